@@ -1,0 +1,74 @@
+#include "app/frame.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include "audio/audio.h"
+#include "fx/particles.h"
+#include "game/world.h"
+#include "render/caption.h"
+#include "render/draw.h"
+#include "render/framebuffer.h"
+#include "render/texture.h"
+
+int gFrameDelta = 0;
+int gElapsedMs = 0;
+float gMusicIntensity = 0.0f;
+
+static bool gClockStarted = false;
+static unsigned gPrevTicks = 0;
+
+void StepMusicIntensity(int attachedDotsInUse) {
+    float target = static_cast<float>(attachedDotsInUse / 1000.0);
+    if (target > gMusicIntensity) gMusicIntensity += 0.001f;
+    if (target < gMusicIntensity) gMusicIntensity -= 0.001f;
+    if (gMusicIntensity > 1.0f) gMusicIntensity = 1.0f;
+    if (gMusicIntensity < 0.0f) gMusicIntensity = 0.0f;
+}
+
+void AdvanceFrameClock(unsigned nowTicks) {
+    if (!gClockStarted) {
+        gClockStarted = true;
+        gPrevTicks = nowTicks;
+    }
+    gFrameDelta = static_cast<int>(nowTicks - gPrevTicks);
+    gPrevTicks = nowTicks;
+    gElapsedMs += gFrameDelta;
+}
+
+void ResetFrameClock() { gClockStarted = false; }
+
+void UpdateWorld() { gWorld.Update(); }
+
+void RunFrame() {
+    StepMusicIntensity(gWorld.attachedDotsInUse);
+    SetMusicMix(gMusicIntensity);
+
+    UpdateNoteQueue();
+    UpdateRocketQueue();
+    UpdatePowerUpQueue();
+
+    gFrameBuffer.SetClearColor(Color4f{0.0f, 0.0f, 0.0f, 0.0f});
+    gFrameBuffer.Bind();
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 0, 768, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    AdvanceFrameClock(SDL_GetTicks());
+
+    GetTexture("Backdrop.png")->Bind(0);
+    glColor4f(1, 1, 1, 1);
+    DrawQuad(Vec2f(512, 462), Vec2f(1024, 1024));
+
+    for (const sDangerSpawn& spawn : gWorld.spawns) {
+        gSpawnParticles.emitterPos = spawn.pos;
+        gSpawnParticles.UpdateAndDraw();
+    }
+
+    UpdateWorld();
+    DrawCaptions();
+    gFrameBuffer.Unbind();
+}

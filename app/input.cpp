@@ -1,0 +1,44 @@
+#include "app/input.h"
+
+#include <SDL.h>
+
+#include "app/shell.h"
+
+std::vector<std::uint8_t> gKeys;
+std::vector<std::uint8_t> gPrevKeys;
+bool gMouseDown = false;
+bool gPrevMouseDown = false;
+float gMouseX = 0.0f;
+float gMouseY = 0.0f;
+
+void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y) {
+    gPrevKeys = gKeys;
+    if (count < 0 || keys == nullptr) count = 0;
+    gKeys.assign(keys, keys + count);
+
+    gMouseX = static_cast<float>(static_cast<double>(x) / gWindowWidth);
+    gMouseY = static_cast<float>(1.0 - static_cast<double>(y) / gWindowHeight);
+
+    gPrevMouseDown = gMouseDown;
+    gMouseDown = buttons != 0;
+}
+
+void UpdateInput() {
+    SDL_PumpEvents();
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyState(&count);
+    int x = 0, y = 0;
+    unsigned buttons = SDL_GetMouseState(&x, &y);
+    TakeInputSnapshot(keys, count, buttons, x, y);
+}
+
+static bool Held(const std::vector<std::uint8_t>& snapshot, unsigned char key, std::uint8_t value) {
+    return key < snapshot.size() && snapshot[key] == value;
+}
+
+bool IsKeyDown(unsigned char key) { return key < gKeys.size() && gKeys[key] != 0; }
+bool IsKeyPressed(unsigned char key) { return Held(gKeys, key, 1) && !Held(gPrevKeys, key, 1); }
+bool IsMouseDown() { return gMouseDown; }
+bool IsMouseClicked() { return gMouseDown && !gPrevMouseDown; }
+float MouseX() { return gMouseX; }
+float MouseY() { return gMouseY; }

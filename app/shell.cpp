@@ -1,0 +1,117 @@
+#include "app/shell.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/frame.h"
+#include "app/input.h"
+#include "audio/audio.h"
+#include "game/labels.h"
+#include "game/world.h"
+#include "render/framebuffer.h"
+
+int gWindowWidth = 1024;
+int gWindowHeight = 768;
+bool gQuit = false;
+cDebugLog gDebugLog;
+
+std::ostream& cDebugLog::Print(const std::string& text) {
+    std::cout << text;
+    return std::cout;
+}
+
+void ReadResolution(std::istream& in, sResolution& res) {
+    std::string fullscreen;
+    SkipLabel(in);
+    ReadText(in, fullscreen);
+    res.fullscreen = fullscreen == "true" || fullscreen == "TRUE";
+    SkipLabel(in);
+    ReadNumber(in, res.width);
+    SkipLabel(in);
+    ReadNumber(in, res.height);
+}
+
+void ReadResolutionFile(const std::string& path, sResolution& res) {
+    std::ifstream in(path);
+    if (in) ReadResolution(in, res);
+}
+
+unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw) {
+    unsigned flags = SDL_OPENGL;
+    flags |= 5;  // SDL_HWSURFACE | SDL_ASYNCBLIT
+    flags |= SDL_HWPALETTE;
+    flags |= SDL_RESIZABLE;
+    if (fullscreen) flags |= SDL_FULLSCREEN;
+    if (hwAvailable) flags |= SDL_HWSURFACE;
+    if (blitHw) flags |= SDL_HWACCEL;
+    return flags;
+}
+
+void ResizeWindow(int width, int height) {
+    gWindowWidth = width;
+    gWindowHeight = height;
+    gFrameBuffer.SetSize(Vec2f(static_cast<float>(width), static_cast<float>(height)));
+    glMatrixMode(GL_MODELVIEW);
+}
+
+static void DrainEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            gQuit = true;
+        } else if (event.type == SDL_VIDEORESIZE) {
+            ResizeWindow(event.resize.w, event.resize.h);
+        }
+    }
+}
+
+int RunGame() {
+    std::cout << "hello world!" << std::endl;
+    std::cout << "hahah HAI" << std::endl;
+    gDebugLog.Print("ait:") << 10 << std::endl;
+
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        std::cout << "EROREROC OCK" << std::endl;
+    }
+
+    InitAudio();
+    StartMusic();
+
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (info == nullptr) std::cout << "EROREROC OCK 55" << std::endl;
+
+    sResolution res;
+    res.width = gWindowWidth;
+    res.height = gWindowHeight;
+    ReadResolutionFile("resolution.vimt", res);
+    gWindowWidth = res.width;
+    gWindowHeight = res.height;
+    // Without video info there are no hardware bits to add.
+    unsigned flags = BuildVideoFlags(res.fullscreen, info && info->hw_available, info && info->blit_hw);
+
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
+        std::cout << "could not open the game window: " << SDL_GetError() << std::endl;
+        std::exit(1);
+    }
+    ResizeWindow(gWindowWidth, gWindowHeight);
+    glewInit();
+    InitGame();
+    gElapsedMs = 0;
+    SDL_ShowCursor(SDL_DISABLE);
+
+    while (true) {
+        DrainEvents();
+        UpdateInput();
+        if (IsKeyDown(27)) gQuit = true;
+        RunFrame();
+        SDL_GL_SwapBuffers();
+        if (gQuit) break;
+    }
+    return 0;
+}

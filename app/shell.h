@@ -1,0 +1,35 @@
+// Program start-up, the window and the main loop.
+#pragma once
+
+#include <iosfwd>
+#include <ostream>
+#include <string>
+
+extern int gWindowWidth;
+extern int gWindowHeight;
+extern bool gQuit;
+
+// Diagnostic lines go to standard output.
+struct cDebugLog {
+    std::ostream& Print(const std::string& text);
+};
+extern cDebugLog gDebugLog;
+
+// What "resolution.vimt" says. Fields keep their previous values where the
+// file is missing or a value does not parse.
+struct sResolution {
+    bool fullscreen = false;
+    int width = 1024;
+    int height = 768;
+};
+void ReadResolution(std::istream& in, sResolution& res);
+// Reads the file by name; a missing file leaves res as it is.
+void ReadResolutionFile(const std::string& path, sResolution& res);
+
+// Builds the SDL video flag word from the resolution and the video info bits.
+unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw);
+
+void ResizeWindow(int width, int height);
+
+// Start-up, main loop; returns the process exit status.
+int RunGame();

@@ -1,0 +1,45 @@
+// Fixed-pool particle systems; one glows at each spawn.
+#pragma once
+
+#include <string>
+
+#include "game/vec.h"
+
+struct sParticle {
+    Vec2f pos;
+    Vec2f velocity;
+    float r;
+    float g;
+    float b;
+    float a;
+    float size;
+    float grow;
+    float fade;
+
+    sParticle();
+};
+
+struct ParticleSystem {
+    static const int kCount = 100;
+
+    sParticle particles[kCount];
+    std::string textureName;
+    Vec2f emitterPos;
+    float emitInterval;
+    float emitCountdown;
+
+    explicit ParticleSystem(const std::string& texture);
+    virtual sParticle MakeParticle();
+    void Emit();
+    void UpdateAndDraw();
+};
+
+struct SpawnParticleSystem : ParticleSystem {
+    SpawnParticleSystem();
+    sParticle MakeParticle() override;
+};
+
+extern SpawnParticleSystem gSpawnParticles;
+extern sParticle gDeadParticle;
+
+Vec2f RandomSpread();

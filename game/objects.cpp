@@ -1,0 +1,28 @@
+#include "game/objects.h"
+
+#include <cstdlib>
+
+int RandRange(int range) { return range > 0 ? std::rand() % range : 0; }
+
+bool sGameObj::CollidesWith(const sGameObj& other) const {
+    Vec2f d = pos - other.pos;
+    float sum = radius + other.radius;
+    float sumSquared = sum * sum;
+    return d.LengthSquared() < 0.5f * sumSquared;
+}
+
+sEnemy::sEnemy() : fireTimer(2000 + std::rand() % 2000) {}
+
+sDangerSpawn::sDangerSpawn() : waveTimer(6000 + std::rand() % 2000) {}
+
+// The colour code is tested 2, 1, 3 in that order; anything else keeps the texture.
+template <typename T>
+static void ApplyColor(T& obj) {
+    if (obj.color == 2) obj.texture = obj.colorTexture2;
+    if (obj.color == 1) obj.texture = obj.colorTexture1;
+    if (obj.color == 3) obj.texture = obj.colorTexture3;
+}
+
+void sEnemy::ApplyColorTexture() { ApplyColor(*this); }
+void sDangerDot::ApplyColorTexture() { ApplyColor(*this); }
+void sDangerSpawn::ApplyColorTexture() { ApplyColor(*this); }

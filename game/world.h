@@ -1,0 +1,92 @@
+// The one record of all game state, its level list and its fixed pools.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/objects.h"
+
+constexpr int kEnemyPoolSize = 40;
+constexpr int kDangerDotPoolSize = 1000;
+constexpr int kSpawnCount = 3;
+constexpr int kProjectilePoolSize = 50;
+constexpr int kAttachedDotPoolSize = 3000;
+
+// Takes the next element of a pool: returns the index (the old in-use count)
+// and raises the count, or prints exhaustedLine (when given) and returns -1.
+int TakeSlot(int& inUse, int poolSize, const char* exhaustedLine);
+
+struct sGameWorld {
+    bool showSplash = false;
+    int chainLength = 0;
+    int chainColor = 0;
+    int score = 0;
+    int bestScore = 0;
+    int lastScore = 0;
+    sPlayer player;
+    sPlayerAim aim;
+    std::vector<sEnemy> enemies;
+    std::vector<sDangerDot> dangerDots;
+    std::vector<sDangerSpawn> spawns;
+    std::vector<sPlayerProjectiles> projectiles;
+    std::vector<sAttachedDot> attachedDots;
+    bool levelTransition = false;
+    float transitionFade = 0.0f;
+    int projectilesInUse = 0;
+    int enemiesInUse = 0;
+    int dangerDotsInUse = 0;
+    int attachedDotsInUse = 0;
+    int spawnPause = 0;
+    int levelIndex = 0;
+    std::vector<int> levelGoals;
+    std::vector<std::string> levelFolders;
+    std::deque<int> chainLengths;
+    int noteIndex = 0;
+
+    // Set-up and reload.
+    void Setup(const std::string& levelListFile);
+    void ReloadAll();
+
+    // Pools.
+    void FreeEnemy(int i);
+    void FreeDangerDot(int i);
+    void FreeProjectile(int i);
+    void FreeAttachedDot(int i);
+    void ClearEnemiesAndDangerDots();
+
+    // The frame and level flow.
+    void Update();
+    bool UpdateLevelProgress();
+    void UpdateLevelTransition();
+    void DrawHud();
+
+    // Player and aim.
+    void HandleKeys();
+    void AimAtMouse();
+    void MovePlayer();
+
+    // Spawns, enemies, danger dots.
+    void UpdateSpawns(bool ready);
+    void UpdateEnemies();
+    void UpdateDangerDots();
+
+    // Attached dots.
+    void AddAttachedDots(int count);
+    void UpdateAttachedDots();
+
+    // Selection chain and projectiles.
+    void UpdateEnemyChain(int slot, sEnemy& enemy);
+    void UpdateProjectiles();
+};
+
+extern sGameWorld gWorld;
+extern std::string gLevelFolder;
+extern float gFrameSeconds;
+extern bool gEndCaptionShown;
+
+void InitGame();
+
+// Arena helpers shared by the game-play steps.
+bool OutsideArena(const Vec2f& position, float margin);
+void DrawObject(const sGameObj& obj);

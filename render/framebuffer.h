@@ -1,0 +1,44 @@
+// Render targets with a bind stack; the game uses one, straight into the window.
+#pragma once
+
+#include <deque>
+
+#include "game/vec.h"
+
+namespace vorn {
+
+class cFrameBuffer {
+public:
+    cFrameBuffer(int width, int height, int clearMask);
+
+    virtual void Bind() = 0;
+    virtual void Unbind() = 0;
+    virtual void Clear() = 0;
+    virtual void SetViewport();
+
+    void SetClearColor(const Color4f& color) { clearColor = color; }
+    void SetSize(const Vec2f& s) { size = s; }
+    const Color4f& GetClearColor() const { return clearColor; }
+    const Vec2f& GetSize() const { return size; }
+    int GetClearMask() const { return clearMask; }
+    bool GetClearOnBind() const { return clearOnBind; }
+
+protected:
+    Color4f clearColor;
+    Vec2f size;
+    int clearMask;
+    bool clearOnBind;
+};
+
+class cDirectFrameBuffer : public cFrameBuffer {
+public:
+    cDirectFrameBuffer(int width, int height, int clearMask) : cFrameBuffer(width, height, clearMask) {}
+    void Bind() override;
+    void Unbind() override;
+    void Clear() override;
+};
+
+}  // namespace vorn
+
+extern std::deque<vorn::cFrameBuffer*> gFrameBufferStack;
+extern vorn::cDirectFrameBuffer gFrameBuffer;

@@ -1,0 +1,26 @@
+// Process-wide texture cache: every image is loaded once, by name, from data/.
+#pragma once
+
+#include <string>
+
+struct cTexture {
+    unsigned id = 0;
+    unsigned target = 0;
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+
+    explicit cTexture(bool generateName = false);
+
+    void Bind(int unit);
+    void SetParameter(int pname, int value);
+    void Upload(int target, int level, int components, int width, int height, int depth,
+                int border, int format, int type, const void* pixels);
+    void UploadCubeFace(int face, int level, int components, int width, int height, int depth,
+                        int border, int format, int type, const void* pixels);
+    void Load(const std::string& name, int target, bool mipmaps);
+};
+
+// Never null; a failed load still yields a cached entry.
+cTexture* GetTexture(const std::string& name);
+std::string GetExtension(const std::string& path);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds (plain and with sanitizers) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./setup.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOWCHAIN_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs" --target unit_tests gl_tests
+
+# Mesa and SDL keep allocations until exit; leak checks would only report theirs.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SDL_AUDIODRIVER=dummy
+
+tests/with_xvfb.sh bash -c '
+  set -e
+  echo "== sanitizer build: unit and GL tests"
+  ctest --test-dir build-asan -L "unit|gl" --output-on-failure
+  echo "== all tests"
+  ctest --test-dir build --output-on-failure
+'

@@ -1,0 +1,47 @@
+#include "tests/support/files.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct TempRoot {
+    std::string path;
+    ~TempRoot() {
+        if (!path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+};
+
+TempRoot gRoot;
+
+}  // namespace
+
+std::string TempDir() {
+    if (gRoot.path.empty()) {
+        char pattern[] = "/tmp/glowchain-test-XXXXXX";
+        char* made = mkdtemp(pattern);
+        if (made == nullptr) std::abort();
+        gRoot.path = made;
+    }
+    static int counter = 0;
+    std::string dir = gRoot.path + "/" + std::to_string(counter++);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void EnterDir(const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) std::abort();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::path p(path);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}

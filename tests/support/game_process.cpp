@@ -1,0 +1,179 @@
+#include "tests/support/game_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Shell(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        if (status) *status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int rc = pclose(pipe);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+std::string MakeGameDir(bool withContent) {
+    char pattern[] = "/tmp/glowchain-e2e-XXXXXX";
+    char* made = mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    fs::path dir(made);
+    if (withContent) {
+        fs::path game(GLOWCHAIN_GAME_DIR);
+        for (const auto& entry : fs::directory_iterator(game)) {
+            if (entry.path().filename() == "data") {
+                fs::create_directory_symlink(entry.path(), dir / "data");
+            } else {
+                fs::copy(entry.path(), dir / entry.path().filename(), fs::copy_options::recursive);
+            }
+        }
+    }
+    return dir.string();
+}
+
+GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv) : dir_(dir) {
+    outPath_ = dir + "/stdout.txt";
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        int fd = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) _exit(127);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        close(fd);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        for (const std::string& kv : extraEnv) putenv(strdup(kv.c_str()));
+        execl(GLOWCHAIN_BINARY, GLOWCHAIN_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+GameProcess::~GameProcess() {
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool GameProcess::Running() {
+    if (pid_ <= 0 || status_ != -1) return false;
+    int rc = 0;
+    pid_t got = waitpid(pid_, &rc, WNOHANG);
+    if (got == 0) return true;
+    status_ = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+    return false;
+}
+
+std::string GameProcess::Output() const {
+    std::ifstream in(outPath_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool GameProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (Output().find(text) != std::string::npos) return true;
+        if (!Running()) return Output().find(text) != std::string::npos;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+std::string GameProcess::WaitForWindow(std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end && Running()) {
+        std::istringstream children(Shell("xwininfo -root -children 2>/dev/null"));
+        std::string line;
+        while (std::getline(children, line)) {
+            // Children are listed as indented lines that begin with their id.
+            auto at = line.find_first_not_of(' ');
+            if (at == std::string::npos || at == 0 || line.compare(at, 2, "0x") != 0) continue;
+            std::string id = line.substr(at, line.find(' ', at) - at);
+            std::string info = Shell("xwininfo -id " + id + " 2>/dev/null");
+            if (info.find("IsViewable") != std::string::npos) {
+                window_ = id;
+                return window_;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return "";
+}
+
+int GameProcess::WaitExit(std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!Running()) return status_;
+        std::this_thread::sleep_for(50ms);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    status_ = -2;
+    return -1;
+}
+
+void GameProcess::KeyDown(const std::string& key) { Shell("xdotool keydown " + key); }
+void GameProcess::KeyUp(const std::string& key) { Shell("xdotool keyup " + key); }
+
+// The game samples the keyboard once per frame, so a key must stay down across frames.
+void GameProcess::HoldKey(const std::string& key, std::chrono::milliseconds hold) {
+    KeyDown(key);
+    std::this_thread::sleep_for(hold);
+    KeyUp(key);
+}
+
+void GameProcess::MouseMove(int x, int y) {
+    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+}
+void GameProcess::MouseDown() { Shell("xdotool mousedown 1"); }
+void GameProcess::MouseUp() { Shell("xdotool mouseup 1"); }
+void GameProcess::Click() {
+    MouseDown();
+    std::this_thread::sleep_for(200ms);
+    MouseUp();
+}
+
+std::pair<int, int> GameProcess::WindowSize() {
+    std::istringstream info(Shell("xwininfo -id " + window_));
+    std::string line;
+    int w = 0, h = 0;
+    while (std::getline(info, line)) {
+        if (line.find("Width:") != std::string::npos) w = std::atoi(line.substr(line.find(':') + 1).c_str());
+        if (line.find("Height:") != std::string::npos) h = std::atoi(line.substr(line.find(':') + 1).c_str());
+    }
+    return {w, h};
+}
+
+Image GameProcess::Screenshot() {
+    Image image;
+    std::string ppm = Shell("import -window " + window_ + " ppm:- 2>/dev/null");
+    std::istringstream in(ppm);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> image.width >> image.height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || image.width <= 0 || image.height <= 0) return Image{};
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    return image;
+}

@@ -1,0 +1,61 @@
+// Runs the real game binary under the test X server and drives it with xdotool.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Runs a shell command, returns its standard output; status in *status if given.
+std::string Shell(const std::string& command, int* status = nullptr);
+
+// A folder to run the game in: a fresh temporary copy of the built game folder
+// (data symlinked, text files copied), or an empty one.
+std::string MakeGameDir(bool withContent);
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;  // top row first
+    const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+class GameProcess {
+public:
+    // Starts the game in dir; extraEnv holds NAME=VALUE pairs.
+    GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv = {});
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    std::string Output() const;
+    // Waits until the output holds text; false on timeout or when the game ended.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+    // Waits for the game's window to be mapped; its id, or "" on timeout.
+    std::string WaitForWindow(std::chrono::milliseconds timeout);
+    // Waits for the process to end; its exit status, or -1 on timeout (then it is killed).
+    int WaitExit(std::chrono::milliseconds timeout);
+    bool Running();
+
+    // Input through xdotool, coordinates relative to the window.
+    void HoldKey(const std::string& key, std::chrono::milliseconds hold);
+    void KeyDown(const std::string& key);
+    void KeyUp(const std::string& key);
+    void MouseMove(int x, int y);
+    void MouseDown();
+    void MouseUp();
+    void Click();
+    Image Screenshot();
+    std::pair<int, int> WindowSize();
+
+    const std::string& window() const { return window_; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string dir_;
+    std::string outPath_;
+    std::string window_;
+};

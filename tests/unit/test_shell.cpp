@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <sstream>
+
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/shell.h"
+#include "tests/support/files.h"
+
+struct ResolutionCase {
+    const char* name;
+    const char* text;  // nullptr: no file
+    bool fullscreen;
+    int width;
+    int height;
+};
+
+TEST(Resolution, ReadsTheFileAsWritten) {
+    const ResolutionCase cases[] = {
+        {"no file", nullptr, false, 1024, 768},
+        {"windowed", "fullscreen:false:\nwidth:640\nheight:480\n", false, 640, 480},
+        {"TRUE", "fullscreen:TRUE:\nwidth:800\nheight:600\n", true, 800, 600},
+        {"true", "fullscreen:true:\nwidth:800\nheight:600", true, 800, 600},
+        {"leading blank", "fullscreen: true:\nwidth:800\nheight:600\n", false, 800, 600},
+        {"one capital", "fullscreen:True:\nwidth:800\nheight:600\n", false, 800, 600},
+        {"no closing colon", "fullscreen:true\nwidth:640\nheight:480\n", false, 480, 768},
+        {"bad width stops the rest", "fullscreen:false:\nwidth:abc\nheight:480\n", false, 1024, 768},
+        {"number on the next line", "fullscreen:false:\nwidth:\n  900\nheight:\n700", false, 900, 700},
+        {"empty file", "", false, 1024, 768},
+    };
+    for (const ResolutionCase& c : cases) {
+        sResolution res;
+        if (c.text != nullptr) {
+            std::string path = TempDir() + "/resolution.vimt";
+            WriteFile(path, c.text);
+            ReadResolutionFile(path, res);
+        } else {
+            ReadResolutionFile(TempDir() + "/resolution.vimt", res);
+        }
+        EXPECT_EQ(res.fullscreen, c.fullscreen) << c.name;
+        EXPECT_EQ(res.width, c.width) << c.name;
+        EXPECT_EQ(res.height, c.height) << c.name;
+    }
+}
+
+TEST(Resolution, VideoFlags) {
+    unsigned base = SDL_OPENGL | SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWPALETTE | SDL_RESIZABLE;
+    EXPECT_EQ(BuildVideoFlags(false, false, false), base);
+    EXPECT_EQ(BuildVideoFlags(true, false, false), base | SDL_FULLSCREEN);
+    EXPECT_EQ(BuildVideoFlags(false, true, true), base | SDL_HWACCEL);
+}
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gKeys.clear();
+        gPrevKeys.clear();
+        gMouseDown = gPrevMouseDown = false;
+        gWindowWidth = 1024;
+        gWindowHeight = 768;
+    }
+    std::uint8_t keys[323] = {};
+    void Snap(unsigned buttons = 0, int x = 0, int y = 0) { TakeInputSnapshot(keys, 323, buttons, x, y); }
+};
+
+TEST_F(InputTest, NothingBeforeTheFirstSnapshot) {
+    EXPECT_FALSE(IsKeyDown('w'));
+    EXPECT_FALSE(IsKeyPressed('w'));
+    EXPECT_FALSE(IsMouseDown());
+    EXPECT_FALSE(IsMouseClicked());
+}
+
+TEST_F(InputTest, KeyPressedOnlyInTheFirstFrame) {
+    keys['d'] = 1;
+    Snap();  // held at start: the empty previous snapshot counts as not held
+    EXPECT_TRUE(IsKeyDown('d'));
+    EXPECT_TRUE(IsKeyPressed('d'));
+    for (int frame = 0; frame < 3; ++frame) {
+        Snap();
+        EXPECT_TRUE(IsKeyDown('d'));
+        EXPECT_FALSE(IsKeyPressed('d'));
+    }
+    keys['d'] = 0;
+    Snap();
+    EXPECT_FALSE(IsKeyDown('d'));
+    keys['d'] = 1;
+    Snap();
+    EXPECT_TRUE(IsKeyPressed('d'));
+}
+
+TEST_F(InputTest, KeysBeyondTheSnapshotAreNotHeld) {
+    TakeInputSnapshot(keys, 10, 0, 0, 0);
+    EXPECT_FALSE(IsKeyDown(200));
+    EXPECT_FALSE(IsKeyPressed(200));
+}
+
+TEST_F(InputTest, MouseClickOnlyWhenNoButtonWasHeld) {
+    Snap(SDL_BUTTON(1));
+    EXPECT_TRUE(IsMouseDown());
+    EXPECT_TRUE(IsMouseClicked());
+    Snap(SDL_BUTTON(1) | SDL_BUTTON(3));  // a second button joins
+    EXPECT_TRUE(IsMouseDown());
+    EXPECT_FALSE(IsMouseClicked());
+    Snap(0);
+    EXPECT_FALSE(IsMouseDown());
+    Snap(SDL_BUTTON(3));
+    EXPECT_TRUE(IsMouseClicked());
+}
+
+TEST_F(InputTest, MouseFractionsAtTheCorners) {
+    Snap(0, 0, 0);
+    EXPECT_FLOAT_EQ(MouseX(), 0.0f);
+    EXPECT_FLOAT_EQ(MouseY(), 1.0f);
+    Snap(0, 1023, 767);
+    EXPECT_NEAR(MouseX(), 1.0f, 0.002f);
+    EXPECT_NEAR(MouseY(), 0.0f, 0.002f);
+    gWindowWidth = 800;  // after a resize the fractions follow the new size
+    gWindowHeight = 600;
+    Snap(0, 400, 150);
+    EXPECT_FLOAT_EQ(MouseX(), 0.5f);
+    EXPECT_FLOAT_EQ(MouseY(), 0.75f);
+}
+
+TEST(MusicIntensity, FollowsTheDotCountInSteps) {
+    gMusicIntensity = 0.0f;
+    for (int frame = 0; frame < 499; ++frame) StepMusicIntensity(500);
+    EXPECT_NEAR(gMusicIntensity, 0.499f, 1e-4f);
+    for (int frame = 0; frame < 100; ++frame) {
+        StepMusicIntensity(500);
+        EXPECT_NEAR(gMusicIntensity, 0.5f, 0.0011f);
+    }
+
+    for (int frame = 0; frame < 1200; ++frame) {
+        StepMusicIntensity(2500);
+        ASSERT_LE(gMusicIntensity, 1.0f);
+    }
+    EXPECT_EQ(gMusicIntensity, 1.0f);
+
+    for (int frame = 0; frame < 1200; ++frame) {
+        StepMusicIntensity(0);
+        ASSERT_GE(gMusicIntensity, 0.0f);
+    }
+    EXPECT_EQ(gMusicIntensity, 0.0f);
+}
+
+TEST(FrameClock, DeltaAndElapsed) {
+    ResetFrameClock();
+    gElapsedMs = 0;
+    AdvanceFrameClock(1000);
+    EXPECT_EQ(gFrameDelta, 0);  // the first frame measures nothing
+    AdvanceFrameClock(1016);
+    EXPECT_EQ(gFrameDelta, 16);
+    EXPECT_EQ(gElapsedMs, 16);
+    AdvanceFrameClock(1050);
+    EXPECT_EQ(gFrameDelta, 34);
+    EXPECT_EQ(gElapsedMs, 50);
+}
