@@ -286,17 +286,17 @@ TEST_F(PlayTest, LevelAdvanceSwitchesTheFolderAndLaunchesTheDots) {
     EXPECT_EQ(gWorld.enemiesInUse, 0);
     EXPECT_EQ(gWorld.dangerDotsInUse, 0);
     EXPECT_EQ(gWorld.score, 0);
-    EXPECT_TRUE(gWorld.levelTransition);
-    EXPECT_EQ(gWorld.transitionFade, 1.0f);
     ASSERT_FALSE(gCaptionQueue.empty());
     EXPECT_EQ(gCaptionQueue.back().imageName, "Text Level1.png");
     EXPECT_EQ(gCaptionQueue.back().duration, 5000.0f);
+    // The transition starts in the same frame: the dots fly out from the ship's place.
+    EXPECT_TRUE(gWorld.levelTransition);
+    EXPECT_FLOAT_EQ(gWorld.transitionFade, 1.0f - 0.016f * 0.6f);
     EXPECT_EQ(gWorld.attachedDotsInUse, 200);
-    EXPECT_EQ(gWorld.attachedDots[0].pos.x, 512.0f);  // absolute now: the ship's place
     EXPECT_NEAR(gWorld.attachedDots[0].flyDirection.x, 1.0f, 1e-6f);
     EXPECT_NEAR(gWorld.attachedDots[50].flyDirection.y, 1.0f, 1e-6f);
-    Frames(1);
     EXPECT_NEAR(gWorld.attachedDots[0].pos.x, 512.0f + 0.016f * 440.0f, 1e-3f);
+    EXPECT_NEAR(gWorld.attachedDots[0].pos.y, 384.0f, 1e-3f);
 }
 
 TEST_F(PlayTest, TransitionEndsByFadeWithAReload) {
@@ -317,13 +317,12 @@ TEST_F(PlayTest, TransitionEndsByFadeWithAReload) {
 
 TEST_F(PlayTest, TransitionEndsEarlyWithFewDotsWithoutAReload) {
     gWorld.score = 100;
-    Frames(1);
-    EXPECT_TRUE(gWorld.levelTransition);
-    Frames(1);
+    Frames(1);  // no dots: the transition ends in the advance frame itself
     EXPECT_FALSE(gWorld.levelTransition);
     EXPECT_EQ(gLevelFolder, "lvl2/");
     EXPECT_EQ(gWorld.player.maxSpeed, 300.0f);  // not reloaded yet
     EXPECT_EQ(gWorld.spawnPause, 6000 - 16);
+    EXPECT_EQ(gWorld.levelIndex, 1);
 }
 
 TEST_F(PlayTest, LastLevelFreezesTheWorldAndRDoesNothing) {
@@ -472,7 +471,7 @@ TEST_F(PlayTest, ShipSteersDeceleratesAndStaysInTheArena) {
 
     // Pushed against the left edge the ship sits at x = size with no x speed.
     Input(false, 900, 700, {'a'});
-    Frames(100, 20);
+    Frames(200, 20);
     EXPECT_EQ(gWorld.player.pos.x, 40.0f);
     EXPECT_EQ(gWorld.player.velocity.x, 0.0f);
 

@@ -139,7 +139,7 @@ TEST(TextureCache, FindsFilesWhateverTheirCase) {
         const char* requested;
     };
     const Case cases[] = {
-        {"data/0-9/Percent.png", "0-9/Percent.png"},
+        {"data/0-9/Colon.png", "0-9/colon.PNG"},  // names the game draws are cached by other tests
         {"data/lower.png", "LOWER.PNG"},
         {"data/UPPER.PNG", "upper.png"},
         {"Data/Sub/Mixed.Png", "sub\\MIXED.png"},
