@@ -10,6 +10,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/shell.h"
+#include "audio/bank.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "tests/support/files.h"
@@ -118,12 +119,16 @@ protected:
 };
 
 TEST_F(PlayTest, ThreeOfOneColourScoreTwentyOneEach) {
+    gNoteQueue.clear();
+    gRocketPending = gPowerUpPending = 0;
     PutEnemy(1, Vec2f(300, 300));
     PutEnemy(1, Vec2f(500, 300));
     PutEnemy(1, Vec2f(700, 300));
     std::string out = Chain({Vec2f(300, 300), Vec2f(500, 300), Vec2f(700, 300)});
 
     EXPECT_EQ(Count(out, "collision\n"), 3);
+    EXPECT_EQ(gNoteQueue, (std::deque<int>{0, 1, 2}));  // the note climbs with the run
+    EXPECT_EQ(gRocketPending, 3);
     EXPECT_NE(out.find("enemy nr:0 in select chain 1 is shot\n"), std::string::npos);
     EXPECT_NE(out.find("enemy nr:1 in select chain 2 is shot\n"), std::string::npos);
     EXPECT_NE(out.find("enemy nr:2 in select chain 3 is shot\n"), std::string::npos);
@@ -142,6 +147,7 @@ TEST_F(PlayTest, ThreeOfOneColourScoreTwentyOneEach) {
     EXPECT_EQ(Count(out, "enemy colliding with outsent projectile\n"), 3);
     EXPECT_EQ(gWorld.score, 63);
     EXPECT_EQ(gWorld.attachedDotsInUse, 63);
+    EXPECT_EQ(gPowerUpPending, 3);
     EXPECT_EQ(gWorld.enemiesInUse, 0);
     EXPECT_EQ(gWorld.projectilesInUse, 0);
 }
