@@ -24,3 +24,6 @@ tests/with_xvfb.sh bash -c '
   echo "== all tests"
   ctest --test-dir build --output-on-failure
 '
+
+echo "== fuzzing the definition files"
+tests/fuzz/run.sh 45

@@ -70,7 +70,7 @@ static void DrainEvents() {
     }
 }
 
-int RunGame() {
+void StartUp() {
     std::cout << "hello world!" << std::endl;
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
@@ -104,14 +104,20 @@ int RunGame() {
     InitGame();
     gElapsedMs = 0;
     SDL_ShowCursor(SDL_DISABLE);
+}
 
-    while (true) {
-        DrainEvents();
-        UpdateInput();
-        if (IsKeyDown(27)) gQuit = true;
-        RunFrame();
-        SDL_GL_SwapBuffers();
-        if (gQuit) break;
+bool MainLoopPass() {
+    DrainEvents();
+    UpdateInput();
+    if (IsKeyDown(27)) gQuit = true;
+    RunFrame();
+    SDL_GL_SwapBuffers();
+    return !gQuit;
+}
+
+int RunGame() {
+    StartUp();
+    while (MainLoopPass()) {
     }
     return 0;
 }

@@ -31,5 +31,9 @@ unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw);
 
 void ResizeWindow(int width, int height);
 
-// Start-up, main loop; returns the process exit status.
+// Start-up up to the main loop: console lines, SDL, audio, window, world.
+void StartUp();
+// One pass of the main loop; false once the game should end.
+bool MainLoopPass();
+// Start-up and main loop; returns the process exit status.
 int RunGame();

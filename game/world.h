@@ -87,6 +87,9 @@ extern bool gEndCaptionShown;
 
 void InitGame();
 
+// The display's goal percentage: score * 100 / goal, truncated; 100 for a goal of 0.
+int LevelPercent(int score, int goal);
+
 // Arena helpers shared by the game-play steps.
 bool OutsideArena(const Vec2f& position, float margin);
 void DrawObject(const sGameObj& obj);

@@ -24,3 +24,8 @@ struct cTexture {
 // Never null; a failed load still yields a cached entry.
 cTexture* GetTexture(const std::string& name);
 std::string GetExtension(const std::string& path);
+
+// Finds a file as it is named on disk: "\\" and "/" both separate folders and
+// every part of the path matches regardless of letter case. Parts that cannot
+// be found are kept as given, so opening the result fails as usual.
+std::string FindFileIgnoringCase(const std::string& path);

@@ -26,7 +26,6 @@ public:
 
 Rgba ReadPixel(int x, int y) {
     Rgba p{};
-    glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
     return p;
 }

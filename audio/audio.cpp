@@ -1,0 +1,118 @@
+#include "audio/audio.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/frame.h"
+#include "audio/bank.h"
+
+MixerSystem* gAudioSystem = nullptr;
+int gAudioResult = 0;
+
+MixerSound* gMusicStreams[3] = {};
+MixerChannel* gMusicChannels[3] = {};
+MixerSound* gRocketSound = nullptr;
+MixerChannel* gRocketChannel = nullptr;
+MixerSound* gPowerUpSound = nullptr;
+MixerChannel* gPowerUpChannels[5] = {};
+MixerSound* gScaleSounds[13] = {};
+MixerChannel* gNoteChannel = nullptr;
+
+int gRocketPending = 0;
+float gRocketTimer = 0.0f;
+int gPowerUpPending = 0;
+float gPowerUpTimer = 0.0f;
+int gPowerUpChannelIndex = 0;
+std::deque<int> gNoteQueue;
+float gNoteTimer = 0.0f;
+
+namespace {
+
+constexpr float kRocketSpacingMs = 200.0f;
+constexpr float kPowerUpSpacingMs = 50.0f;
+constexpr float kNoteSpacingMs = 100.0f;
+
+// Without a working audio system the game cannot run: say why and stop.
+void CheckAudioResult() {
+    if (gAudioResult == 0) return;
+    std::printf("FMOD error! (%d) %s\n", gAudioResult, MixerResultText(gAudioResult));
+    std::exit(-1);
+}
+
+// One step of a spaced queue: plays at most one pending request, then lets the
+// frame's time count towards the spacing.
+template <typename PlayFn>
+void StepQueue(bool pending, float& timer, float spacing, PlayFn play) {
+    if (pending && timer <= 0.0f) {
+        play();
+        timer = spacing;
+    }
+    timer -= static_cast<float>(gFrameDelta);
+}
+
+}  // namespace
+
+void InitAudio() {
+    gAudioResult = MixerCreate(&gAudioSystem);
+    CheckAudioResult();
+    gAudioResult = MixerInit(gAudioSystem, 100, kMixerInitNormal);
+    CheckAudioResult();
+
+    MixerCreateStream(gAudioSystem, "data/part1.ogg", kMusicMode, &gMusicStreams[0]);
+    MixerCreateStream(gAudioSystem, "data/part2.ogg", kMusicMode, &gMusicStreams[1]);
+    MixerCreateStream(gAudioSystem, "data/part3.ogg", kMusicMode, &gMusicStreams[2]);
+
+    MixerCreateSample(gAudioSystem, "data/G5 power up2.ogg", kEffectMode, &gPowerUpSound);
+    MixerCreateSample(gAudioSystem, "data/G5 rakett.ogg", kEffectMode, &gRocketSound);
+    for (int i = 0; i < 13; ++i) {
+        char path[32];
+        std::snprintf(path, sizeof path, "data/scale/%02d.ogg", i + 1);
+        MixerCreateSample(gAudioSystem, path, kEffectMode, &gScaleSounds[i]);
+    }
+}
+
+void StartMusic() {
+    for (int k = 0; k < 3; ++k) MixerPlay(gAudioSystem, kMixerChannelFree, gMusicStreams[k], &gMusicChannels[k]);
+    for (int k = 0; k < 3; ++k) MixerSetVolume(gMusicChannels[k], 0.0f);
+}
+
+void SetMusicMix(float x) {
+    MixerSetVolume(gMusicChannels[0], 1.0f - 2.0f * x);
+    MixerSetVolume(gMusicChannels[1], x > 0.5f ? 2.0f - 2.0f * x : 2.0f * x);
+    // Layer 3 only reaches half volume.
+    MixerSetVolume(gMusicChannels[2], x - 0.5f);
+}
+
+void QueueRocketSound() { ++gRocketPending; }
+
+void QueuePowerUpSound() { ++gPowerUpPending; }
+
+void QueueNote(int index) {
+    if (index < 0) index = 0;
+    if (index > 12) index = 12;
+    gNoteQueue.push_back(index);
+}
+
+void UpdateNoteQueue() {
+    StepQueue(!gNoteQueue.empty(), gNoteTimer, kNoteSpacingMs, [] {
+        int index = gNoteQueue.front();
+        gNoteQueue.pop_front();
+        MixerPlay(gAudioSystem, kMixerChannelReuse, gScaleSounds[index], &gNoteChannel);
+    });
+}
+
+void UpdateRocketQueue() {
+    StepQueue(gRocketPending > 0, gRocketTimer, kRocketSpacingMs, [] {
+        MixerPlay(gAudioSystem, kMixerChannelReuse, gRocketSound, &gRocketChannel);
+        --gRocketPending;
+    });
+}
+
+void UpdatePowerUpQueue() {
+    StepQueue(gPowerUpPending > 0, gPowerUpTimer, kPowerUpSpacingMs, [] {
+        MixerPlay(gAudioSystem, kMixerChannelReuse, gPowerUpSound, &gPowerUpChannels[gPowerUpChannelIndex]);
+        ++gPowerUpChannelIndex;
+        if (gPowerUpChannelIndex > 4) gPowerUpChannelIndex = 0;
+        --gPowerUpPending;
+    });
+}

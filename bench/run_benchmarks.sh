@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks under a private Xvfb; the figures go to
+# build/bench-results.txt (and to the terminal).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target game_data frame_bench audio_bench
+
+out=build/bench-results.txt
+{
+  echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), Mesa llvmpipe under Xvfb"
+  export SDL_AUDIODRIVER=dummy
+  tests/with_xvfb.sh build/bench/frame_bench --benchmark_min_time=2
+  build/bench/audio_bench
+} 2>&1 | tee "$out"
+echo "figures written to $out"

@@ -1,0 +1,97 @@
+// Loading game objects from their definition files in the level folder.
+#include <climits>
+#include <fstream>
+#include <istream>
+
+#include "game/labels.h"
+#include "game/objects.h"
+#include "game/world.h"
+
+// minimum + a random 0 .. range-1, held at INT_MAX when a file's minimum is so
+// large that the sum would not fit.
+static int DrawTimer(int minimum, int range) {
+    long long timer = static_cast<long long>(minimum) + RandRange(range);
+    return timer > INT_MAX ? INT_MAX : static_cast<int>(timer);
+}
+
+void sGameObj::Load(const std::string& name) {
+    fileName = name;  // first, so Reload works even after a failed load
+    std::ifstream in(gLevelFolder + name);
+    if (in.good()) {
+        ReadEntry(in, size);
+        ReadEntry(in, radius);
+        ReadEntry(in, texture);
+        ReadExtra(in);
+    }
+    pos = Vec2f(500, 500);
+}
+
+void sGameObj::Reload() { Load(fileName); }
+
+void sGameObj::ReadExtra(std::istream&) {}
+
+void sPlayer::ReadExtra(std::istream& in) {
+    if (!in.good()) {
+        // A ship file that ends inside its base part gives a ship that cannot move.
+        maxSpeed = 0.0f;
+        deceleration = 0.0f;
+        acceleration = 0.0f;
+        return;
+    }
+    ReadEntry(in, maxSpeed);
+    ReadEntry(in, deceleration);
+    ReadEntry(in, acceleration);
+    ReadEntry(in, launchDelayStep);
+}
+
+void sEnemy::ReadExtra(std::istream& in) {
+    if (!in.good()) return;
+    ReadEntry(in, markerTexture);
+    ReadEntry(in, speed);
+    ReadEntry(in, fireIntervalMin);
+    ReadEntry(in, fireIntervalRange);
+    ReadEntry(in, burstMin);
+    ReadEntry(in, burstRange);
+    fireTimer = DrawTimer(fireIntervalMin, fireIntervalRange);
+    ReadEntry(in, colorTexture2);
+    ReadEntry(in, colorTexture1);
+    ReadEntry(in, colorTexture3);
+    SkipLabel(in);
+    ReadNumber(in, digitSize.x);
+    ReadNumber(in, digitSize.y);
+}
+
+void sDangerDot::ReadExtra(std::istream& in) {
+    if (!in.good()) return;
+    ReadEntry(in, speed);
+    ReadEntry(in, colorTexture2);
+    ReadEntry(in, colorTexture1);
+    ReadEntry(in, colorTexture3);
+}
+
+void sDangerSpawn::ReadExtra(std::istream& in) {
+    if (!in.good()) return;
+    ReadEntry(in, colorTexture2);
+    ReadEntry(in, colorTexture1);
+    ReadEntry(in, colorTexture3);
+    ReadEntry(in, waveIntervalMin);
+    ReadEntry(in, waveIntervalRange);
+    ReadEntry(in, waveSizeMin);
+    ReadEntry(in, waveSizeRange);
+    ReadEntry(in, orbitSpeed);
+    ReadEntry(in, orbitRadius);
+    waveTimer = DrawTimer(waveIntervalMin, waveIntervalRange);
+}
+
+void sAttachedDot::ReadExtra(std::istream& in) {
+    if (!in.good()) return;
+    ReadEntry(in, growDelayStep);
+    ReadEntry(in, growStep);
+}
+
+void sPlayerProjectiles::ReadExtra(std::istream& in) {
+    if (!in.good()) return;
+    ReadEntry(in, startSpeed);
+    ReadEntry(in, maxSpeed);
+    ReadEntry(in, acceleration);
+}

@@ -1,0 +1,131 @@
+// Spawns releasing waves, enemies firing rings, danger dots hitting the ship.
+#include <cstdlib>
+
+#include "app/frame.h"
+#include "game/world.h"
+
+static const float kTwoPi = 6.2831853f;
+
+// A small random push, from -0.5 to 0.49.
+static float Nudge() { return static_cast<float>(std::rand() % 100 - 50) / 100.0f; }
+
+void sGameWorld::UpdateSpawns(bool ready) {
+    for (int i = 0; i < static_cast<int>(spawns.size()); ++i) {
+        sDangerSpawn& spawn = spawns[i];
+        float theta = static_cast<float>(i) * 2.1f + static_cast<float>(gElapsedMs) * 0.0001f * spawn.orbitSpeed;
+        spawn.pos = Vec2f(512.0f + FSin(theta) * spawn.orbitRadius, 384.0f + FCos(theta) * spawn.orbitRadius);
+
+        if (spawn.CollidesWith(player)) player.color = spawn.color;
+
+        if (ready) {
+            spawn.waveTimer -= gFrameDelta;
+            if (spawn.waveTimer <= 0) {
+                spawn.waveTimer = RandRange(spawn.waveIntervalRange) + spawn.waveIntervalMin;
+                const int count = RandRange(spawn.waveSizeRange) + spawn.waveSizeMin;
+                for (int k = 0; k < count; ++k) {
+                    int slot = TakeSlot(enemiesInUse, static_cast<int>(enemies.size()), "ran out of enemies :(");
+                    if (slot < 0) continue;
+                    sEnemy& enemy = enemies[slot];
+                    enemy.color = spawn.color;
+                    enemy.ApplyColorTexture();
+                    enemy.missileIndex = -1;
+                    enemy.inUse = true;
+                    enemy.pos = spawn.pos;
+                    float first = Nudge();
+                    float second = Nudge();
+                    enemy.velocity = Vec2f(second, first);
+                    enemy.selectable = true;
+                    spawn.ApplyColorTexture();
+                }
+            }
+        }
+        DrawObject(spawn);
+    }
+}
+
+void sGameWorld::UpdateEnemies() {
+    for (int i = 0; i < static_cast<int>(enemies.size()); ++i) {
+        sEnemy& enemy = enemies[i];
+        if (!enemy.inUse) continue;
+
+        enemy.fireTimer -= gFrameDelta;
+        if (enemy.fireTimer <= 0) {
+            enemy.fireTimer = RandRange(enemy.fireIntervalRange) + enemy.fireIntervalMin;
+            const int count = RandRange(enemy.burstRange) + enemy.burstMin;
+            for (int k = 0; k < count; ++k) {
+                int slot = TakeSlot(dangerDotsInUse, static_cast<int>(dangerDots.size()), "ran out of bullets :(");
+                if (slot < 0) continue;
+                sDangerDot& dot = dangerDots[slot];
+                dot.color = enemy.color;
+                dot.ApplyColorTexture();
+                dot.pos = enemy.pos;
+                dot.inUse = true;
+                float f = static_cast<float>(static_cast<double>(k) / count);
+                dot.direction = Vec2f(FCos(kTwoPi * f), FSin(kTwoPi * f));
+            }
+        }
+
+        enemy.pos += enemy.velocity * enemy.speed * gFrameSeconds;
+
+        if (enemy.pos.x < 0.0f) {
+            enemy.pos.x = enemy.size;
+            enemy.velocity.x = -enemy.velocity.x;
+            enemy.velocity.y += Nudge();
+        }
+        if (enemy.pos.x > 1024.0f) {
+            enemy.pos.x = 1024.0f - enemy.size;
+            enemy.velocity.x = -enemy.velocity.x;
+            enemy.velocity.y += Nudge();
+        }
+        if (enemy.pos.y > 768.0f) {
+            enemy.pos.y = 768.0f - enemy.size;
+            enemy.velocity.y = -enemy.velocity.y;
+            enemy.velocity.x += Nudge();
+        }
+        if (enemy.pos.y < 0.0f) {
+            enemy.pos.y = enemy.size;
+            enemy.velocity.y = -enemy.velocity.y;
+            enemy.velocity.x += Nudge();
+        }
+
+        UpdateEnemyChain(i, enemy);
+    }
+}
+
+void sGameWorld::UpdateDangerDots() {
+    bool hit = false;
+    for (int i = 0; i < static_cast<int>(dangerDots.size()); ++i) {
+        sDangerDot& dot = dangerDots[i];
+        if (!dot.inUse) continue;
+        dot.pos += dot.direction * dot.speed * gFrameSeconds;
+        if (OutsideArena(dot.pos, dot.size)) {
+            dot.inUse = false;
+            FreeDangerDot(i);
+            DrawObject(dangerDots[i]);  // the dot that took the slot, where it stands
+            continue;
+        }
+        if (dot.CollidesWith(player)) {
+            dot.inUse = false;
+            FreeDangerDot(i);
+            hit = true;
+            break;  // one hit per frame
+        }
+        DrawObject(dot);
+    }
+    if (!hit) return;
+
+    if (attachedDotsInUse > 0) {
+        score -= 335;
+        for (int k = 0; k < 335 && attachedDotsInUse != 0; ++k) {
+            int last = attachedDotsInUse - 1;
+            attachedDots[last].inUse = false;
+            FreeAttachedDot(last);
+        }
+    } else {
+        // No shield left: the level starts over.
+        ReloadAll();
+        if (score > bestScore) bestScore = score;
+        lastScore = score;
+        score = 0;
+    }
+}

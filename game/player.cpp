@@ -1,0 +1,84 @@
+// The ship, the aim and the arena helpers the other play steps share.
+#include "app/input.h"
+#include "game/world.h"
+#include "render/draw.h"
+#include "render/texture.h"
+
+static const float kArenaWidth = 1024.0f;
+static const float kArenaHeight = 768.0f;
+
+void sGameWorld::HandleKeys() {
+    const float push = player.acceleration;
+    if (IsKeyDown('w')) {
+        player.velocity += Vec2f(0, 1) * push * gFrameSeconds;
+        if (player.maxSpeed <= player.velocity.y) player.velocity.y = player.maxSpeed;
+    }
+    if (IsKeyDown('a')) {
+        player.velocity += Vec2f(-1, 0) * push * gFrameSeconds;
+        if (player.velocity.x <= -player.maxSpeed) player.velocity.x = -player.maxSpeed;
+    }
+    if (IsKeyDown('s')) {
+        player.velocity += Vec2f(0, -1) * push * gFrameSeconds;
+        if (player.velocity.y <= -player.maxSpeed) player.velocity.y = -player.maxSpeed;
+    }
+    if (IsKeyDown('d')) {
+        player.velocity += Vec2f(1, 0) * push * gFrameSeconds;
+        if (player.maxSpeed <= player.velocity.x) player.velocity.x = player.maxSpeed;
+    }
+    // R reloads the current level, if there still is one.
+    if (!IsKeyDown('d') && IsKeyPressed('r') && levelIndex >= 0 &&
+        levelIndex < static_cast<int>(levelFolders.size())) {
+        gLevelFolder = levelFolders[levelIndex];
+        ReloadAll();
+    }
+}
+
+void sGameWorld::AimAtMouse() { aim.pos = Vec2f(MouseX() * kArenaWidth, MouseY() * kArenaHeight); }
+
+// Slows one velocity component toward 0 without overshooting.
+static void Decelerate(float& v, float amount) {
+    if (v < 0.0f) {
+        v += amount;
+        if (v > 0.0f) v = 0.0f;
+    } else if (v > 0.0f) {
+        v -= amount;
+        if (v < 0.0f) v = 0.0f;
+    }
+}
+
+void sGameWorld::MovePlayer() {
+    const float amount = player.deceleration * gFrameSeconds;
+    Decelerate(player.velocity.x, amount);
+    Decelerate(player.velocity.y, amount);
+    player.pos += player.velocity * gFrameSeconds;
+    player.ClampToArena();
+}
+
+void sPlayer::ClampToArena() {
+    if (pos.x - size < 0.0f) {
+        pos.x = size;
+        velocity.x = 0.0f;
+    }
+    if (pos.x + size > kArenaWidth) {
+        pos.x = kArenaWidth - size;
+        velocity.x = 0.0f;
+    }
+    if (pos.y + size > kArenaHeight) {
+        pos.y = kArenaHeight - size;
+        velocity.y = 0.0f;
+    }
+    if (pos.y - size < 0.0f) {
+        pos.y = size;
+        velocity.y = 0.0f;
+    }
+}
+
+bool OutsideArena(const Vec2f& position, float margin) {
+    return position.x + margin < 0.0f || position.x - margin > kArenaWidth ||
+           position.y - margin > kArenaHeight || position.y + margin < 0.0f;
+}
+
+void DrawObject(const sGameObj& obj) {
+    GetTexture(obj.texture)->Bind(0);
+    DrawQuad(obj.pos, Vec2f(obj.size, obj.size));
+}

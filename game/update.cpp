@@ -1,0 +1,153 @@
+// The world's frame: splash screen, timeline, level flow and the play steps in drawing order.
+#include <GL/glew.h>
+
+#include <cmath>
+
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/shell.h"
+#include "game/world.h"
+#include "render/caption.h"
+#include "render/draw.h"
+#include "render/texture.h"
+
+float gFrameSeconds = 0.0f;
+bool gEndCaptionShown = false;
+
+static const float kTwoPi = 6.2831853f;
+static const int kEndCaptionMs = 300000;
+static const int kQuitMs = 306000;
+
+void sGameWorld::Update() {
+    glDisable(GL_DEPTH_TEST);
+    gFrameSeconds = static_cast<float>(gFrameDelta) * 0.001f;
+
+    if (showSplash) {
+        GetTexture("splash.png")->Bind(0);
+        glColor4f(1, 1, 1, 1);
+        DrawQuad(Vec2f(512, 384), Vec2f(1024, 768));
+        if (IsMouseClicked()) {
+            showSplash = false;
+            QueueCaption("Text TutorialWASD.png", 3500, 500);
+            QueueCaption("Text TutorialDrag.png", 3500, 500);
+            QueueCaption("Text TutorialBullets.png", 3500, 500);
+        }
+        return;
+    }
+
+    HandleKeys();
+    AimAtMouse();
+    glColor4f(1, 1, 1, 1);
+    glPushMatrix();
+
+    if (gElapsedMs >= kEndCaptionMs && !gEndCaptionShown) {
+        gEndCaptionShown = true;
+        QueueCaption("Text end.png", 5000, 0);
+    }
+    if (gElapsedMs >= kQuitMs) gQuit = true;
+
+    // Once every level is done (or there are none) the world stands still.
+    if (levelIndex >= static_cast<int>(levelGoals.size()) || UpdateLevelProgress()) {
+        glPopMatrix();
+        return;
+    }
+    if (levelTransition) UpdateLevelTransition();
+    MovePlayer();
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+
+    spawnPause -= gFrameDelta;
+    bool spawnsReady = false;
+    if (spawnPause <= 0) {
+        spawnPause = 0;
+        spawnsReady = true;
+    }
+    UpdateSpawns(spawnsReady);
+    UpdateEnemies();
+
+    glColor4f(1, 1, 1, 1);
+    DrawObject(player);
+    DrawObject(aim);
+
+    UpdateProjectiles();
+    UpdateAttachedDots();
+    UpdateDangerDots();
+    DrawHud();
+
+    glColor4f(1, 1, 1, 1);
+    glPopMatrix();
+}
+
+bool sGameWorld::UpdateLevelProgress() {
+    if (score < levelGoals[levelIndex]) return false;
+    ++levelIndex;
+    const int levelCount = static_cast<int>(levelGoals.size());
+    if (levelIndex >= levelCount) {
+        // The last caption stays up past the end of the game.
+        QueueCaption("Text Level5.png", static_cast<float>((kEndCaptionMs - gElapsedMs) + 15000), 0);
+        return true;
+    }
+    static const char* const kLevelCaptions[] = {nullptr, "Text Level1.png", "Text Level2.png",
+                                                 "Text Level3.png", "Text Level4.png"};
+    if (levelIndex <= 4) QueueCaption(kLevelCaptions[levelIndex], 5000, 0);
+
+    gLevelFolder = levelFolders[levelIndex];
+    ClearEnemiesAndDangerDots();
+    levelTransition = true;
+    transitionFade = 1.0f;
+    score = 0;
+
+    // The dots fly out from the ship in a full circle; their positions become absolute.
+    for (int i = 0; i < attachedDotsInUse; ++i) {
+        float h = static_cast<float>(static_cast<double>(i) / attachedDotsInUse);
+        sAttachedDot& dot = attachedDots[i];
+        dot.flyDirection = Vec2f(FCos(kTwoPi * h), FSin(kTwoPi * h));
+        dot.pos = player.pos;
+    }
+    return false;
+}
+
+void sGameWorld::UpdateLevelTransition() {
+    for (int i = 0; i < attachedDotsInUse; ++i) {
+        sAttachedDot& dot = attachedDots[i];
+        dot.pos += dot.flyDirection * gFrameSeconds * 440.0f;
+        if (OutsideArena(dot.pos, dot.size)) {
+            dot.inUse = false;
+            FreeAttachedDot(i);
+        }
+    }
+    if (attachedDotsInUse <= 2) {
+        levelTransition = false;
+        spawnPause = 6000;
+    }
+    transitionFade -= gFrameSeconds * 0.6f;
+    if (transitionFade <= 0.0f) {
+        spawnPause = 6000;
+        ReloadAll();
+        levelTransition = false;
+        return;
+    }
+    float amplitude = (transitionFade * 18.0f) * (transitionFade * 18.0f);
+    double t = static_cast<double>(gElapsedMs);
+    glTranslatef(static_cast<float>(std::sin(t * 0.03 + transitionFade * 2.1) * amplitude),
+                 static_cast<float>(std::cos(t * 0.0765 + transitionFade * 2.1543) * amplitude), 0.0f);
+}
+
+int LevelPercent(int score, int goal) {
+    // A goal of 0 is reached from the start.
+    if (goal == 0) return 100;
+    return static_cast<int>(static_cast<long long>(score) * 100 / goal);
+}
+
+void sGameWorld::DrawHud() {
+    const Vec2f digit(32, 64);
+    DrawNumber(levelIndex + 1, Vec2f(64, 660), digit);
+
+    DrawNumber(LevelPercent(score, levelGoals[levelIndex]), Vec2f(64, 560), digit);
+    GetTexture("0-9/Percent.png")->Bind(0);
+    DrawQuad(Vec2f(124, 560), digit);
+
+    glColor4f(1, 1, 1, 0.3f);
+    DrawNumber(kEndCaptionMs - gElapsedMs, Vec2f(464, 460), digit);
+}

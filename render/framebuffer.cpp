@@ -1,0 +1,38 @@
+#include "render/framebuffer.h"
+
+#include <GL/glew.h>
+
+std::deque<vorn::cFrameBuffer*> gFrameBufferStack;
+vorn::cDirectFrameBuffer gFrameBuffer(800, 600, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+namespace vorn {
+
+cFrameBuffer::cFrameBuffer(int width, int height, int clearMask)
+    : clearColor{1.0f, 1.0f, 1.0f, 0.0f},
+      size(static_cast<float>(width), static_cast<float>(height)),
+      clearMask(clearMask),
+      clearOnBind(true) {}
+
+void cFrameBuffer::SetViewport() {
+    glViewport(0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
+}
+
+void cDirectFrameBuffer::Bind() {
+    cFrameBuffer::SetViewport();
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    if (clearOnBind) Clear();
+    gFrameBufferStack.push_back(this);
+}
+
+void cDirectFrameBuffer::Unbind() {
+    // Unpaired calls leave the stack alone rather than popping an empty one.
+    if (gFrameBufferStack.empty()) return;
+    gFrameBufferStack.pop_back();
+    if (!gFrameBufferStack.empty()) gFrameBufferStack.back()->SetViewport();
+}
+
+void cDirectFrameBuffer::Clear() {
+    glClear(clearMask);
+}
+
+}  // namespace vorn

@@ -1,0 +1,88 @@
+// The game's sound through SDL's audio drivers: a missing one stops the game
+// before its window, the disk driver lets us listen to the music mix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "tests/support/game_process.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Level of one tone in the left channel of interleaved 16-bit stereo, full scale = 1.
+double ToneLevel(const std::vector<int16_t>& raw, size_t first, size_t frames, double hz) {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        double phase = 2.0 * M_PI * hz * static_cast<double>(i) / 44100.0;
+        re += raw[2 * (first + i)] * std::cos(phase);
+        im += raw[2 * (first + i)] * std::sin(phase);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(frames) / 32767.0;
+}
+
+std::vector<int16_t> ReadRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 4 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    return samples;
+}
+
+}  // namespace
+
+TEST(Audio, WithoutAnAudioDeviceTheGameStopsBeforeOpeningItsWindow) {
+    std::string dir = MakeGameDir(false);
+    GameProcess game(dir, {"SDL_AUDIODRIVER=nosuchdriver"});
+    EXPECT_EQ(game.WaitExit(20s), 255) << game.Output();
+    std::string out = game.Output();
+    std::smatch match;
+    // The error is the last thing the game says: nothing of the window follows.
+    ASSERT_TRUE(std::regex_search(out, match, std::regex("FMOD error! \\((-?[0-9]+)\\) ([^\n]+)\n$"))) << out;
+    EXPECT_NE(match[1].str(), "0");
+    EXPECT_NE(match[2].str(), "Unknown error.");
+}
+
+TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
+    std::string dir = MakeGameDir(false);
+    // One tone per layer; a second holds whole periods of each, so the layers loop cleanly.
+    const double hz[3] = {440.0, 660.0, 880.0};
+    for (int k = 0; k < 3; ++k) {
+        int status = -1;
+        Shell("mkdir -p " + dir + "/data && sox -n -r 44100 -c 2 " + dir + "/data/part" + std::to_string(k + 1) +
+                  ".ogg synth 1 sine " + std::to_string(static_cast<int>(hz[k])) + " vol 0.5 2>&1",
+              &status);
+        ASSERT_EQ(status, 0) << "sox could not write the music layers";
+    }
+    std::string raw = dir + "/out.raw";
+    GameProcess game(dir, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+    ASSERT_NE(game.WaitForWindow(20s), "") << game.Output();
+
+    // Wait for a second and a half of music after the first frame set the mix.
+    const size_t kWindow = 44100;
+    std::vector<int16_t> samples;
+    size_t first = 0;
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end) {
+        samples = ReadRaw(raw);
+        size_t frames = samples.size() / 2;
+        for (first = 0; first < frames && samples[2 * first] == 0; ++first) {
+        }
+        if (first + kWindow + 22050 <= frames) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    game.HoldKey("Escape", 400ms);
+    EXPECT_EQ(game.WaitExit(10s), 0) << game.Output();
+    ASSERT_LE(first + kWindow + 22050, samples.size() / 2) << "too little audio was written";
+
+    // Skip the first half second, then a second of music: layer 1 only, at full volume.
+    size_t from = first + 22050;
+    EXPECT_NEAR(ToneLevel(samples, from, kWindow, hz[0]), 0.5, 0.05);
+    EXPECT_LT(ToneLevel(samples, from, kWindow, hz[1]), 0.005);
+    EXPECT_LT(ToneLevel(samples, from, kWindow, hz[2]), 0.005);
+}

@@ -1,0 +1,241 @@
+// The real game with its content, under the test X server, driven with xdotool.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "tests/support/game_process.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Share of pixels in a window region that are not (nearly) black.
+double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
+    long lit = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all) {
+            const unsigned char* p = img.At(x, y);
+            lit += p[0] + p[1] + p[2] > 40;
+        }
+    return all ? static_cast<double>(lit) / all : 0.0;
+}
+
+double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n)
+            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
+    return n ? sum / n : 0.0;
+}
+
+void WriteRandomBytes(const std::string& path, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 400; ++i) out.put(static_cast<char>(rng() & 0xff));
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    std::unique_ptr<GameProcess> Start(bool withContent = true, const std::vector<std::string>& env = {}) {
+        dir_ = MakeGameDir(withContent);
+        return Prepare(env);
+    }
+    std::unique_ptr<GameProcess> Prepare(const std::vector<std::string>& env = {}) {
+        auto game = std::make_unique<GameProcess>(dir_, env);
+        window_ = game->WaitForWindow(30s);
+        EXPECT_NE(window_, "") << game->Output();
+        return game;
+    }
+    void Quit(GameProcess& game) {
+        game.HoldKey("Escape", 400ms);
+        EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+    }
+    std::string dir_;
+    std::string window_;
+};
+
+TEST_F(GameTest, StartsOnTheSplashScreen) {
+    auto game = Start();
+    std::this_thread::sleep_for(1500ms);
+    Image shot = game->Screenshot();
+    ASSERT_EQ(shot.width, 1024);
+    EXPECT_GT(LitShare(shot, 0, 0, 1024, 768), 0.3) << "the splash screen should fill the window";
+    EXPECT_EQ(game->Output().find("OH SHIT"), std::string::npos) << game->Output();
+    Quit(*game);
+}
+
+TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
+    auto game = Start();
+    std::this_thread::sleep_for(800ms);
+    Image splash = game->Screenshot();
+    game->MouseMove(900, 700);
+    game->Click();
+    std::this_thread::sleep_for(1500ms);
+    Image first = game->Screenshot();
+    std::this_thread::sleep_for(3700ms);
+    Image second = game->Screenshot();
+    // Play has replaced the splash, and the caption band changed from one hint to the next.
+    EXPECT_GT(MeanDifference(splash, first, 0, 0, 1024, 768), 10.0);
+    EXPECT_GT(MeanDifference(first, second, 0, 128, 1024, 768), 2.0);
+
+    // The ship starts at (500, 500): window row 268. Hold D and it travels right.
+    Image before = game->Screenshot();
+    game->HoldKey("d", 700ms);
+    std::this_thread::sleep_for(200ms);
+    Image after = game->Screenshot();
+    double gainedX = 0, gained = 0, lostX = 0, lost = 0;
+    for (int y = 228; y < 308; ++y)
+        for (int x = 300; x < 1024; ++x) {
+            int b = before.At(x, y)[0] + before.At(x, y)[1] + before.At(x, y)[2];
+            int a = after.At(x, y)[0] + after.At(x, y)[1] + after.At(x, y)[2];
+            if (a - b > 120) gainedX += x, ++gained;
+            if (b - a > 120) lostX += x, ++lost;
+        }
+    ASSERT_GT(gained, 20);
+    ASSERT_GT(lost, 20);
+    EXPECT_GT(gainedX / gained, lostX / lost + 50) << "the ship should have moved right";
+    Quit(*game);
+}
+
+TEST_F(GameTest, ASweepBuildsAChainAndTheReleaseShoots) {
+    auto game = Start();
+    game->MouseMove(512, 384);
+    game->Click();
+    bool shot = false;
+    auto end = std::chrono::steady_clock::now() + 60s;
+    while (!shot && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1500ms);
+        game->MouseMove(40, 40);
+        game->MouseDown();
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col <= 10; ++col) {
+                int x = row % 2 ? 1000 - col * 96 : 24 + col * 96;
+                game->MouseMove(x, 40 + row * 96);
+                std::this_thread::sleep_for(25ms);
+            }
+        game->MouseUp();
+        shot = game->WaitForOutput("enemy nr:", 2s);
+    }
+    ASSERT_TRUE(shot) << "no enemy was taken in a minute of sweeping";
+    std::string out = game->Output();
+    EXPECT_GE(Count(out, "collision\n"), 1);
+    EXPECT_NE(out.find(" in select chain "), std::string::npos);
+    EXPECT_TRUE(game->WaitForOutput("enemy colliding with outsent projectile\n", 15s)) << game->Output();
+    Quit(*game);
+}
+
+TEST_F(GameTest, ResizingKeepsThePlayfieldStretchedOverTheWindow) {
+    auto game = Start();
+    std::this_thread::sleep_for(800ms);
+    Shell("xdotool windowsize " + window_ + " 640 400");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(game->WindowSize(), std::make_pair(640, 400));
+    Image shot = game->Screenshot();
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 400);
+    // The splash fills all four quarters of the smaller window.
+    EXPECT_GT(LitShare(shot, 0, 0, 320, 200), 0.2);
+    EXPECT_GT(LitShare(shot, 320, 0, 640, 200), 0.2);
+    EXPECT_GT(LitShare(shot, 0, 200, 320, 400), 0.2);
+    EXPECT_GT(LitShare(shot, 320, 200, 640, 400), 0.2);
+    Quit(*game);
+}
+
+TEST_F(GameTest, WithoutDataTheTexturesReportAndTheGameRuns) {
+    dir_ = MakeGameDir(true);
+    std::filesystem::remove(dir_ + "/data");
+    auto game = Prepare();
+    game->MouseMove(500, 400);
+    game->Click();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(game->Running());
+    std::string out = game->Output();
+    EXPECT_NE(out.find("OH SHIT. the devil fails:BACKDROP.PNG"), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "OH SHIT. the devil fails:BACKDROP.PNG"), 1);
+    Quit(*game);
+}
+
+TEST_F(GameTest, WithoutALevelListTheWorldStaysFrozen) {
+    dir_ = MakeGameDir(true);
+    std::filesystem::remove(dir_ + "/whois.vimt");
+    auto game = Prepare();
+    game->MouseMove(500, 400);
+    game->Click();
+    std::this_thread::sleep_for(1000ms);
+    game->MouseDown();
+    for (int x = 50; x < 1000; x += 50) game->MouseMove(x, 300);
+    game->MouseUp();
+    game->HoldKey("r", 300ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(game->Running());
+    EXPECT_EQ(game->Output().find("collision"), std::string::npos);
+    Quit(*game);
+}
+
+TEST_F(GameTest, RandomBytesInDataFilesDoNotCrash) {
+    dir_ = MakeGameDir(true);
+    for (const char* name : {"enemy.vimt", "spawn.vimt", "playa.vimt"})
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            if (entry.is_directory() && std::filesystem::exists(entry.path() / name))
+                WriteRandomBytes((entry.path() / name).string(), 7);
+    WriteRandomBytes(dir_ + "/resolution.vimt", 11);
+    auto game = Prepare();
+    game->MouseMove(500, 400);
+    game->Click();
+    std::this_thread::sleep_for(3000ms);
+    EXPECT_TRUE(game->Running()) << game->Output();
+    Quit(*game);
+}
+
+TEST_F(GameTest, MusicIsAudibleInTheMixedOutput) {
+    std::string raw;
+    {
+        dir_ = MakeGameDir(true);
+        raw = dir_ + "/out.raw";
+        auto game = Prepare({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+        std::this_thread::sleep_for(3000ms);
+        Quit(*game);
+    }
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t samples = bytes.size() / 2;
+    ASSERT_GT(samples, 44100u * 2) << "at least a second of stereo output";
+    const int16_t* pcm = reinterpret_cast<const int16_t*>(bytes.data());
+    double sum = 0;
+    for (size_t i = samples / 2; i < samples; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
+    double rms = std::sqrt(sum / (samples - samples / 2));
+    EXPECT_GT(rms, 300.0) << "the first music layer plays at full volume at the start";
+}
+
+// Left alone after the click, the game shows its end caption at 300 s and quits by itself at 306 s.
+TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
+    auto game = Start();
+    auto started = std::chrono::steady_clock::now();
+    game->MouseMove(1000, 20);
+    game->Click();
+    std::this_thread::sleep_until(started + 296s);
+    ASSERT_TRUE(game->Running()) << game->Output();
+    Image before = game->Screenshot();
+    std::this_thread::sleep_until(started + 302s);
+    Image during = game->Screenshot();
+    ASSERT_EQ(before.width, during.width);
+    EXPECT_GT(MeanDifference(before, during, 0, 128, 1024, 768), 2.0) << "the end caption should show";
+    int status = game->WaitExit(30s);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(status, 0) << game->Output();
+    EXPECT_GT(seconds, 303.0);
+    EXPECT_LT(seconds, 312.0);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Shared pieces of the GL tests: PNG files written by hand, a clean playfield
+// and colour checks on read-back pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/gl_env.h"
+
+// PNG colour types.
+enum { kPngGrey = 0, kPngRgb = 2, kPngPalette = 3, kPngGreyAlpha = 4, kPngRgba = 6 };
+
+// A PNG file: samples row by row (16-bit samples big-endian), no filter bytes.
+std::string EncodePng(int width, int height, int bitDepth, int colourType,
+                      const std::vector<std::uint8_t>& samples,
+                      const std::vector<std::uint8_t>& palette = {},
+                      const std::vector<std::uint8_t>& transparency = {});
+
+// An 8-bit RGBA PNG from pixels listed row by row, the top row first.
+std::string RgbaPng(int width, int height, const std::vector<Rgba>& pixels);
+// An 8-bit RGBA PNG of one colour.
+std::string SolidPng(int width, int height, Rgba colour);
+
+// Makes a fresh temporary folder the working folder and returns it.
+std::string EnterFreshDir();
+
+// Viewport over the 1024 by 768 window, the playfield projection, black
+// background, blending off, colour white, no texture unit enabled.
+void ResetPlayfield();
+
+// ReadPixel that first expects no GL error from what was drawn. Reading
+// selects GL_BACK, which the window refuses when SDL draws it through a frame
+// buffer object; that error is dropped here, the pixel is still read.
+Rgba ReadBack(int x, int y);
+
+// Red, green and blue within 2 of the expected values (alpha is not compared:
+// the window need not have an alpha channel).
+::testing::AssertionResult NearColour(Rgba got, Rgba want);

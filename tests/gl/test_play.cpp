@@ -1,0 +1,556 @@
+// The world driven frame by frame in a real GL context, with a controlled
+// frame delta and input, asserting on world state and standard output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/shell.h"
+#include "audio/bank.h"
+#include "game/world.h"
+#include "render/caption.h"
+#include "tests/support/files.h"
+
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+void WriteLevel(const std::string& folder, const std::string& playerExtra) {
+    WriteFile(folder + "playa.vimt", "size:40\nradius:20\ntexture:ship.png:\n" + playerExtra);
+    WriteFile(folder + "playaim.vimt", "size:30\nradius:20\ntexture:aim.png:\n");
+    WriteFile(folder + "enemy.vimt",
+              "size:30\nradius:20\ntexture:enemy.png:\nmarker:marker.png:\nspeed:0\n"
+              "fire min:100000\nfire range:1\nburst min:4\nburst range:1\n"
+              "colour 2:enemy2.png:\ncolour 1:enemy1.png:\ncolour 3:enemy3.png:\ndigits:16 32\n");
+    WriteFile(folder + "enProj.vimt",
+              "size:8\nradius:8\ntexture:dot.png:\nspeed:200\n"
+              "colour 2:dot2.png:\ncolour 1:dot1.png:\ncolour 3:dot3.png:\n");
+    WriteFile(folder + "spawn.vimt",
+              "size:40\nradius:30\ntexture:spawn.png:\n"
+              "colour 2:spawn2.png:\ncolour 1:spawn1.png:\ncolour 3:spawn3.png:\n"
+              "wave min:100000\nwave range:1\nwave size min:0\nwave size range:1\norbit speed:1\norbit radius:250\n");
+    WriteFile(folder + "atDot.vimt", "size:8\nradius:4\ntexture:atdot.png:\ngrow delay step:10\ngrow step:0.25\n");
+    WriteFile(folder + "playaProj.vimt",
+              "size:10\nradius:10\ntexture:missile.png:\nstart speed:100\nmax speed:900\nacceleration:3000\n");
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string dir = TempDir();
+        WriteLevel(dir + "/lvl1/", "max speed:300\ndeceleration:600\nacceleration:1200\nlaunch delay:100\n");
+        WriteLevel(dir + "/lvl2/", "max speed:444\ndeceleration:600\nacceleration:1200\nlaunch delay:100\n");
+        WriteFile(dir + "/whois.vimt",
+                  "levels:5\nfolder:lvl1/:\ngoal:100\nfolder:lvl2/:\ngoal:200\nfolder:lvl1/:\ngoal:300\n"
+                  "folder:lvl1/:\ngoal:400\nfolder:lvl1/:\ngoal:500\n");
+        EnterDir(dir);
+        gWorld = sGameWorld();
+        gLevelFolder.clear();
+        gWorld.Setup("whois.vimt");
+        gWorld.showSplash = false;
+        gWorld.player.pos = Vec2f(100, 100);
+        gWorld.spawnPause = 1000000;  // no waves unless a test wants them
+        gCaptionQueue.clear();
+        gEndCaptionShown = false;
+        gQuit = false;
+        gElapsedMs = 1000;
+        Input(false, 900, 700);
+        Input(false, 900, 700);
+    }
+
+    // One input snapshot; the pointer is given in playfield units (the window is 1024 by 768).
+    void Input(bool mouse, float x, float y, std::initializer_list<int> keys = {}) {
+        std::uint8_t state[323] = {};
+        for (int k : keys) state[k] = 1;
+        TakeInputSnapshot(state, 323, mouse ? 1u : 0u, static_cast<int>(x), static_cast<int>(768 - y));
+    }
+
+    // Runs frames with the current input and returns what they printed.
+    std::string Frames(int count, int delta = 16) {
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < count; ++i) {
+            gFrameDelta = delta;
+            gElapsedMs += delta;
+            gWorld.Update();
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+
+    int PutEnemy(int color, Vec2f pos) {
+        int slot = TakeSlot(gWorld.enemiesInUse, kEnemyPoolSize, nullptr);
+        sEnemy& e = gWorld.enemies[slot];
+        e.color = color;
+        e.ApplyColorTexture();
+        e.inUse = true;
+        e.selectable = true;
+        e.missileIndex = -1;
+        e.chainOrder = 0;
+        e.pos = pos;
+        e.velocity = Vec2f(0, 0);
+        return slot;
+    }
+
+    // Sweeps the held button over the given places, one frame each, then releases.
+    std::string Chain(std::initializer_list<Vec2f> places) {
+        std::string out;
+        for (Vec2f p : places) {
+            Input(true, p.x, p.y);
+            out += Frames(1);
+        }
+        Input(false, 900, 700);
+        return out + Frames(1);
+    }
+
+    void DotOnShip() {
+        int slot = TakeSlot(gWorld.dangerDotsInUse, kDangerDotPoolSize, nullptr);
+        sDangerDot& d = gWorld.dangerDots[slot];
+        d.inUse = true;
+        d.pos = gWorld.player.pos;
+        d.direction = Vec2f(1, 0);
+    }
+};
+
+TEST_F(PlayTest, ThreeOfOneColourScoreTwentyOneEach) {
+    gNoteQueue.clear();
+    gRocketPending = gPowerUpPending = 0;
+    PutEnemy(1, Vec2f(300, 300));
+    PutEnemy(1, Vec2f(500, 300));
+    PutEnemy(1, Vec2f(700, 300));
+    std::string out = Chain({Vec2f(300, 300), Vec2f(500, 300), Vec2f(700, 300)});
+
+    EXPECT_EQ(Count(out, "collision\n"), 3);
+    EXPECT_EQ(gNoteQueue, (std::deque<int>{0, 1, 2}));  // the note climbs with the run
+    EXPECT_EQ(gRocketPending, 3);
+    EXPECT_NE(out.find("enemy nr:0 in select chain 1 is shot\n"), std::string::npos);
+    EXPECT_NE(out.find("enemy nr:1 in select chain 2 is shot\n"), std::string::npos);
+    EXPECT_NE(out.find("enemy nr:2 in select chain 3 is shot\n"), std::string::npos);
+    ASSERT_EQ(gWorld.projectilesInUse, 3);
+    for (int i = 0; i < 3; ++i) {
+        const sPlayerProjectiles& p = gWorld.projectiles[i];
+        EXPECT_EQ(p.chainLength, 3);
+        EXPECT_EQ(p.targetIndex, i);
+        EXPECT_EQ(gWorld.enemies[i].missileIndex, i);
+        EXPECT_FALSE(gWorld.enemies[i].selectable);
+        // They leave 1, 2 and 3 launch steps (100 ms) after the release; the release frame counts.
+        EXPECT_EQ(p.launchDelay, (i + 1) * 100 - 16);
+    }
+
+    out = Frames(200);
+    EXPECT_EQ(Count(out, "enemy colliding with outsent projectile\n"), 3);
+    EXPECT_EQ(gWorld.score, 63);
+    EXPECT_EQ(gWorld.attachedDotsInUse, 63);
+    EXPECT_EQ(gPowerUpPending, 3);
+    EXPECT_EQ(gWorld.enemiesInUse, 0);
+    EXPECT_EQ(gWorld.projectilesInUse, 0);
+}
+
+TEST_F(PlayTest, ColourChangeStepsTheNoteDownAndPushesTheRun) {
+    PutEnemy(1, Vec2f(200, 300));
+    PutEnemy(1, Vec2f(400, 300));
+    PutEnemy(2, Vec2f(600, 300));
+    PutEnemy(2, Vec2f(800, 300));
+    std::vector<int> notes;
+    for (float x : {200.0f, 400.0f, 600.0f, 800.0f}) {
+        Input(true, x, 300);
+        Frames(1);
+        notes.push_back(gWorld.noteIndex);
+        if (x == 600.0f) {
+            ASSERT_EQ(gWorld.chainLengths.size(), 1u);
+            EXPECT_EQ(gWorld.chainLengths.back(), 2);
+        }
+    }
+    Input(false, 900, 700);
+    Frames(1);
+    EXPECT_EQ(notes, (std::vector<int>{1, 2, 1, 2}));
+    ASSERT_EQ(gWorld.projectilesInUse, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(gWorld.projectiles[i].chainLength, 2);
+}
+
+TEST_F(PlayTest, ChainOfOneScoresOne) {
+    PutEnemy(3, Vec2f(400, 400));
+    Chain({Vec2f(400, 400)});
+    EXPECT_TRUE(gWorld.chainLengths.empty());
+    std::string out = Frames(100);
+    EXPECT_EQ(Count(out, "enemy colliding with outsent projectile\n"), 1);
+    EXPECT_EQ(gWorld.score, 1);
+    EXPECT_EQ(gWorld.attachedDotsInUse, 1);
+}
+
+TEST_F(PlayTest, AnEnemyIsTakenOnceWhileTheAimStaysOnIt) {
+    PutEnemy(1, Vec2f(400, 400));
+    Input(true, 400, 400);
+    std::string out = Frames(10);
+    EXPECT_EQ(Count(out, "collision\n"), 1);
+    EXPECT_EQ(gWorld.enemies[0].chainOrder, 1);
+    EXPECT_EQ(gWorld.aim.selectCount, 1);
+    // Once a missile is on its way the enemy cannot be taken again.
+    gWorld.player.launchDelayStep = 100000;
+    Input(false, 900, 700);
+    Frames(1);
+    Input(true, 400, 400);
+    out = Frames(5);
+    EXPECT_EQ(Count(out, "collision\n"), 0);
+    EXPECT_EQ(gWorld.enemies[0].chainOrder, 0);
+}
+
+TEST_F(PlayTest, NoFreeProjectileLeavesTheEnemiesSelectable) {
+    while (gWorld.projectilesInUse < kProjectilePoolSize) {
+        sPlayerProjectiles& p = gWorld.projectiles[TakeSlot(gWorld.projectilesInUse, kProjectilePoolSize, nullptr)];
+        p.inUse = true;
+        p.targetIndex = -1;
+    }
+    PutEnemy(1, Vec2f(300, 300));
+    PutEnemy(1, Vec2f(600, 300));
+    std::string out = Chain({Vec2f(300, 300), Vec2f(600, 300)});
+    EXPECT_EQ(Count(out, "ran out of player projectiles :(\n"), 2);
+    EXPECT_EQ(Count(out, " is shot\n"), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(gWorld.enemies[i].selectable);
+        EXPECT_EQ(gWorld.enemies[i].chainOrder, 0);
+        EXPECT_EQ(gWorld.enemies[i].missileIndex, -1);
+    }
+}
+
+TEST_F(PlayTest, AWaitingProjectileHitsAnEnemyOnTheShip) {
+    gWorld.player.launchDelayStep = 100000;
+    gWorld.player.pos = Vec2f(400, 400);
+    PutEnemy(2, Vec2f(400, 400));
+    std::string out = Chain({Vec2f(400, 400)});
+    EXPECT_EQ(Count(out, "enemy colliding with outsent projectile\n"), 1);
+    EXPECT_EQ(gWorld.score, 1);
+    EXPECT_EQ(gWorld.projectilesInUse, 0);
+    // Exactly on its target the projectile has no direction and does not move.
+    EXPECT_EQ(gWorld.projectiles[0].pos.x, 400.0f);
+    EXPECT_EQ(gWorld.projectiles[0].pos.y, 400.0f);
+}
+
+TEST_F(PlayTest, AHitOnAnEnemyNoLongerInPlayScoresAndKeepsThePoolSound) {
+    PutEnemy(1, Vec2f(700, 600));
+    Chain({Vec2f(700, 600)});
+    ASSERT_EQ(gWorld.projectilesInUse, 1);
+    gWorld.ClearEnemiesAndDangerDots();  // as at a level advance
+    std::string out = Frames(200);
+    EXPECT_EQ(Count(out, "enemy colliding with outsent projectile\n"), 1);
+    EXPECT_EQ(gWorld.score, 1);
+    EXPECT_EQ(gWorld.enemiesInUse, 0);
+    EXPECT_EQ(gWorld.projectilesInUse, 0);
+    EXPECT_EQ(gWorld.enemies[0].missileIndex, -1);
+}
+
+TEST_F(PlayTest, DangerDotTakesDotsAndPointsWithAShield) {
+    gWorld.AddAttachedDots(100);
+    gWorld.score = 50;
+    DotOnShip();
+    Frames(1);
+    EXPECT_EQ(gWorld.attachedDotsInUse, 0);
+    EXPECT_EQ(gWorld.score, 50 - 335);
+    EXPECT_EQ(gWorld.dangerDotsInUse, 0);
+}
+
+TEST_F(PlayTest, TwoDangerDotsInOneFrameCountOnce) {
+    gWorld.AddAttachedDots(400);
+    DotOnShip();
+    DotOnShip();
+    Frames(1);
+    EXPECT_EQ(gWorld.attachedDotsInUse, 65);
+    EXPECT_EQ(gWorld.score, -335);
+    EXPECT_EQ(gWorld.dangerDotsInUse, 1);
+}
+
+TEST_F(PlayTest, DangerDotWipesTheLevelOutWithoutAShield) {
+    gWorld.score = 42;
+    gWorld.bestScore = 10;
+    PutEnemy(1, Vec2f(800, 600));
+    DotOnShip();
+    Frames(1);
+    EXPECT_EQ(gWorld.score, 0);
+    EXPECT_EQ(gWorld.bestScore, 42);
+    EXPECT_EQ(gWorld.lastScore, 42);
+    EXPECT_EQ(gWorld.enemiesInUse, 0);
+    EXPECT_EQ(gWorld.levelIndex, 0);
+    EXPECT_EQ(gWorld.player.pos.x, 500.0f);  // reloaded: back at its load position
+    EXPECT_EQ(gWorld.player.pos.y, 500.0f);
+}
+
+TEST_F(PlayTest, LevelAdvanceSwitchesTheFolderAndLaunchesTheDots) {
+    gWorld.player.pos = Vec2f(512, 384);
+    gWorld.AddAttachedDots(200);
+    PutEnemy(1, Vec2f(800, 600));
+    DotOnShip();
+    gWorld.score = 100;
+    Frames(1);
+    EXPECT_EQ(gWorld.levelIndex, 1);
+    EXPECT_EQ(gLevelFolder, "lvl2/");
+    EXPECT_EQ(gWorld.enemiesInUse, 0);
+    EXPECT_EQ(gWorld.dangerDotsInUse, 0);
+    EXPECT_EQ(gWorld.score, 0);
+    ASSERT_FALSE(gCaptionQueue.empty());
+    EXPECT_EQ(gCaptionQueue.back().imageName, "Text Level1.png");
+    EXPECT_EQ(gCaptionQueue.back().duration, 5000.0f);
+    // The transition starts in the same frame: the dots fly out from the ship's place.
+    EXPECT_TRUE(gWorld.levelTransition);
+    EXPECT_FLOAT_EQ(gWorld.transitionFade, 1.0f - 0.016f * 0.6f);
+    EXPECT_EQ(gWorld.attachedDotsInUse, 200);
+    EXPECT_NEAR(gWorld.attachedDots[0].flyDirection.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(gWorld.attachedDots[50].flyDirection.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(gWorld.attachedDots[0].pos.x, 512.0f + 0.016f * 440.0f, 1e-3f);
+    EXPECT_NEAR(gWorld.attachedDots[0].pos.y, 384.0f, 1e-3f);
+}
+
+TEST_F(PlayTest, TransitionEndsByFadeWithAReload) {
+    gWorld.AddAttachedDots(10);
+    gWorld.score = 100;
+    Frames(1);
+    for (int i = 0; i < 10; ++i) gWorld.attachedDots[i].flyDirection = Vec2f(0, 0);  // they stay
+    int frames = 0;
+    while (gWorld.levelTransition && frames < 1000) {
+        Frames(1, 100);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 17);  // 1.0 falls by 0.06 per 100 ms frame
+    EXPECT_EQ(gWorld.player.maxSpeed, 444.0f);  // the new level's definitions
+    EXPECT_EQ(gWorld.attachedDotsInUse, 0);     // the reload emptied the pool
+    EXPECT_EQ(gWorld.spawnPause, 6000 - 100);
+}
+
+TEST_F(PlayTest, TransitionEndsEarlyWithFewDotsWithoutAReload) {
+    gWorld.score = 100;
+    Frames(1);  // no dots: the transition ends in the advance frame itself
+    EXPECT_FALSE(gWorld.levelTransition);
+    EXPECT_EQ(gLevelFolder, "lvl2/");
+    EXPECT_EQ(gWorld.player.maxSpeed, 300.0f);  // not reloaded yet
+    EXPECT_EQ(gWorld.spawnPause, 6000 - 16);
+    EXPECT_EQ(gWorld.levelIndex, 1);
+}
+
+TEST_F(PlayTest, LastLevelFreezesTheWorldAndRDoesNothing) {
+    gWorld.levelIndex = 4;
+    gWorld.score = 500;
+    gElapsedMs = 100000;
+    Frames(1);
+    EXPECT_EQ(gWorld.levelIndex, 5);
+    ASSERT_FALSE(gCaptionQueue.empty());
+    EXPECT_EQ(gCaptionQueue.back().imageName, "Text Level5.png");
+    EXPECT_EQ(gCaptionQueue.back().duration, static_cast<float>(300000 - 100016 + 15000));
+    gWorld.player.velocity = Vec2f(100, 0);
+    Vec2f before = gWorld.player.pos;
+    Input(false, 900, 700, {'r'});
+    Frames(5);
+    EXPECT_EQ(gWorld.player.pos.x, before.x);  // frozen, and R found no level to reload
+    EXPECT_EQ(gLevelFolder, "lvl1/");
+}
+
+TEST_F(PlayTest, SplashClickQueuesTheTutorial) {
+    gWorld.showSplash = true;
+    Frames(3);
+    EXPECT_TRUE(gCaptionQueue.empty());
+    Input(true, 500, 500);
+    Frames(1);
+    EXPECT_FALSE(gWorld.showSplash);
+    ASSERT_EQ(gCaptionQueue.size(), 3u);
+    EXPECT_EQ(gCaptionQueue[0].imageName, "Text TutorialWASD.png");
+    EXPECT_EQ(gCaptionQueue[1].imageName, "Text TutorialDrag.png");
+    EXPECT_EQ(gCaptionQueue[2].imageName, "Text TutorialBullets.png");
+    for (const sCaption& c : gCaptionQueue) {
+        EXPECT_EQ(c.duration, 3500.0f);
+        EXPECT_EQ(c.delay, 500.0f);
+    }
+    Input(false, 500, 500);
+    Input(true, 500, 500);
+    Frames(1);
+    EXPECT_EQ(gCaptionQueue.size(), 3u);
+}
+
+TEST_F(PlayTest, TimelineQueuesTheEndCaptionOnceAndQuits) {
+    gElapsedMs = 300000 - 16;
+    Frames(1);
+    ASSERT_EQ(gCaptionQueue.size(), 1u);
+    EXPECT_EQ(gCaptionQueue.back().imageName, "Text end.png");
+    Frames(10);
+    EXPECT_EQ(gCaptionQueue.size(), 1u);
+    EXPECT_FALSE(gQuit);
+    gElapsedMs = 306000 - 16;
+    Frames(1);
+    EXPECT_TRUE(gQuit);
+}
+
+TEST_F(PlayTest, TimelineRunsWithAnEmptyLevelList) {
+    gWorld.levelGoals.clear();
+    gWorld.levelFolders.clear();
+    gWorld.player.velocity = Vec2f(100, 0);
+    Vec2f before = gWorld.player.pos;
+    gElapsedMs = 306000;
+    Input(false, 900, 700, {'r'});
+    Frames(1);
+    EXPECT_TRUE(gQuit);
+    EXPECT_EQ(gWorld.player.pos.x, before.x);
+}
+
+TEST_F(PlayTest, ABurstOfFourFliesAlongTheAxes) {
+    int slot = PutEnemy(1, Vec2f(500, 400));
+    gWorld.enemies[slot].fireTimer = 1;
+    Frames(1);
+    ASSERT_EQ(gWorld.dangerDotsInUse, 4);
+    const float expected[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(gWorld.dangerDots[i].direction.x, expected[i][0], 1e-6f);
+        EXPECT_NEAR(gWorld.dangerDots[i].direction.y, expected[i][1], 1e-6f);
+        EXPECT_EQ(gWorld.dangerDots[i].color, 1);
+        EXPECT_EQ(gWorld.dangerDots[i].texture, "dot1.png");
+    }
+    EXPECT_EQ(gWorld.enemies[slot].fireTimer, 100000);
+}
+
+TEST_F(PlayTest, EnemiesBounceOffEdgesAndCorners) {
+    int right = PutEnemy(1, Vec2f(1020, 400));
+    int corner = PutEnemy(2, Vec2f(1020, 765));
+    for (int slot : {right, corner}) gWorld.enemies[slot].speed = 100;
+    gWorld.enemies[right].velocity = Vec2f(1, 0);
+    gWorld.enemies[corner].velocity = Vec2f(1, 1);
+    Frames(1, 100);
+    const sEnemy& r = gWorld.enemies[right];
+    EXPECT_EQ(r.pos.x, 1024 - 30.0f);
+    EXPECT_EQ(r.velocity.x, -1.0f);
+    EXPECT_GE(r.velocity.y, -0.5f);
+    EXPECT_LE(r.velocity.y, 0.49f);
+    const sEnemy& c = gWorld.enemies[corner];
+    EXPECT_EQ(c.pos.x, 1024 - 30.0f);
+    EXPECT_EQ(c.pos.y, 768 - 30.0f);
+    EXPECT_LT(c.velocity.x, 0.0f);
+    EXPECT_LT(c.velocity.y, 0.0f);
+}
+
+TEST_F(PlayTest, WavesFillTheFreeSlotsAndReportTheRest) {
+    for (sDangerSpawn& s : gWorld.spawns) {
+        s.waveTimer = 1;
+        s.waveSizeMin = 15;
+        s.waveSizeRange = 1;
+    }
+    gWorld.spawnPause = 0;
+    std::string out = Frames(1);
+    EXPECT_EQ(gWorld.enemiesInUse, kEnemyPoolSize);
+    EXPECT_EQ(Count(out, "ran out of enemies :(\n"), 45 - kEnemyPoolSize);
+    for (int i = 0; i < kEnemyPoolSize; ++i) {
+        const sEnemy& e = gWorld.enemies[i];
+        EXPECT_TRUE(e.inUse);
+        EXPECT_EQ(e.texture, "enemy" + std::to_string(e.color) + ".png");
+        EXPECT_GE(e.velocity.x, -0.5f);
+        EXPECT_LE(e.velocity.x, 0.49f);
+    }
+    EXPECT_EQ(gWorld.enemies[0].color, 1);
+    EXPECT_EQ(gWorld.enemies[39].color, 3);
+}
+
+TEST_F(PlayTest, SpawnPauseStopsWavesButNotTheOrbitOrRecolouring) {
+    gWorld.spawnPause = 5000;
+    for (sDangerSpawn& s : gWorld.spawns) s.waveTimer = 1;
+    Frames(1);
+    EXPECT_EQ(gWorld.enemiesInUse, 0);
+    EXPECT_EQ(gWorld.spawns[0].waveTimer, 1);
+    const sDangerSpawn& s = gWorld.spawns[1];
+    float theta = 2.1f + gElapsedMs * 0.0001f * s.orbitSpeed;
+    EXPECT_NEAR(s.pos.x, 512 + std::sin(theta) * 250, 0.01);
+    gWorld.player.pos = s.pos;
+    gWorld.player.velocity = Vec2f(0, 0);
+    gElapsedMs -= 16;  // the spawn comes back to the same place
+    Frames(1);
+    EXPECT_EQ(gWorld.player.color, 2);
+}
+
+TEST_F(PlayTest, ShipSteersDeceleratesAndStaysInTheArena) {
+    // Moving at 300 with a deceleration of 600 it stops after about half a second.
+    gWorld.player.pos = Vec2f(500, 400);
+    gWorld.player.velocity = Vec2f(300, 0);
+    Frames(26, 20);
+    EXPECT_EQ(gWorld.player.velocity.x, 0.0f);
+    float stopped = gWorld.player.pos.x;
+    Frames(5);
+    EXPECT_EQ(gWorld.player.pos.x, stopped);
+
+    // Pushed against the left edge the ship sits at x = size with no x speed.
+    Input(false, 900, 700, {'a'});
+    Frames(200, 20);
+    EXPECT_EQ(gWorld.player.pos.x, 40.0f);
+    EXPECT_EQ(gWorld.player.velocity.x, 0.0f);
+
+    // Each key caps the side it pushes toward, right after its own change.
+    gFrameSeconds = 0.5f;
+    gWorld.player.velocity = Vec2f(0, 0);
+    gWorld.HandleKeys();
+    EXPECT_EQ(gWorld.player.velocity.x, -300.0f);
+    Input(false, 900, 700, {'w', 's'});
+    gFrameSeconds = 0.02f;
+    gWorld.player.velocity = Vec2f(0, 0);
+    gWorld.HandleKeys();
+    EXPECT_EQ(gWorld.player.velocity.y, 0.0f);  // W and S together cancel
+}
+
+TEST_F(PlayTest, RReloadsOnlyWithDReleased) {
+    PutEnemy(1, Vec2f(800, 600));
+    Input(false, 900, 700, {'r', 'd'});
+    Frames(1);
+    EXPECT_EQ(gWorld.enemiesInUse, 1);
+    Input(false, 900, 700);
+    Input(false, 900, 700, {'r'});
+    Frames(1);
+    EXPECT_EQ(gWorld.enemiesInUse, 0);
+    EXPECT_EQ(gLevelFolder, "lvl1/");
+}
+
+TEST_F(PlayTest, AimFollowsTheMouse) {
+    TakeInputSnapshot(nullptr, 0, 0, 1024, 0);
+    gWorld.AimAtMouse();
+    EXPECT_EQ(gWorld.aim.pos.x, 1024.0f);
+    EXPECT_EQ(gWorld.aim.pos.y, 768.0f);
+}
+
+TEST(ArenaHelpers, OutsideOnlyAWholeMarginBeyondAnEdge) {
+    EXPECT_TRUE(OutsideArena(Vec2f(-5, 100), 4));
+    EXPECT_FALSE(OutsideArena(Vec2f(-5, 100), 5));
+    EXPECT_TRUE(OutsideArena(Vec2f(1030, 100), 5));
+    EXPECT_TRUE(OutsideArena(Vec2f(100, 780), 10));
+    EXPECT_FALSE(OutsideArena(Vec2f(100, 777), 10));
+    EXPECT_TRUE(OutsideArena(Vec2f(100, -11), 10));
+}
+
+TEST(LevelDisplay, PercentOfTheGoal) {
+    EXPECT_EQ(LevelPercent(50, 200), 25);
+    EXPECT_EQ(LevelPercent(-335, 1000), -33);
+    EXPECT_EQ(LevelPercent(210, 200), 105);
+    EXPECT_EQ(LevelPercent(7, 0), 100);
+}
+
+TEST_F(PlayTest, AttachedDotsSitOnRingsAndGrowIn) {
+    gWorld.player.size = 40;
+    gWorld.AddAttachedDots(41);
+    EXPECT_EQ(gWorld.attachedDots[4].growDelay, 40);
+    EXPECT_NEAR(gWorld.attachedDots[0].pos.x, 20.0f, 1e-4f);
+    EXPECT_NEAR(gWorld.attachedDots[40].pos.x, 24.0f, 1e-4f);  // second ring: (dot + ship) / 2
+    EXPECT_NEAR(gWorld.attachedDots[40].pos.y, 0.0f, 1e-4f);
+
+    // Stored offsets and sizes never change while drawing, whatever the sway.
+    Frames(1);
+    EXPECT_EQ(gWorld.attachedDots[0].growth, 0.25f);
+    EXPECT_EQ(gWorld.attachedDots[4].growth, 0.0f);  // still waiting out its delay
+    gWorld.levelIndex = 3;
+    Frames(4);
+    EXPECT_EQ(gWorld.attachedDots[0].size, 8.0f);
+    EXPECT_EQ(gWorld.attachedDots[0].growth, 1.0f);
+    EXPECT_NEAR(gWorld.attachedDots[40].pos.x, 24.0f, 1e-4f);
+
+    // A full pool drops the rest of a batch without a message.
+    testing::internal::CaptureStdout();
+    gWorld.AddAttachedDots(kAttachedDotPoolSize);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(gWorld.attachedDotsInUse, kAttachedDotPoolSize);
+}
+
+}  // namespace
