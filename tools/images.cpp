@@ -270,6 +270,20 @@ void FillWith(cairo_t* cr, cairo_pattern_t* p) {
     cairo_pattern_destroy(p);
 }
 
+struct Stop {
+    double offset;
+    Rgb colour;
+    double alpha;
+};
+
+// A round soft light: a disc filled with a radial gradient from its centre.
+void RadialLight(cairo_t* cr, double cx, double cy, double r, std::initializer_list<Stop> stops) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    for (const Stop& s : stops) AddStop(p, s.offset, s.colour, s.alpha);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    FillWith(cr, p);
+}
+
 // ---- Text ---------------------------------------------------------------
 
 void SetFont(cairo_t* cr, double size, bool bold = true, const char* family = "DejaVu Sans") {
@@ -340,11 +354,7 @@ CanvasPtr MakeEnemy(const ColourKind& kind) {
                  },
                  {{12, 1.0}, {4, 0.8}});
     // A hot white centre makes the enemy read as a light source.
-    cairo_pattern_t* p = cairo_pattern_create_radial(64, 64, 0, 64, 64, 10);
-    AddStop(p, 0, kWhite, 1);
-    AddStop(p, 1, kWhite, 0);
-    cairo_arc(cv->cr, 64, 64, 10, 0, 2 * kPi);
-    FillWith(cv->cr, p);
+    RadialLight(cv->cr, 64, 64, 10, {{0, kWhite, 1}, {1, kWhite, 0}});
     FadeEdges(cv->surface);
     return cv;
 }
@@ -367,11 +377,7 @@ CanvasPtr MakeSpawn(const Rgb& colour, Shape shape, double strength) {
     auto cv = std::make_unique<Canvas>(256, 256);
     cairo_t* cr = cv->cr;
     // Soft inner light.
-    cairo_pattern_t* disc = cairo_pattern_create_radial(128, 128, 0, 128, 128, 84);
-    AddStop(disc, 0, colour, 0.45 * strength);
-    AddStop(disc, 1, colour, 0.0);
-    cairo_arc(cr, 128, 128, 84, 0, 2 * kPi);
-    FillWith(cr, disc);
+    RadialLight(cr, 128, 128, 84, {{0, colour, 0.45 * strength}, {1, colour, 0.0}});
     PaintGlowing(cr,
                  [&](cairo_t* c) {
                      cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
@@ -429,12 +435,7 @@ CanvasPtr MakeShip() {
     auto cv = std::make_unique<Canvas>(128, 128);
     cairo_t* cr = cv->cr;
     // Engine glow below the tail.
-    cairo_pattern_t* flame = cairo_pattern_create_radial(64, 104, 0, 64, 104, 18);
-    AddStop(flame, 0, kWhite, 0.9);
-    AddStop(flame, 0.4, kCyan, 0.6);
-    AddStop(flame, 1, kCyan, 0);
-    cairo_arc(cr, 64, 104, 18, 0, 2 * kPi);
-    FillWith(cr, flame);
+    RadialLight(cr, 64, 104, 18, {{0, kWhite, 0.9}, {0.4, kCyan, 0.6}, {1, kCyan, 0}});
     PaintGlowing(cr,
                  [&](cairo_t* c) {
                      ShipPath(c);
@@ -517,12 +518,7 @@ CanvasPtr MakeMarker() {
 CanvasPtr MakeMissile() {
     auto cv = std::make_unique<Canvas>(64, 64);
     cairo_t* cr = cv->cr;
-    cairo_pattern_t* halo = cairo_pattern_create_radial(32, 32, 0, 32, 32, 24);
-    AddStop(halo, 0, kWhite, 1);
-    AddStop(halo, 0.25, kCyan, 0.8);
-    AddStop(halo, 1, kCyan, 0);
-    cairo_arc(cr, 32, 32, 24, 0, 2 * kPi);
-    FillWith(cr, halo);
+    RadialLight(cr, 32, 32, 24, {{0, kWhite, 1}, {0.25, kCyan, 0.8}, {1, kCyan, 0}});
     PaintGlowing(cr,
                  [&](cairo_t* c) {
                      cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
@@ -557,13 +553,8 @@ CanvasPtr MakeMissile() {
 // A shield dot: a soft bead with a white centre.
 CanvasPtr MakeShieldDot(const Rgb& tint, double strength) {
     auto cv = std::make_unique<Canvas>(32, 32);
-    cairo_pattern_t* p = cairo_pattern_create_radial(16, 16, 0, 16, 16, 15);
-    AddStop(p, 0, kWhite, strength);
-    AddStop(p, 0.3, tint, strength);
-    AddStop(p, 0.6, tint, 0.35 * strength);
-    AddStop(p, 1, tint, 0);
-    cairo_arc(cv->cr, 16, 16, 15, 0, 2 * kPi);
-    FillWith(cv->cr, p);
+    RadialLight(cv->cr, 16, 16, 15,
+                {{0, kWhite, strength}, {0.3, tint, strength}, {0.6, tint, 0.35 * strength}, {1, tint, 0}});
     return cv;
 }
 

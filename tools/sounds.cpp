@@ -281,31 +281,22 @@ Voice Clap(uint32_t seed) {
     return v;
 }
 
-Voice Hat(double decay, uint32_t seed) {
-    long n = long((decay * 6 + 0.01) * kRate);
+// High-passed noise that dies away: hats and the crash.
+Voice NoiseBurst(double seconds, double cutoff, double q, double decay, double gain, uint32_t seed) {
+    long n = long(seconds * kRate);
     Voice v(n);
     Noise rnd(seed);
     Filter f;
-    f.Set(7500, 0.7);
+    f.Set(cutoff, q);
     for (long i = 0; i < n; ++i) {
         double t = double(i) / kRate;
-        v[i] = float(f.High(rnd.Next()) * std::exp(-t / decay) * 0.8);
+        v[i] = float(f.High(rnd.Next()) * std::exp(-t / decay) * gain);
     }
     return v;
 }
 
-Voice Crash(uint32_t seed) {
-    long n = long(2.2 * kRate);
-    Voice v(n);
-    Noise rnd(seed);
-    Filter f;
-    f.Set(5000, 0.6);
-    for (long i = 0; i < n; ++i) {
-        double t = double(i) / kRate;
-        v[i] = float(f.High(rnd.Next()) * std::exp(-t / 0.45) * 0.7);
-    }
-    return v;
-}
+Voice Hat(double decay, uint32_t seed) { return NoiseBurst(decay * 6 + 0.01, 7500, 0.7, decay, 0.8, seed); }
+Voice Crash(uint32_t seed) { return NoiseBurst(2.2, 5000, 0.6, 0.45, 0.7, seed); }
 
 // Rising filtered noise over the given length, ending at its loudest.
 Voice Riser(double seconds, uint32_t seed) {
