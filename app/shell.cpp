@@ -59,6 +59,8 @@ void ResizeWindow(int width, int height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }
+
 static void DrainEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -75,6 +77,7 @@ void StartUp() {
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
 
+    DrawStraightIntoWindow();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::cout << "EROREROC OCK" << std::endl;
     }

@@ -31,6 +31,11 @@ unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw);
 
 void ResizeWindow(int width, int height);
 
+// Call before SDL_Init: the GL drawable must be the window itself so that a
+// resized window keeps the whole playfield (the SDL 1.2 layer otherwise draws
+// into an off-screen buffer of the first mode's size and scales that).
+void DrawStraightIntoWindow();
+
 // Start-up up to the main loop: console lines, SDL, audio, window, world.
 void StartUp();
 // One pass of the main loop; false once the game should end.

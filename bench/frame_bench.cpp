@@ -164,6 +164,7 @@ public:
 
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    DrawStraightIntoWindow();
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_SetVideoMode(1024, 768, 32, SDL_OPENGL) == nullptr) {
         std::printf("no window: %s\n", SDL_GetError());
         return 1;

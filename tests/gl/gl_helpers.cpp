@@ -134,8 +134,7 @@ void ResetPlayfield() {
 Rgba ReadBack(int x, int y) {
     EXPECT_EQ(GL_NO_ERROR, glGetError()) << "before reading " << x << "," << y;
     Rgba p = ReadPixel(x, y);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    EXPECT_EQ(GL_NO_ERROR, glGetError()) << "reading " << x << "," << y;
     return p;
 }
 

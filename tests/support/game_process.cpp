@@ -166,7 +166,7 @@ std::pair<int, int> GameProcess::WindowSize() {
 
 Image GameProcess::Screenshot() {
     Image image;
-    std::string ppm = Shell("import -window " + window_ + " ppm:- 2>/dev/null");
+    std::string ppm = Shell("import -window " + window_ + " -depth 8 ppm:- 2>/dev/null");
     std::istringstream in(ppm);
     std::string magic;
     int maxval = 0;

@@ -11,6 +11,7 @@ namespace {
 class GlEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        DrawStraightIntoWindow();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         ASSERT_NE(SDL_SetVideoMode(1024, 768, 32, SDL_OPENGL), nullptr) << SDL_GetError();
