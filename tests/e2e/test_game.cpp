@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/support/game_process.h"
+#include "tests/support/sound_analysis.h"
 
 using namespace std::chrono_literals;
 
@@ -216,6 +217,55 @@ TEST_F(GameTest, MusicIsAudibleInTheMixedOutput) {
     for (size_t i = samples / 2; i < samples; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
     double rms = std::sqrt(sum / (samples - samples / 2));
     EXPECT_GT(rms, 300.0) << "the first music layer plays at full volume at the start";
+}
+
+// Without the music only the effects are heard: the first sound after a chain
+// starts is the first note of the scale.
+TEST_F(GameTest, NotesFollowAChain) {
+    namespace fs = std::filesystem;
+    dir_ = MakeGameDir(true);
+    fs::path shared = fs::read_symlink(dir_ + "/data");
+    fs::remove(dir_ + "/data");
+    fs::create_directory(dir_ + "/data");
+    for (const auto& entry : fs::directory_iterator(shared))
+        if (entry.path().filename().string().rfind("part", 0) != 0)
+            fs::create_symlink(entry.path(), dir_ + "/data/" + entry.path().filename().string());
+    std::string raw = dir_ + "/out.raw";
+    auto game = Prepare({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+    game->MouseMove(512, 384);
+    game->Click();
+    bool taken = false;
+    auto end = std::chrono::steady_clock::now() + 60s;
+    while (!taken && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1000ms);
+        game->MouseMove(40, 40);
+        game->MouseDown();
+        for (int row = 0; row < 8 && !taken; ++row)
+            for (int col = 0; col <= 10 && !taken; ++col) {
+                game->MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+                taken = game->Output().find("collision") != std::string::npos;
+            }
+        std::this_thread::sleep_for(taken ? 1000ms : 0ms);  // hold still: nothing else sounds yet
+        game->MouseUp();
+    }
+    ASSERT_TRUE(taken) << "no enemy was taken in a minute of sweeping";
+    std::this_thread::sleep_for(500ms);
+    Quit(*game);
+
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> left;
+    const int16_t* pcm = reinterpret_cast<const int16_t*>(bytes.data());
+    for (size_t i = 0; i + 1 < bytes.size() / 2; i += 2) left.push_back(pcm[i] / 32768.0f);
+    size_t first = 0;
+    while (first < left.size() && std::fabs(left[first]) < 0.02f) ++first;
+    ASSERT_LT(first, left.size()) << "nothing was heard";
+    Sound note = DecodeOgg(std::string(GLOWCHAIN_GAME_DIR) + "/data/scale/01.ogg");
+    ASSERT_TRUE(note.decoded);
+    double want = Fundamental(note.mono, note.rate);
+    double heard = Fundamental(left, 44100, first);
+    ASSERT_GT(want, 0);
+    EXPECT_NEAR(heard / want, 1.0, 0.03) << "heard " << heard << " Hz, the first note is " << want << " Hz";
 }
 
 // Left alone after the click, the game shows its end caption at 300 s and quits by itself at 306 s.
