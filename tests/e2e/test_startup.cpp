@@ -41,3 +41,11 @@ TEST(Startup, ClosingTheWindowEndsTheGame) {
     Shell(std::string(GLOWCHAIN_CLOSEWIN) + " " + window);
     EXPECT_EQ(game.WaitExit(10s), 0) << game.Output();
 }
+
+TEST(Startup, AWindowThatCannotOpenIsReportedNotCrashedOn) {
+    std::string dir = MakeGameDir(false);
+    Shell("printf 'fullscreen:false:\\nwidth:-5\\nheight:100\\n' > " + dir + "/resolution.vimt");
+    GameProcess game(dir);
+    EXPECT_EQ(game.WaitExit(20s), 1);
+    EXPECT_NE(game.Output().find("could not open the game window: "), std::string::npos) << game.Output();
+}
