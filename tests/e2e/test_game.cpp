@@ -46,6 +46,29 @@ void WriteRandomBytes(const std::string& path, unsigned seed) {
     for (int i = 0; i < 400; ++i) out.put(static_cast<char>(rng() & 0xff));
 }
 
+// Holds the button and sweeps the aim over the arena row by row, checking the
+// output after every move, until it shows text (up to a minute of sweeps). Once it
+// does, the button stays down for holdAfter before it is let go.
+bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::milliseconds holdAfter) {
+    auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1000ms);
+        game.MouseMove(40, 40);
+        game.MouseDown();
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col <= 10; ++col) {
+                game.MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+                if (game.Output().find(text) != std::string::npos) {
+                    std::this_thread::sleep_for(holdAfter);
+                    game.MouseUp();
+                    return true;
+                }
+            }
+        game.MouseUp();
+    }
+    return false;
+}
+
 class GameTest : public ::testing::Test {
 protected:
     std::unique_ptr<GameProcess> Start(bool withContent = true, const std::vector<std::string>& env = {}) {
@@ -113,22 +136,8 @@ TEST_F(GameTest, ASweepBuildsAChainAndTheReleaseShoots) {
     auto game = Start();
     game->MouseMove(512, 384);
     game->Click();
-    bool shot = false;
-    auto end = std::chrono::steady_clock::now() + 60s;
-    while (!shot && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(1500ms);
-        game->MouseMove(40, 40);
-        game->MouseDown();
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col <= 10; ++col) {
-                int x = row % 2 ? 1000 - col * 96 : 24 + col * 96;
-                game->MouseMove(x, 40 + row * 96);
-                std::this_thread::sleep_for(25ms);
-            }
-        game->MouseUp();
-        shot = game->WaitForOutput("enemy nr:", 2s);
-    }
-    ASSERT_TRUE(shot) << "no enemy was taken in a minute of sweeping";
+    ASSERT_TRUE(SweepUntil(*game, "collision", 0ms)) << "no enemy was taken in a minute of sweeping";
+    EXPECT_TRUE(game->WaitForOutput("enemy nr:", 5s)) << game->Output();
     std::string out = game->Output();
     EXPECT_GE(Count(out, "collision\n"), 1);
     EXPECT_NE(out.find(" in select chain "), std::string::npos);
@@ -234,21 +243,8 @@ TEST_F(GameTest, NotesFollowAChain) {
     auto game = Prepare({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
     game->MouseMove(512, 384);
     game->Click();
-    bool taken = false;
-    auto end = std::chrono::steady_clock::now() + 60s;
-    while (!taken && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(1000ms);
-        game->MouseMove(40, 40);
-        game->MouseDown();
-        for (int row = 0; row < 8 && !taken; ++row)
-            for (int col = 0; col <= 10 && !taken; ++col) {
-                game->MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
-                taken = game->Output().find("collision") != std::string::npos;
-            }
-        std::this_thread::sleep_for(taken ? 1000ms : 0ms);  // hold still: nothing else sounds yet
-        game->MouseUp();
-    }
-    ASSERT_TRUE(taken) << "no enemy was taken in a minute of sweeping";
+    // Holding still afterwards: nothing else sounds before the note has been measured.
+    ASSERT_TRUE(SweepUntil(*game, "collision", 1000ms)) << "no enemy was taken in a minute of sweeping";
     std::this_thread::sleep_for(500ms);
     Quit(*game);
 
