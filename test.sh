@@ -12,11 +12,14 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOWCHAIN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target unit_tests gl_tests
 
-# Mesa and SDL keep allocations until exit; leak checks would only report theirs.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy
 
+echo "== fuzzing the definition files"
+tests/fuzz/run.sh 45
+
+# The runner's summary of every test comes last.
 tests/with_xvfb.sh bash -c '
   set -e
   echo "== sanitizer build: unit and GL tests"
@@ -24,6 +27,3 @@ tests/with_xvfb.sh bash -c '
   echo "== all tests"
   ctest --test-dir build --output-on-failure
 '
-
-echo "== fuzzing the definition files"
-tests/fuzz/run.sh 45
