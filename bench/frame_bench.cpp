@@ -60,8 +60,12 @@ void BuildReference() {
     AddObject(w.aim, w.aim.size);
     for (const sPlayerProjectiles& p : w.projectiles)
         if (p.inUse) AddObject(p, p.size);
+    // Attached dots store their offset from the ship; they are drawn around it
+    // (the reference leaves out the small sway).
     for (const sAttachedDot& d : w.attachedDots)
-        if (d.inUse) AddObject(d, d.size * d.growth);
+        if (d.inUse)
+            gReference.push_back({GetTexture(d.texture)->id, w.player.pos.x + d.pos.x, w.player.pos.y + d.pos.y,
+                                  d.size * d.growth, d.size * d.growth, 1, false});
     for (const sDangerDot& d : w.dangerDots)
         if (d.inUse) AddObject(d, d.size);
     AddDigits(w.levelIndex + 1, 64, 660, 32, 64, 1, false);
@@ -190,8 +194,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double world = reporter.times["WorldUpdateFullLoad"];
-    double bare = reporter.times["BareReference"];
+    // With --benchmark_repetitions the medians are compared.
+    auto time = [&](const std::string& name) {
+        auto median = reporter.times.find(name + "_median");
+        return median != reporter.times.end() ? median->second : reporter.times[name];
+    };
+    double world = time("WorldUpdateFullLoad");
+    double bare = time("BareReference");
     if (world > 0 && bare > 0) std::printf("full-load frame / bare reference: %.3f\n", world / bare);
     return 0;
 }

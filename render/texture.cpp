@@ -307,14 +307,23 @@ void cTexture::Load(const std::string& name, int target, bool mipmaps) {
 }
 
 cTexture* GetTexture(const std::string& name) {
+    // Runs of draws ask for the same image (a pool's objects share one), so the
+    // last answer is kept; entries never move or go away.
+    static std::string lastName;
+    static cTexture* last = nullptr;
+    if (last != nullptr && name == lastName) return last;
+
     // Reused between calls so a lookup of a cached name allocates nothing.
     static std::string key;
     key.assign(name);
     UpperInPlace(key);
 
     auto it = gTextures.find(key);
-    if (it != gTextures.end()) return &it->second;
-    it = gTextures.try_emplace(key).first;
-    it->second.Load(it->first, GL_TEXTURE_2D, true);
-    return &it->second;
+    if (it == gTextures.end()) {
+        it = gTextures.try_emplace(key).first;
+        it->second.Load(it->first, GL_TEXTURE_2D, true);
+    }
+    lastName.assign(name);
+    last = &it->second;
+    return last;
 }
