@@ -13,7 +13,8 @@ out=build/bench-results.txt
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), Mesa llvmpipe under Xvfb"
   export SDL_AUDIODRIVER=dummy
-  tests/with_xvfb.sh build/bench/frame_bench --benchmark_min_time=2
-  build/bench/audio_bench
+  tests/with_xvfb.sh build/bench/frame_bench --benchmark_min_time=0.5 --benchmark_repetitions=8 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_color=false
+  build/bench/audio_bench --benchmark_color=false
 } 2>&1 | tee "$out"
 echo "figures written to $out"
