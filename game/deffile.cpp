@@ -1,18 +1,10 @@
 // Loading game objects from their definition files in the level folder.
-#include <climits>
 #include <fstream>
 #include <istream>
 
 #include "game/labels.h"
 #include "game/objects.h"
 #include "game/world.h"
-
-// minimum + a random 0 .. range-1, held at INT_MAX when a file's minimum is so
-// large that the sum would not fit.
-static int DrawTimer(int minimum, int range) {
-    long long timer = static_cast<long long>(minimum) + RandRange(range);
-    return timer > INT_MAX ? INT_MAX : static_cast<int>(timer);
-}
 
 void sGameObj::Load(const std::string& name) {
     fileName = name;  // first, so Reload works even after a failed load
@@ -52,7 +44,7 @@ void sEnemy::ReadExtra(std::istream& in) {
     ReadEntry(in, fireIntervalRange);
     ReadEntry(in, burstMin);
     ReadEntry(in, burstRange);
-    fireTimer = DrawTimer(fireIntervalMin, fireIntervalRange);
+    fireTimer = RandomFrom(fireIntervalMin, fireIntervalRange);
     ReadEntry(in, colorTexture2);
     ReadEntry(in, colorTexture1);
     ReadEntry(in, colorTexture3);
@@ -80,7 +72,7 @@ void sDangerSpawn::ReadExtra(std::istream& in) {
     ReadEntry(in, waveSizeRange);
     ReadEntry(in, orbitSpeed);
     ReadEntry(in, orbitRadius);
-    waveTimer = DrawTimer(waveIntervalMin, waveIntervalRange);
+    waveTimer = RandomFrom(waveIntervalMin, waveIntervalRange);
 }
 
 void sAttachedDot::ReadExtra(std::istream& in) {

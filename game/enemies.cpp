@@ -20,8 +20,8 @@ void sGameWorld::UpdateSpawns(bool ready) {
         if (ready) {
             spawn.waveTimer -= gFrameDelta;
             if (spawn.waveTimer <= 0) {
-                spawn.waveTimer = RandRange(spawn.waveIntervalRange) + spawn.waveIntervalMin;
-                const int count = RandRange(spawn.waveSizeRange) + spawn.waveSizeMin;
+                spawn.waveTimer = RandomFrom(spawn.waveIntervalMin, spawn.waveIntervalRange);
+                const int count = RandomFrom(spawn.waveSizeMin, spawn.waveSizeRange);
                 for (int k = 0; k < count; ++k) {
                     int slot = TakeSlot(enemiesInUse, static_cast<int>(enemies.size()), "ran out of enemies :(");
                     if (slot < 0) continue;
@@ -50,8 +50,8 @@ void sGameWorld::UpdateEnemies() {
 
         enemy.fireTimer -= gFrameDelta;
         if (enemy.fireTimer <= 0) {
-            enemy.fireTimer = RandRange(enemy.fireIntervalRange) + enemy.fireIntervalMin;
-            const int count = RandRange(enemy.burstRange) + enemy.burstMin;
+            enemy.fireTimer = RandomFrom(enemy.fireIntervalMin, enemy.fireIntervalRange);
+            const int count = RandomFrom(enemy.burstMin, enemy.burstRange);
             for (int k = 0; k < count; ++k) {
                 int slot = TakeSlot(dangerDotsInUse, static_cast<int>(dangerDots.size()), "ran out of bullets :(");
                 if (slot < 0) continue;

@@ -1,8 +1,15 @@
 #include "game/objects.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 int RandRange(int range) { return range > 0 ? std::rand() % range : 0; }
+
+int RandomFrom(int minimum, int range) {
+    const long long limit = 1000000000LL;
+    long long value = static_cast<long long>(minimum) + RandRange(range);
+    return static_cast<int>(std::clamp(value, -limit, limit));
+}
 
 bool sGameObj::CollidesWith(const sGameObj& other) const {
     Vec2f d = pos - other.pos;

@@ -11,6 +11,10 @@
 // A range of 0 or less adds nothing and does not consume a random number,
 // so good data files still see the same sequence.
 int RandRange(int range);
+// minimum + RandRange(range) for the timers and counts the data files give,
+// held within plus or minus 1e9 so that absurd values cannot wrap (a timer that
+// far out never runs down in a game, one that far below 0 is due at once either way).
+int RandomFrom(int minimum, int range);
 
 struct sGameObj {
     float radius = 0.0f;

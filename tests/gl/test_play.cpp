@@ -2,6 +2,7 @@
 // frame delta and input, asserting on world state and standard output.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -407,6 +408,27 @@ TEST_F(PlayTest, ABurstOfFourFliesAlongTheAxes) {
         EXPECT_EQ(gWorld.dangerDots[i].texture, "dot1.png");
     }
     EXPECT_EQ(gWorld.enemies[slot].fireTimer, 100000);
+}
+
+TEST_F(PlayTest, AbsurdTimingsNeitherWrapNorRelease) {
+    int slot = PutEnemy(1, Vec2f(500, 400));
+    sEnemy& e = gWorld.enemies[slot];
+    e.fireTimer = 1;
+    e.fireIntervalMin = INT_MIN;
+    e.fireIntervalRange = 0;
+    e.burstMin = -5;
+    e.burstRange = 0;
+    for (sDangerSpawn& s : gWorld.spawns) {
+        s.waveTimer = 1;
+        s.waveIntervalMin = INT_MIN;
+        s.waveSizeMin = 0;
+        s.waveSizeRange = -3;
+    }
+    gWorld.spawnPause = 0;
+    Frames(3);
+    EXPECT_EQ(gWorld.dangerDotsInUse, 0);
+    EXPECT_EQ(gWorld.enemiesInUse, 1);
+    EXPECT_EQ(e.fireTimer, -1000000000);  // due again every frame, never wrapping
 }
 
 TEST_F(PlayTest, EnemiesBounceOffEdgesAndCorners) {

@@ -244,7 +244,8 @@ TEST_F(DefinitionFile, RangeOfZeroOrLessAddsNothingAndDrawsNothing) {
     } cases[] = {
         {1500, 0, 1500},
         {1500, -20, 1500},
-        {INT_MAX, 1000, INT_MAX},  // held at the top instead of overflowing
+        {INT_MAX, 1000, 1000000000},   // held instead of overflowing
+        {INT_MIN, 0, -1000000000},     // and safe to count down
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);
