@@ -1,8 +1,8 @@
 // File writers of the asset generator: PNG through libpng, Ogg Vorbis through libvorbisenc.
 #include "tools/assetgen.h"
+#include "tools/ogg_writer.h"
 
 #include <png.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -127,73 +127,6 @@ bool WritePng(cairo_surface_t* surface, const std::string& path) {
 
 bool WriteOgg(const std::vector<float>& stereo, const std::string& path, float quality,
               int serial) {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, 44100, quality) != 0) {
-        vorbis_info_clear(&vi);
-        return false;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_comment_add_tag(&vc, "ARTIST", "Glowchain");
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, serial);
-
-    bool ok = true;
-    auto writePage = [&](const ogg_page& page) {
-        ok = ok && std::fwrite(page.header, 1, page.header_len, file.get()) == size_t(page.header_len);
-        ok = ok && std::fwrite(page.body, 1, page.body_len, file.get()) == size_t(page.body_len);
-    };
-
-    ogg_packet header, comments, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page) != 0) writePage(page);
-
-    const size_t frames = stereo.size() / 2;
-    const size_t chunk = 4096;
-    size_t done = 0;
-    bool inputDone = false;
-    while (!inputDone) {
-        size_t n = std::min(chunk, frames - done);
-        if (n == 0) {
-            vorbis_analysis_wrote(&vd, 0);
-            inputDone = true;
-        } else {
-            float** buffer = vorbis_analysis_buffer(&vd, int(n));
-            for (size_t i = 0; i < n; ++i) {
-                buffer[0][i] = stereo[(done + i) * 2];
-                buffer[1][i] = stereo[(done + i) * 2 + 1];
-            }
-            vorbis_analysis_wrote(&vd, int(n));
-            done += n;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page) != 0) writePage(page);
-            }
-        }
-    }
-    while (ogg_stream_flush(&os, &page) != 0) writePage(page);
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return ok && std::fflush(file.get()) == 0;
+    return EncodeOgg(path, 44100, 2, long(stereo.size() / 2), quality, serial,
+                     [&](long frame, int channel) { return stereo[size_t(frame) * 2 + channel]; });
 }
