@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/desktop.h"
 #include "app/frame.h"
 #include "app/input.h"
 #include "audio/audio.h"
@@ -97,6 +98,7 @@ void StartUp() {
     // Without video info there are no hardware bits to add.
     unsigned flags = BuildVideoFlags(res.fullscreen, info && info->hw_available, info && info->blit_hw);
 
+    SetWindowIdentity();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
         std::cout << "could not open the game window: " << SDL_GetError() << std::endl;

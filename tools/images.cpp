@@ -418,19 +418,7 @@ CanvasPtr MakeSpawn(const Rgb& colour, Shape shape, double strength) {
     return cv;
 }
 
-// The player's ship, nose up: a swept arrowhead with a bright canopy.
-void ShipPath(cairo_t* c) {
-    cairo_move_to(c, 64, 10);
-    cairo_line_to(c, 84, 62);
-    cairo_line_to(c, 114, 96);
-    cairo_line_to(c, 82, 88);
-    cairo_line_to(c, 64, 104);
-    cairo_line_to(c, 46, 88);
-    cairo_line_to(c, 14, 96);
-    cairo_line_to(c, 44, 62);
-    cairo_close_path(c);
-}
-
+// The player's ship, nose up: a swept arrowhead (ShipPath) with a bright canopy.
 CanvasPtr MakeShip() {
     auto cv = std::make_unique<Canvas>(128, 128);
     cairo_t* cr = cv->cr;
