@@ -19,15 +19,6 @@ const char kIconName[] = "org.example.glowchain";
 const int kPngSizes[] = {16, 32, 48, 64, 128, 256};
 const int kWindowIconSize = 64;
 
-void RoundedSquare(cairo_t* cr, double x, double y, double side, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + side - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + side - r, y + side - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + side - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
 struct Stop {
     double offset, r, g, b, a;
 };
@@ -43,7 +34,7 @@ void FillRadial(cairo_t* cr, double cx, double cy, double radius, std::initializ
 // Draws the icon into the square (0, 0)-(128, 128) of cr's user space.
 void DrawIcon(cairo_t* cr) {
     // The tile: deep blue, lighter in the middle.
-    RoundedSquare(cr, 4, 4, 120, 22);
+    RoundedRectPath(cr, 4, 4, 120, 120, 22);
     FillRadial(cr, 64, 56, 84, {{0, 0.10, 0.16, 0.34, 1}, {1, 0.02, 0.03, 0.09, 1}});
 
     // A soft light behind the ship.
@@ -125,6 +116,15 @@ void ShipPath(cairo_t* c) {
     cairo_line_to(c, 14, 96);
     cairo_line_to(c, 44, 62);
     cairo_close_path(c);
+}
+
+void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
 }
 
 int GenerateIcons(const std::string& dataDir, const std::string& iconDir) {

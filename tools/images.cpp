@@ -699,12 +699,7 @@ CanvasPtr MakeSplash(const Sprites& s) {
 
     // The how-to panel.
     const double px = 132, py = 272, pw = 760, ph = 338, radius = 18;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, px + pw - radius, py + radius, radius, -kPi / 2, 0);
-    cairo_arc(cr, px + pw - radius, py + ph - radius, radius, 0, kPi / 2);
-    cairo_arc(cr, px + radius, py + ph - radius, radius, kPi / 2, kPi);
-    cairo_arc(cr, px + radius, py + radius, radius, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
+    RoundedRectPath(cr, px, py, pw, ph, radius);
     cairo_path_t* panel = cairo_copy_path(cr);
     SetColour(cr, Rgb{0.02, 0.04, 0.09}, 0.82);
     cairo_fill(cr);
@@ -791,12 +786,7 @@ void KeyCap(cairo_t* cr, const char* letter, double cx, double cy) {
     PaintGlowing(cr,
                  [&](cairo_t* c) {
                      const double s = 66, r = 12, x = cx - s / 2, y = cy - s / 2;
-                     cairo_new_sub_path(c);
-                     cairo_arc(c, x + s - r, y + r, r, -kPi / 2, 0);
-                     cairo_arc(c, x + s - r, y + s - r, r, 0, kPi / 2);
-                     cairo_arc(c, x + r, y + s - r, r, kPi / 2, kPi);
-                     cairo_arc(c, x + r, y + r, r, kPi, 3 * kPi / 2);
-                     cairo_close_path(c);
+                     RoundedRectPath(c, x, y, s, s, r);
                      cairo_set_line_width(c, 4);
                      SetColour(c, kMint, 0.9);
                      cairo_stroke(c);
