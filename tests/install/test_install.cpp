@@ -78,14 +78,7 @@ void PlayFromAnEmptyFolder(const std::vector<std::string>& command, const std::s
     std::string dir = MakeGameDir(false);
     GameProcess game(dir, {}, command);
     ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
-    std::istringstream out(game.Output());
-    std::string l1, l2, l3;
-    std::getline(out, l1);
-    std::getline(out, l2);
-    std::getline(out, l3);
-    EXPECT_EQ(l1, "hello world!");
-    EXPECT_EQ(l2, "hahah HAI");
-    EXPECT_EQ(l3, "ait:10");
+    EXPECT_EQ(FirstLines(game.Output(), 3), kStartupLines) << game.Output();
 
     std::string props = Shell("xprop -id " + game.window() + " WM_NAME WM_CLASS _NET_WM_ICON 2>&1");
     EXPECT_NE(props.find("WM_NAME(STRING) = \"Glowchain\""), std::string::npos) << props.substr(0, 300);

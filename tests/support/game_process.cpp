@@ -49,6 +49,16 @@ std::string MakeGameDir(bool withContent) {
     return dir.string();
 }
 
+const std::vector<std::string> kStartupLines = {"hello world!", "hahah HAI", "ait:10"};
+
+std::vector<std::string> FirstLines(const std::string& text, size_t n) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (lines.size() < n && std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
 double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
     long lit = 0, all = 0;
     for (int y = y0; y < y1; ++y)

@@ -22,6 +22,11 @@ struct Image {
     const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
+// The game's first console lines, which come before anything else it prints.
+extern const std::vector<std::string> kStartupLines;
+// The first n lines of text, without their line ends.
+std::vector<std::string> FirstLines(const std::string& text, size_t n);
+
 // Share of pixels in a region (x0..x1, y0..y1, ends excluded) that are not (nearly) black.
 double LitShare(const Image& img, int x0, int y0, int x1, int y1);
 
