@@ -71,6 +71,29 @@ std::string DesktopValue(const std::string& entry, const std::string& key) {
     return "";
 }
 
+// Installing, also into CPack's staging tree, rewrites the build folder's list of
+// installed files, which README names for uninstalling: a test's install must not
+// replace the list of a player's own.
+class KeepInstallManifest {
+public:
+    KeepInstallManifest() : had_(fs::exists(path_)), text_(had_ ? ReadText(path_) : "") {}
+    ~KeepInstallManifest() {
+        if (had_) {
+            std::ofstream(path_, std::ios::binary | std::ios::trunc) << text_;
+        } else {
+            std::error_code ec;
+            fs::remove(path_, ec);
+        }
+    }
+    KeepInstallManifest(const KeepInstallManifest&) = delete;
+    KeepInstallManifest& operator=(const KeepInstallManifest&) = delete;
+
+private:
+    const std::string path_ = kBuildDir + "/install_manifest.txt";
+    const bool had_;
+    const std::string text_;
+};
+
 // Starts an installed game from a fresh folder and plays it briefly: the three
 // start-up lines first, the window as the desktop sees it, the splash screen,
 // a few seconds of play with every image it asks for found, and Escape.
@@ -109,6 +132,7 @@ protected:
     static void SetUpTestSuite() {
         root_ = NewFolder("install");
         prefix_ = root_ + "/prefix";
+        KeepInstallManifest keep;
         log_ = Shell("cmake --install " + kBuildDir + " --prefix " + prefix_ + " 2>&1", &status_);
     }
     static void TearDownTestSuite() {
@@ -222,6 +246,7 @@ class Package : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         root_ = NewFolder("package");
+        KeepInstallManifest keep;
         log_ = Shell("cpack --config " + kBuildDir + "/CPackConfig.cmake -G DEB -B " + root_ + " 2>&1",
                      &status_);
         deb_ = root_ + "/glowchain_" + kVersion + "_" + Architecture() + ".deb";
