@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "render/texture.h"
+#include "render/small_image.h"
 
 namespace {
 

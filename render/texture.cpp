@@ -20,7 +20,6 @@ namespace {
 // pointers into it stay valid.
 std::map<std::string, cTexture> gTextures;
 bool gDevilReady = false;
-bool gImageLibraryReady = false;
 
 void UpperInPlace(std::string& text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -77,34 +76,11 @@ const std::string* FindInDir(const std::string& dir, const std::string& part) {
 
 // The OpenGL renderer also sets GL_UNPACK_ALIGNMENT to 1, which the tightly
 // packed RGB rows of DevIL need.
-void InitImageLibrary() {
-    if (gImageLibraryReady) return;
+void InitDevil() {
     ilInit();
     iluInit();
-    gImageLibraryReady = true;
-}
-
-void InitDevil() {
-    InitImageLibrary();
     ilutRenderer(ILUT_OPENGL);
     gDevilReady = true;
-}
-
-// Width and height from a PNG's header: the signature, then the IHDR chunk.
-bool ReadPngSize(const std::string& path, long& width, long& height) {
-    static const unsigned char kHead[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
-                                            0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    unsigned char head[24];
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    if (!std::equal(kHead, kHead + 16, head)) return false;
-    auto big = [&](int at) {
-        return (long(head[at]) << 24) | (long(head[at + 1]) << 16) | (long(head[at + 2]) << 8) |
-               long(head[at + 3]);
-    };
-    width = big(16);
-    height = big(20);
-    return true;
 }
 
 bool HasAlpha(ILint format) {
@@ -272,31 +248,6 @@ std::string FindFileIgnoringCase(const std::string& path) {
         relative += onDisk != nullptr ? *onDisk : part;
     }
     return (absolute ? "/" : "") + relative;
-}
-
-bool ReadSmallPng(const std::string& name, int maxSide, sRgbaImage& image) {
-    std::string path = FindFileIgnoringCase(name);
-    long width = 0, height = 0;
-    if (!ReadPngSize(path, width, height)) return false;
-    if (width < 1 || height < 1 || width > maxSide || height > maxSide) return false;
-
-    InitImageLibrary();
-    ILuint id = 0;
-    ilGenImages(1, &id);
-    ilBindImage(id);
-    bool ok = ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilGetInteger(IL_IMAGE_WIDTH) == width &&
-              ilGetInteger(IL_IMAGE_HEIGHT) == height &&
-              ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE;
-    if (ok && ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) ok = iluFlipImage() == IL_TRUE;
-    if (ok) {
-        image.width = static_cast<int>(width);
-        image.height = static_cast<int>(height);
-        const unsigned char* data = ilGetData();
-        image.pixels.assign(data, data + static_cast<size_t>(width) * height * 4);
-    }
-    ilBindImage(0);
-    ilDeleteImages(1, &id);
-    return ok;
 }
 
 std::string GetExtension(const std::string& path) {

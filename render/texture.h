@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 struct cTexture {
     unsigned id = 0;
@@ -30,14 +29,3 @@ std::string GetExtension(const std::string& path);
 // every part of the path matches regardless of letter case. Parts that cannot
 // be found are kept as given, so opening the result fails as usual.
 std::string FindFileIgnoringCase(const std::string& path);
-
-// An image as 8-bit RGBA rows, top row first.
-struct sRgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-};
-// Reads a small PNG (the window icon) found as FindFileIgnoringCase finds it.
-// Its size is taken from the header before the decoder sees the file; false when
-// the file is missing, not a PNG, broken, or over maxSide on a side.
-bool ReadSmallPng(const std::string& name, int maxSide, sRgbaImage& image);

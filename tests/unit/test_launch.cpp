@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/launch.h"
-#include "render/texture.h"
+#include "render/small_image.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
