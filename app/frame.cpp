@@ -40,7 +40,9 @@ void ResetFrameClock() { gClockStarted = false; }
 
 void UpdateWorld() { gWorld.Update(); }
 
-void RunFrame() {
+void RunFrame() { RunFrameAt(SDL_GetTicks()); }
+
+void RunFrameAt(unsigned nowTicks) {
     StepMusicIntensity(gWorld.attachedDotsInUse);
     SetMusicMix(gMusicIntensity);
 
@@ -57,7 +59,7 @@ void RunFrame() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    AdvanceFrameClock(SDL_GetTicks());
+    AdvanceFrameClock(nowTicks);
 
     GetTexture("Backdrop.png")->Bind(0);
     glColor4f(1, 1, 1, 1);

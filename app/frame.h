@@ -6,6 +6,8 @@ extern int gElapsedMs;        // ms since the main loop began
 extern float gMusicIntensity; // 0..1, follows the attached dot count
 
 void RunFrame();
+// RunFrame with the tick count given, for a clock of the caller's own (fixed frame steps).
+void RunFrameAt(unsigned nowTicks);
 void UpdateWorld();
 
 // Steps of RunFrame, callable on their own.
