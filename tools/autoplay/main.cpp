@@ -4,7 +4,6 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
     cHitCounter counter;
-    std::cout.rdbuf(&counter);
+    std::streambuf* const console = std::cout.rdbuf(&counter);
 
     sResolution window;
     window.width = kWindowWidth;
@@ -115,5 +114,7 @@ int main(int argc, char** argv) {
     }
     std::printf("reached level %d score %d\n", gWorld.levelIndex + 1, gWorld.score);
     std::fflush(stdout);
-    _exit(0);  // the audio device and the window need no tidy teardown
+    ShutDown();
+    std::cout.rdbuf(console);  // the counter goes before the stream does
+    return 0;
 }

@@ -257,9 +257,10 @@ sBotInput CasualStep(sCasualPlayer& bot, const sGameWorld& world, int frameMs) {
         in.aim = bot.aim;
         return in;
     }
-    // What the player acts on now: the oldest frame kept.
+    // What the player acts on now: the oldest frame kept, once a reaction time has passed.
     const int ring = static_cast<int>(bot.seen.size());
-    const sSeenFrame& view = bot.seen[(bot.newest - (bot.stored - 1) + ring) % ring];
+    static const sSeenFrame kNothingYet;
+    const sSeenFrame& view = bot.stored < ring ? kNothingYet : bot.seen[(bot.newest + 1) % ring];
     int target = -1;
     float targetSq = 0.0f;
     for (int i = 0; i < view.count; ++i) {
