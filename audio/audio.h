@@ -4,6 +4,8 @@
 void InitAudio();
 void StartMusic();
 void SetMusicMix(float intensity);
+// The paused game keeps its music at half volume; the mix itself is kept.
+void SetMusicHalved(bool halved);
 
 void QueueRocketSound();
 void QueuePowerUpSound();
