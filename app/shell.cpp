@@ -116,6 +116,7 @@ void StartUp() {
     AskForDisplayPacing();
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
         std::cout << "could not open the game window: " << SDL_GetError() << std::endl;
+        ShutDown();
         std::exit(1);
     }
     ResizeWindow(gWindowWidth, gWindowHeight);
@@ -134,9 +135,15 @@ bool MainLoopPass() {
     return !gQuit;
 }
 
+void ShutDown() {
+    ShutDownAudio();
+    SDL_Quit();
+}
+
 int RunGame() {
     StartUp();
     while (MainLoopPass()) {
     }
+    ShutDown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "tests/support/game_process.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -177,3 +178,18 @@ Image GameProcess::Screenshot() {
     in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
     return image;
 }
+
+OtherWindow::OtherWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return;
+    display_ = display;
+    window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 120, 80, 0, 0, 0);
+    XMapWindow(display, window_);
+    XSync(display, False);
+}
+
+OtherWindow::~OtherWindow() {
+    if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+std::string OtherWindow::Id() const { return display_ != nullptr ? std::to_string(window_) : ""; }

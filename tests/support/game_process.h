@@ -59,3 +59,19 @@ private:
     std::string outPath_;
     std::string window_;
 };
+
+// A small window of the test's own, mapped on the test X server for as long as
+// it lives: something else to give the focus to.
+class OtherWindow {
+public:
+    OtherWindow();
+    ~OtherWindow();
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    // The window's id for xdotool, or "" when the display could not be opened.
+    std::string Id() const;
+
+private:
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+};
