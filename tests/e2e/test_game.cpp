@@ -328,12 +328,13 @@ TEST_F(GameTest, LosingTheFocusPausesUntilP) {
     Quit(*game);
 }
 
-// F11 and Alt+Enter, on the splash screen and paused in play: the screen's size
-// with the playfield over all of it, then the window's 1024 by 768 again.
+// F11 and Alt+Enter, on the splash screen, in play and paused: the screen's
+// size with the playfield over all of it, then the window's 1024 by 768 again.
 TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
     auto game = Start();
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running());
     game->MouseMove(1000, 20);
-    std::this_thread::sleep_for(800ms);
     auto toggle = [&](const std::string& keys, std::pair<int, int> want, const char* when) {
         game->HoldKey(keys, 200ms);
         std::this_thread::sleep_for(1200ms);
@@ -353,10 +354,13 @@ TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
     game->MouseMove(1000, 20);
     game->Click();
     std::this_thread::sleep_for(1000ms);
+    toggle("alt+Return", screen, "playing, Alt+Enter");
+    ExpectFrozen(*game, false, "playing in fullscreen");
     game->HoldKey("p", 200ms);
-    toggle("alt+Return", screen, "paused, Alt+Enter");
+    std::this_thread::sleep_for(500ms);
     ExpectFrozen(*game, true, "paused in fullscreen");
     toggle("alt+Return", window, "paused, Alt+Enter again");
+    ExpectFrozen(*game, true, "paused, back in the window");
     Quit(*game);
 }
 

@@ -193,3 +193,31 @@ OtherWindow::~OtherWindow() {
 }
 
 std::string OtherWindow::Id() const { return display_ != nullptr ? std::to_string(window_) : ""; }
+
+WindowManager::WindowManager() {
+    pid_ = fork();
+    if (pid_ == 0) {
+        int fd = open("/dev/null", O_WRONLY);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        // The X server's built-in font: no font packages needed.
+        execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // It takes over the windows already there before it acts on requests.
+    std::this_thread::sleep_for(700ms);
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool WindowManager::Running() {
+    return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+}

@@ -75,3 +75,17 @@ private:
     void* display_ = nullptr;
     unsigned long window_ = 0;
 };
+
+// A small window manager on the test X server for as long as it lives: the
+// game's fullscreen request needs one to act on it.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool Running();
+
+private:
+    pid_t pid_ = -1;
+};
