@@ -37,9 +37,3 @@ void ToggleFullscreen() {
 }
 
 void AskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }
-
-int GrantedSwapInterval() {
-    int interval = 0;
-    if (SDL_GL_GetAttribute(SDL_GL_SWAP_CONTROL, &interval) != 0) return 0;
-    return interval;
-}
