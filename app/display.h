@@ -10,5 +10,3 @@ void ToggleFullscreen();
 // Before the window opens: one buffer swap per display refresh, so that the
 // frame rate follows the display. A driver that refuses changes nothing.
 void AskForDisplayPacing();
-// The swap interval the driver granted for the open window (0: none).
-int GrantedSwapInterval();
