@@ -281,15 +281,29 @@ void ExpectFrozen(GameProcess& game, bool frozen, const char* when) {
         EXPECT_LT(MeanDifference(a, b, 0, 0, a.width, a.height), 0.01) << when;
         EXPECT_EQ(TimeDisplayChange(a, b), 0.0) << when;
     } else {
-        EXPECT_GT(TimeDisplayChange(a, b), 1.0) << when;
+        EXPECT_GT(TimeDisplayChange(a, b), 1.0) << when << "\n" << game.Output();
     }
+}
+
+// Clicks the splash screen away in the corner, where no enemy comes, and waits
+// for play to show: a click that falls inside one long start-up frame is not
+// seen, so it is repeated until the time display runs.
+void StartPlay(GameProcess& game) {
+    game.MouseMove(1000, 20);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        game.Click();
+        std::this_thread::sleep_for(700ms);
+        Image a = game.Screenshot();
+        std::this_thread::sleep_for(300ms);
+        Image b = game.Screenshot();
+        if (a.width > 0 && a.width == b.width && TimeDisplayChange(a, b) > 0.0) return;
+    }
+    ADD_FAILURE() << "play did not start\n" << game.Output();
 }
 
 TEST_F(GameTest, PFreezesThePictureAndResumesIt) {
     auto game = Start();
-    game->MouseMove(1000, 20);
-    game->Click();
-    std::this_thread::sleep_for(1500ms);
+    StartPlay(*game);
     ExpectFrozen(*game, false, "playing");
     Image playing = game->Screenshot();
     game->HoldKey("p", 200ms);
@@ -309,10 +323,9 @@ TEST_F(GameTest, PFreezesThePictureAndResumesIt) {
 
 TEST_F(GameTest, LosingTheFocusPausesUntilP) {
     auto game = Start();
-    game->MouseMove(1000, 20);
-    game->Click();
+    StartPlay(*game);
     Shell("xdotool windowfocus --sync " + window_);
-    std::this_thread::sleep_for(1000ms);
+    ExpectFrozen(*game, false, "focus on the game");
     OtherWindow other;
     ASSERT_NE(other.Id(), "");
     Shell("xdotool windowfocus --sync " + other.Id());
@@ -351,9 +364,7 @@ TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
     toggle("F11", screen, "splash, F11");
     toggle("F11", window, "splash, F11 again");
 
-    game->MouseMove(1000, 20);
-    game->Click();
-    std::this_thread::sleep_for(1000ms);
+    StartPlay(*game);
     toggle("alt+Return", screen, "playing, Alt+Enter");
     ExpectFrozen(*game, false, "playing in fullscreen");
     game->HoldKey("p", 200ms);
