@@ -321,6 +321,19 @@ TEST_F(GameTest, PFreezesThePictureAndResumesIt) {
     Quit(*game);
 }
 
+// Quitting can race the audio device's thread: repeated, with both drivers.
+TEST_F(GameTest, EscapeWhilePausedExitsCleanly) {
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        dir_ = MakeGameDir(true);
+        auto game = run % 2 ? Prepare({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir_ + "/out.raw"}) : Prepare();
+        StartPlay(*game);
+        game->HoldKey("p", 200ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 400 * run));
+        Quit(*game);
+    }
+}
+
 TEST_F(GameTest, LosingTheFocusPausesUntilP) {
     auto game = Start();
     StartPlay(*game);
