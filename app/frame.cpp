@@ -38,18 +38,15 @@ void AdvanceFrameClock(unsigned nowTicks) {
 
 void ResetFrameClock() { gClockStarted = false; }
 
+void HoldFrameClock(unsigned nowTicks) {
+    gClockStarted = true;
+    gPrevTicks = nowTicks;
+    gFrameDelta = 0;
+}
+
 void UpdateWorld() { gWorld.Update(); }
 
-void RunFrame() { RunFrameAt(SDL_GetTicks()); }
-
-void RunFrameAt(unsigned nowTicks) {
-    StepMusicIntensity(gWorld.attachedDotsInUse);
-    SetMusicMix(gMusicIntensity);
-
-    UpdateNoteQueue();
-    UpdateRocketQueue();
-    UpdatePowerUpQueue();
-
+void BeginPlayfieldFrame() {
     gFrameBuffer.SetClearColor(Color4f{0.0f, 0.0f, 0.0f, 0.0f});
     gFrameBuffer.Bind();
 
@@ -58,6 +55,19 @@ void RunFrameAt(unsigned nowTicks) {
     glOrtho(0, 1024, 0, 768, 0, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void RunFrame() { RunFrame(SDL_GetTicks()); }
+
+void RunFrame(unsigned nowTicks) {
+    StepMusicIntensity(gWorld.attachedDotsInUse);
+    SetMusicMix(gMusicIntensity);
+
+    UpdateNoteQueue();
+    UpdateRocketQueue();
+    UpdatePowerUpQueue();
+
+    BeginPlayfieldFrame();
 
     AdvanceFrameClock(nowTicks);
 

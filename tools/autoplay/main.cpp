@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     int hitsBefore = 0;
     int longestChain = 0;
     while (!gQuit) {
+        // Window events are swallowed, and the frame runs without the pause around
+        // it: a lost focus or a stray key never holds a scripted game.
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
         // A level is marked cleared early in the frame after the goal was reached;
         // what happens later in that frame belongs to the next level.
         const int hitsBeforeFrame = counter.hits;
-        RunFrameAt(ticks);
+        RunFrame(ticks);
         ticks += kFrameMs;
 
         if (gWorld.levelIndex != level) {
