@@ -87,7 +87,7 @@ static void DrainEvents() {
     }
 }
 
-void StartUp() {
+void StartUp(const sResolution* window) {
     std::cout << "hello world!" << std::endl;
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
@@ -106,7 +106,11 @@ void StartUp() {
     sResolution res;
     res.width = gWindowWidth;
     res.height = gWindowHeight;
-    ReadResolutionFile("resolution.vimt", res);
+    if (window != nullptr) {
+        res = *window;
+    } else {
+        ReadResolutionFile("resolution.vimt", res);
+    }
     gWindowWidth = res.width;
     gWindowHeight = res.height;
     // Without video info there are no hardware bits to add.
