@@ -9,8 +9,10 @@
 #include <iostream>
 
 #include "app/desktop.h"
+#include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/pause.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
@@ -62,6 +64,15 @@ void ResizeWindow(int width, int height) {
 
 void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }
 
+// Commands taken from key events, so that a short tap is never missed between frames.
+static void OnKeyDown(const SDL_keysym& key) {
+    if (IsFullscreenKey(key.sym, key.mod)) {
+        ToggleFullscreen();
+    } else if (key.sym == SDLK_p) {
+        TogglePause();
+    }
+}
+
 static void DrainEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -69,11 +80,15 @@ static void DrainEvents() {
             gQuit = true;
         } else if (event.type == SDL_VIDEORESIZE) {
             ResizeWindow(event.resize.w, event.resize.h);
+        } else if (event.type == SDL_ACTIVEEVENT) {
+            OnActiveEvent(event.active.gain != 0, event.active.state);
+        } else if (event.type == SDL_KEYDOWN) {
+            OnKeyDown(event.key.keysym);
         }
     }
 }
 
-void StartUp() {
+void StartUp(const sResolution* window) {
     std::cout << "hello world!" << std::endl;
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
@@ -92,7 +107,11 @@ void StartUp() {
     sResolution res;
     res.width = gWindowWidth;
     res.height = gWindowHeight;
-    ReadResolutionFile("resolution.vimt", res);
+    if (window != nullptr) {
+        res = *window;
+    } else {
+        ReadResolutionFile("resolution.vimt", res);
+    }
     gWindowWidth = res.width;
     gWindowHeight = res.height;
     // Without video info there are no hardware bits to add.
@@ -100,6 +119,7 @@ void StartUp() {
 
     SetWindowIdentity();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    AskForDisplayPacing();
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
         std::cout << "could not open the game window: " << SDL_GetError() << std::endl;
         ShutDown();
@@ -116,7 +136,7 @@ bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
     if (IsKeyDown(27)) gQuit = true;
-    RunFrame();
+    RunPausableFrame(SDL_GetTicks());
     SDL_GL_SwapBuffers();
     return !gQuit;
 }
