@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/desktop.h"
 #include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
@@ -116,6 +117,7 @@ void StartUp(const sResolution* window) {
     // Without video info there are no hardware bits to add.
     unsigned flags = BuildVideoFlags(res.fullscreen, info && info->hw_available, info && info->blit_hw);
 
+    SetWindowIdentity();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     AskForDisplayPacing();
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {

@@ -20,17 +20,6 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// Share of pixels in a window region that are not (nearly) black.
-double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
-    long lit = 0, all = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++all) {
-            const unsigned char* p = img.At(x, y);
-            lit += p[0] + p[1] + p[2] > 40;
-        }
-    return all ? static_cast<double>(lit) / all : 0.0;
-}
-
 double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
     double sum = 0;
     long n = 0;
