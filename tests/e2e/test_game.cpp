@@ -94,30 +94,32 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     Image splash = game->Screenshot();
     game->MouseMove(900, 700);
     game->Click();
-    std::this_thread::sleep_for(1500ms);
-    Image first = game->Screenshot();
-    std::this_thread::sleep_for(3700ms);
-    Image second = game->Screenshot();
-    // Play has replaced the splash, and the caption band changed from one hint to the next.
-    EXPECT_GT(MeanDifference(splash, first, 0, 0, 1024, 768), 10.0);
-    EXPECT_GT(MeanDifference(first, second, 0, 128, 1024, 768), 2.0);
 
-    // The ship starts at (500, 500): window row 268. Hold D and it travels right.
+    // The ship starts at (500, 500): window row 268. Hold D and it travels right,
+    // past x 660. Counted there by its mint colour, right of the first hint's
+    // key caps, which come and go over its starting place; a spawn's glow is
+    // blue, not mint.
+    std::this_thread::sleep_for(300ms);
     Image before = game->Screenshot();
-    game->HoldKey("d", 700ms);
+    game->HoldKey("d", 1000ms);
     std::this_thread::sleep_for(200ms);
     Image after = game->Screenshot();
-    double gainedX = 0, gained = 0, lostX = 0, lost = 0;
-    for (int y = 228; y < 308; ++y)
-        for (int x = 300; x < 1024; ++x) {
-            int b = before.At(x, y)[0] + before.At(x, y)[1] + before.At(x, y)[2];
-            int a = after.At(x, y)[0] + after.At(x, y)[1] + after.At(x, y)[2];
-            if (a - b > 120) gainedX += x, ++gained;
-            if (b - a > 120) lostX += x, ++lost;
-        }
-    ASSERT_GT(gained, 20);
-    ASSERT_GT(lost, 20);
-    EXPECT_GT(gainedX / gained, lostX / lost + 50) << "the ship should have moved right";
+    auto shipPixels = [](const Image& shot) {
+        int count = 0;
+        for (int y = 240; y < 296; ++y)
+            for (int x = 660; x < 1024; ++x) {
+                const unsigned char* p = shot.At(x, y);
+                if (p[1] >= 224 && p[2] >= 200 && p[0] >= 100 && p[0] < 232) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(shipPixels(after) - shipPixels(before), 150) << "the ship should have moved right";
+
+    // Play has replaced the splash, and the caption band changed from one hint to the next.
+    std::this_thread::sleep_for(3500ms);
+    Image second = game->Screenshot();
+    EXPECT_GT(MeanDifference(splash, after, 0, 0, 1024, 768), 10.0);
+    EXPECT_GT(MeanDifference(after, second, 0, 128, 1024, 768), 2.0);
     Quit(*game);
 }
 
