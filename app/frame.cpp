@@ -60,7 +60,7 @@ void RunFrame() {
     AdvanceFrameClock(SDL_GetTicks());
 
     GetTexture("Backdrop.png")->Bind(0);
-    glColor4f(1, 1, 1, 1);
+    QuadColor(1, 1, 1, 1);
     DrawQuad(Vec2f(512, 462), Vec2f(1024, 1024));
 
     for (const sDangerSpawn& spawn : gWorld.spawns) {

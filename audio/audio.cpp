@@ -83,6 +83,18 @@ void SetMusicMix(float x) {
     MixerSetVolume(gMusicChannels[2], x - 0.5f);
 }
 
+void ShutdownAudio() {
+    MixerClose(gAudioSystem);
+    gAudioSystem = nullptr;
+    // The handles named the closed system's sounds and channels.
+    for (auto& sound : gMusicStreams) sound = nullptr;
+    for (auto& channel : gMusicChannels) channel = nullptr;
+    for (auto& sound : gScaleSounds) sound = nullptr;
+    for (auto& channel : gPowerUpChannels) channel = nullptr;
+    gRocketSound = gPowerUpSound = nullptr;
+    gRocketChannel = gNoteChannel = nullptr;
+}
+
 void QueueRocketSound() { ++gRocketPending; }
 
 void QueuePowerUpSound() { ++gPowerUpPending; }

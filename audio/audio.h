@@ -4,6 +4,8 @@
 void InitAudio();
 void StartMusic();
 void SetMusicMix(float intensity);
+// Stops every sound and closes the audio device; later audio calls do nothing.
+void ShutdownAudio();
 
 void QueueRocketSound();
 void QueuePowerUpSound();
