@@ -98,12 +98,11 @@ void SetFilters(cTexture& texture, bool mipmaps) {
     texture.SetParameter(GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
 }
 
-void Load2D(cTexture& texture, const std::string& name, const std::string& path, int target,
-            bool mipmaps) {
+void Load2D(cImageDecoder& images, cTexture& texture, const std::string& name, const std::string& path,
+            int target, bool mipmaps) {
     glGenTextures(1, &texture.id);
     glBindTexture(target, texture.id);
 
-    cImageDecoder& images = PlatformImages();
     if (!LoadImageFile(images, path)) {
         gDebugLog.Print("OH SHIT. the devil fails:") << name << std::endl;
     }
@@ -147,7 +146,7 @@ std::string ReadCubeValue(std::istream& in) {
 }
 
 // A text file naming the mode and the six face images.
-void LoadCube(cTexture& texture, const std::string& name) {
+void LoadCube(cImageDecoder& images, cTexture& texture, const std::string& name) {
     std::ifstream description(FindFileIgnoringCase(name));
     bool mipmaps = ReadCubeValue(description) == "mipmap";
 
@@ -156,7 +155,6 @@ void LoadCube(cTexture& texture, const std::string& name) {
 
     for (int face = 0; face < 6; ++face) {
         std::string faceName = ReadCubeValue(description);
-        cImageDecoder& images = PlatformImages();
         if (!LoadImageFile(images, "data\\" + faceName)) {
             gDebugLog.Print("OH SHIT. the devil fails") << std::endl;
         }
@@ -255,14 +253,19 @@ void cTexture::UploadCubeFace(int face, int level, int components, int width, in
 }
 
 void cTexture::Load(const std::string& name, int target, bool mipmaps) {
+    LoadTextureWith(PlatformImages(), *this, name, target, mipmaps);
+}
+
+void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string& name, int target,
+                     bool mipmaps) {
     std::string path = "data\\" + name;
     // Loading binds other textures: draw what is pending with the one it was meant for.
     FlushQuads();
     std::string extension = GetExtension(path);
     if (extension == "PNG" || extension == "DDS") {
-        Load2D(*this, name, path, target, mipmaps);
+        Load2D(images, texture, name, path, target, mipmaps);
     } else if (extension == "CUB") {
-        LoadCube(*this, name);
+        LoadCube(images, texture, name);
     }
     ForgetQuadState();
 }

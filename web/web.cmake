@@ -6,6 +6,8 @@ if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release)
 endif()
 add_compile_options(-Wall -Wextra)
+# emscripten's JavaScript tools find their node modules (acorn) through NODE_PATH.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
 # Debian's libstb-dev headers; outside the emscripten sysroot.
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
@@ -24,7 +26,7 @@ set(GLOWCHAIN_HOST_BUILD ${CMAKE_BINARY_DIR}/host CACHE PATH "Desktop build fold
 set(GLOWCHAIN_GAME_DIR ${GLOWCHAIN_HOST_BUILD}/game)
 add_custom_target(host_game_data
   COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=EMMAKEN_COMPILER
-          sh -c "test -f '${GLOWCHAIN_HOST_BUILD}/CMakeCache.txt' || cmake -S '${CMAKE_SOURCE_DIR}' -B '${GLOWCHAIN_HOST_BUILD}' -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null"
+          sh -c "test -f '${GLOWCHAIN_HOST_BUILD}/CMakeCache.txt' || cmake -S '${CMAKE_SOURCE_DIR}' -B '${GLOWCHAIN_HOST_BUILD}' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null"
   COMMAND ${CMAKE_COMMAND} --build ${GLOWCHAIN_HOST_BUILD} --target game_data
   COMMENT "Making the game folder with the desktop asset generator"
   VERBATIM USES_TERMINAL)
