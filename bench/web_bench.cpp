@@ -18,8 +18,9 @@
 
 namespace {
 
-constexpr int kSamples = 120;
+constexpr int kSamples = 200;
 std::vector<double> gWorldMs, gReferenceMs;
+std::vector<double> gRatios;  // of the two timings taken in the same animation frame
 int gFrame = 0;
 
 double TimeWorld() {
@@ -58,13 +59,16 @@ void Pass() {
         gReferenceMs.push_back(TimeReference());
         gWorldMs.push_back(TimeWorld());
     }
+    gRatios.push_back(gWorldMs.back() / gReferenceMs.back());
     if (static_cast<int>(gWorldMs.size()) < kSamples) return;
     emscripten_cancel_main_loop();
     double world = Median(gWorldMs), reference = Median(gReferenceMs);
     std::printf("quads per frame: %zu\n", ReferenceQuadCount());
     std::printf("world update at full load: %.2f ms CPU per frame (median of %d)\n", world, kSamples);
     std::printf("bare batched reference: %.2f ms CPU per frame (median of %d)\n", reference, kSamples);
-    std::printf("full-load frame / bare reference: %.3f\n", world / reference);
+    std::printf("ratio of the medians: %.3f\n", world / reference);
+    // Paired in one frame, the two timings share the load of the machine at that moment.
+    std::printf("full-load frame / bare reference: %.3f (median of the ratios in one frame)\n", Median(gRatios));
     std::fflush(stdout);
 }
 

@@ -13,7 +13,7 @@ try {
   await page.goto(`${server.url}web_bench.html`);
   ok = await waitForLine(log, 'full-load frame / bare reference', 300000);
   for (const line of log.lines)
-    if (/quads per frame|CPU per frame|bare reference:/.test(line)) console.log(line);
+    if (/quads per frame|CPU per frame|bare reference:|ratio of/.test(line)) console.log(line);
   if (!ok) console.log('the benchmark did not finish');
 } finally {
   await browser.close();

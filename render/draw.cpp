@@ -26,6 +26,7 @@ struct sQuadState {
     float r = 1, g = 1, b = 1, a = 1;  // clamped as fixed-function GL clamps vertex colours
     float x = 0, y = 0;                // translation
     int unit = -1;
+    unsigned enabledTarget = 0;  // texturing is never switched off again once on
     unsigned target = 0, texture = 0;
     bool textureKnown = false;
     int blendEnabled = -1;  // -1: not known
@@ -59,6 +60,12 @@ void EmitQuad(float left, float bottom, float right, float top) {
     glEnd();
 }
 
+void EmitVertex(const sPendingQuad& q, float s, float t, float x, float y) {
+    glColor4f(q.r, q.g, q.b, q.a);
+    glTexCoord2f(s, t);
+    glVertex2f(x, y);
+}
+
 }  // namespace
 
 void FlushQuads() {
@@ -68,18 +75,10 @@ void FlushQuads() {
     glBegin(GL_QUADS);
     for (int i = 0; i < gPendingCount; ++i) {
         const sPendingQuad& q = gPending[i];
-        glColor4f(q.r, q.g, q.b, q.a);
-        glTexCoord2f(0, 1);
-        glVertex2f(q.left, q.bottom);
-        glColor4f(q.r, q.g, q.b, q.a);
-        glTexCoord2f(0, 0);
-        glVertex2f(q.left, q.top);
-        glColor4f(q.r, q.g, q.b, q.a);
-        glTexCoord2f(1, 0);
-        glVertex2f(q.right, q.top);
-        glColor4f(q.r, q.g, q.b, q.a);
-        glTexCoord2f(1, 1);
-        glVertex2f(q.right, q.bottom);
+        EmitVertex(q, 0, 1, q.left, q.bottom);
+        EmitVertex(q, 0, 0, q.left, q.top);
+        EmitVertex(q, 1, 0, q.right, q.top);
+        EmitVertex(q, 1, 1, q.right, q.bottom);
     }
     glEnd();
     gPendingCount = 0;
@@ -97,6 +96,7 @@ bool QuadBatching() { return gBatching; }
 void ForgetQuadState() {
     FlushQuads();
     gState.unit = -1;
+    gState.enabledTarget = 0;
     gState.textureKnown = false;
     gState.blendEnabled = -1;
     gState.blendFuncKnown = false;
@@ -165,17 +165,28 @@ void QuadPopMatrix() {
 }
 
 void BindQuadTexture(int unit, unsigned target, unsigned id) {
-    if (gBatching) {
-        if (gState.textureKnown && gState.unit == unit && gState.target == target && gState.texture == id) return;
-        FlushQuads();
-        gState.textureKnown = true;
-        gState.unit = unit;
-        gState.target = target;
-        gState.texture = id;
+    if (!gBatching) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glEnable(target);
+        glBindTexture(target, id);
+        return;
     }
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glEnable(target);
+    // Each GL call costs in the emulation: only what changes.
+    if (gState.textureKnown && gState.unit == unit && gState.target == target && gState.texture == id) return;
+    FlushQuads();
+    if (gState.unit != unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        gState.unit = unit;
+        gState.enabledTarget = 0;
+    }
+    if (gState.enabledTarget != target) {
+        glEnable(target);
+        gState.enabledTarget = target;
+    }
     glBindTexture(target, id);
+    gState.textureKnown = true;
+    gState.target = target;
+    gState.texture = id;
 }
 
 void DrawQuad(Vec2f centre, Vec2f size) {

@@ -1,0 +1,20 @@
+import { launch, serve, sleep, captureConsole, waitForLine } from './harness.mjs';
+const server = await serve('/work/wt-web/build-web');
+const browser = await launch();
+const page = await browser.newPage();
+const log = captureConsole(page);
+const cdp = await page.createCDPSession();
+await cdp.send('Profiler.enable');
+await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+await page.goto(server.url + 'web_bench.html');
+await sleep(3000);
+await cdp.send('Profiler.start');
+await waitForLine(log, 'full-load frame', 300000);
+const { profile } = await cdp.send('Profiler.stop');
+const self = new Map(); const total = profile.samples.length;
+const byId = new Map(profile.nodes.map(n => [n.id, n]));
+const counts = new Map(); for (const s of profile.samples) counts.set(s, (counts.get(s) || 0) + 1);
+for (const [id, c] of counts) { const n = byId.get(id); const k = n.callFrame.functionName || n.callFrame.url; self.set(k, (self.get(k) || 0) + c); }
+console.log([...self].sort((a, b) => b[1] - a[1]).slice(0, 30).map(([k, v]) => `${(100 * v / total).toFixed(1)}% ${k}`).join('\n'));
+console.log(log.lines.filter(l => /ms CPU|ratio|reference:/.test(l)).join('\n'));
+await browser.close(); server.stop();
