@@ -48,7 +48,7 @@ void Pass() {
     // The game ended (Escape, or its end after 306 seconds): stop the loop and
     // the sound and let the page offer a new game.
     emscripten_cancel_main_loop();
-    ShutdownAudio();
+    ShutDownAudio();
     EM_ASM({
         if (Module.onGameEnded) Module.onGameEnded();
     });

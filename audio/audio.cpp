@@ -83,16 +83,19 @@ void SetMusicMix(float x) {
     MixerSetVolume(gMusicChannels[2], x - 0.5f);
 }
 
-void ShutdownAudio() {
+void ShutDownAudio() {
     MixerClose(gAudioSystem);
     gAudioSystem = nullptr;
-    // The handles named the closed system's sounds and channels.
-    for (auto& sound : gMusicStreams) sound = nullptr;
-    for (auto& channel : gMusicChannels) channel = nullptr;
-    for (auto& sound : gScaleSounds) sound = nullptr;
-    for (auto& channel : gPowerUpChannels) channel = nullptr;
-    gRocketSound = gPowerUpSound = nullptr;
-    gRocketChannel = gNoteChannel = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        gMusicStreams[k] = nullptr;
+        gMusicChannels[k] = nullptr;
+    }
+    gRocketSound = nullptr;
+    gRocketChannel = nullptr;
+    gPowerUpSound = nullptr;
+    for (MixerChannel*& channel : gPowerUpChannels) channel = nullptr;
+    for (MixerSound*& sound : gScaleSounds) sound = nullptr;
+    gNoteChannel = nullptr;
 }
 
 void QueueRocketSound() { ++gRocketPending; }

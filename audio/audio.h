@@ -4,8 +4,10 @@
 void InitAudio();
 void StartMusic();
 void SetMusicMix(float intensity);
-// Stops every sound and closes the audio device; later audio calls do nothing.
-void ShutdownAudio();
+// Stops and closes the audio device and forgets every sound and channel, so
+// that the device's thread no longer runs when the process ends. Later calls
+// into the audio module do nothing.
+void ShutDownAudio();
 
 void QueueRocketSound();
 void QueuePowerUpSound();
