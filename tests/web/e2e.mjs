@@ -39,6 +39,22 @@ function meanDifference(a, b, x0, y0, x1, y1) {
   return sum / n;
 }
 
+// Where the ship is across its rows (window rows 228 to 308): the densest run
+// of its cyan pixels (bright green and blue, less red), which no enemy,
+// danger dot or caption shares.
+function shipX(img) {
+  const bins = new Array(64).fill(0), sums = new Array(64).fill(0);
+  for (let y = 228; y < 308; ++y)
+    for (let x = 0; x < 1024; ++x) {
+      const p = img.at(x, y);
+      if (p[1] > 170 && p[2] > 170 && p[0] < p[1] - 40) { bins[x >> 4]++; sums[x >> 4] += x; }
+    }
+  const peak = bins.indexOf(Math.max(...bins));
+  let n = 0, sum = 0;
+  for (let b = Math.max(0, peak - 2); b <= Math.min(63, peak + 2); ++b) { n += bins[b]; sum += sums[b]; }
+  return n > 0 ? sum / n : NaN;
+}
+
 // Watches what reaches Web Audio and when frames are drawn; runs in the page
 // before its own scripts.
 function instrumentPage() {
@@ -75,6 +91,15 @@ function instrumentPage() {
   });
 }
 
+// Waits until the game has drawn count more frames (at least ms as well): the
+// game reads input once a frame, and software WebGL on a loaded machine can
+// take longer per frame than a quick press lasts.
+async function frames(page, count, ms = 0) {
+  const start = await page.evaluate(() => window.__frames);
+  await sleep(ms);
+  await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
+}
+
 // Holds the button and sweeps the aim over the arena row by row until the
 // console shows text (up to a minute).
 async function sweepUntil(page, log, text) {
@@ -85,7 +110,7 @@ async function sweepUntil(page, log, text) {
     for (let row = 0; row < 8; ++row)
       for (let col = 0; col <= 10; ++col) {
         await page.mouse.move(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
-        await sleep(40);
+        await frames(page, 1);
         if (log.lines.some((l) => l.includes(text))) {
           await sleep(100);
           await page.mouse.up();
@@ -133,8 +158,9 @@ try {
 
   // A click on the splash starts play: the picture changes and the caption band moves on.
   await page.mouse.move(900, 700);
+  const playClickAt = Date.now();
   await page.mouse.down();
-  await sleep(200);
+  await frames(page, 2, 200);
   await page.mouse.up();
   await sleep(1500);
   const first = await screenshot(page);
@@ -143,23 +169,18 @@ try {
   check(meanDifference(splash, first, 0, 0, 1024, 768) > 10, 'a click starts play');
   check(meanDifference(first, second, 0, 128, 1024, 768) > 2, 'the tutorial captions follow each other');
 
-  // The ship starts at (500, 500), window row 268. Hold D and it travels right.
+  // The ship starts at (500, 500), window row 268. Once the tutorial captions
+  // (over the same rows) are gone, hold D and it travels right.
+  const captionsGone = playClickAt + 13000 - Date.now();
+  if (captionsGone > 0) await sleep(captionsGone);
   const before = await screenshot(page);
   await page.keyboard.down('d');
-  await sleep(700);
+  await frames(page, 4, 1000);
   await page.keyboard.up('d');
-  await sleep(200);
+  await frames(page, 2);
   const after = await screenshot(page);
-  let gainedX = 0, gained = 0, lostX = 0, lost = 0;
-  for (let y = 228; y < 308; ++y)
-    for (let x = 300; x < 1024; ++x) {
-      const b = before.at(x, y), a = after.at(x, y);
-      const d = (a[0] + a[1] + a[2]) - (b[0] + b[1] + b[2]);
-      if (d > 120) { gainedX += x; gained++; }
-      if (d < -120) { lostX += x; lost++; }
-    }
-  check(gained > 20 && lost > 20 && gainedX / gained > lostX / lost + 50, 'holding D moves the ship right',
-    `${gained} pixels lit around x ${(gainedX / gained).toFixed(0)}, ${lost} darkened around x ${(lostX / lost).toFixed(0)}`);
+  const from = shipX(before), to = shipX(after);
+  check(to - from > 20, 'holding D moves the ship right', `ship from x ${from.toFixed(0)} to ${to.toFixed(0)}`);
 
   // A sweep with the button held takes enemies into a chain; the release launches.
   check(await sweepUntil(page, log, 'collision'), 'a sweep prints "collision"');
@@ -169,9 +190,29 @@ try {
   check(audio.buffers > 10 && audio.peak > 0.01, 'the audio callback makes sound',
     `${audio.buffers} buffers, peak ${audio.peak.toFixed(3)}`);
 
+  // A hidden tab stands still and is silent; shown again, the game goes on.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const counts = () => page.evaluate(() => [window.__frames, window.__audio.buffers]);
+  await setHidden(true);
+  await sleep(300);  // buffers already queued may still be pushed
+  const hiddenAt = await counts();
+  await sleep(1000);
+  const hiddenLater = await counts();
+  check(hiddenLater[0] - hiddenAt[0] <= 1 && hiddenLater[1] === hiddenAt[1], 'a hidden tab pauses the game and its sound',
+    `${hiddenLater[0] - hiddenAt[0]} frames and ${hiddenLater[1] - hiddenAt[1]} audio buffers while hidden`);
+  await setHidden(false);
+  await sleep(1000);
+  const shown = await counts();
+  check(shown[0] > hiddenLater[0] + 2 && shown[1] > hiddenLater[1], 'shown again, the game goes on');
+
   // Escape ends the game: the end panel shows, the loop and the sound stop.
   await page.keyboard.down('Escape');
   await sleep(300);
+  await page.waitForSelector('#end:not([hidden])', { timeout: 10000 }).catch(() => {});
   await page.keyboard.up('Escape');
   const ended = await page.waitForSelector('#end:not([hidden])', { timeout: 10000 }).then(() => true, () => false);
   check(ended, 'Escape shows the end panel');
