@@ -11,9 +11,13 @@ namespace {
 
 class cVorbisFileDecoder : public cOggDecoder {
 public:
+    // Opened in place: the decoder's state points into itself, so it must not be copied.
     OggVorbis_File vf;
+    bool open = false;
 
-    ~cVorbisFileDecoder() override { ov_clear(&vf); }  // closes the file too
+    ~cVorbisFileDecoder() override {
+        if (open) ov_clear(&vf);  // closes the file too
+    }
 
     long Read(float* out, int maxFrames) override {
         float** pcm = nullptr;
@@ -40,19 +44,19 @@ cOggDecoder* OpenVorbisFile(const char* path, int& result) {
         result = kMixerErrFileNotFound;
         return nullptr;
     }
-    OggVorbis_File vf;
-    if (ov_open(file, &vf, nullptr, 0) != 0) {
-        std::fclose(file);
-        result = kMixerErrFormat;
-        return nullptr;
-    }
     cVorbisFileDecoder* dec = new (std::nothrow) cVorbisFileDecoder;
     if (dec == nullptr) {
-        ov_clear(&vf);
+        std::fclose(file);
         result = kMixerErrMemory;
         return nullptr;
     }
-    dec->vf = vf;
+    if (ov_open(file, &dec->vf, nullptr, 0) != 0) {
+        std::fclose(file);
+        delete dec;
+        result = kMixerErrFormat;
+        return nullptr;
+    }
+    dec->open = true;
     const vorbis_info* info = ov_info(&dec->vf, -1);
     dec->frames = ov_pcm_total(&dec->vf, -1);
     dec->rate = info != nullptr ? static_cast<int>(info->rate) : 0;
