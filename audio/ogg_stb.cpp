@@ -4,6 +4,7 @@
 #include <stb_vorbis.h>
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "audio/mixer.h"
@@ -11,9 +12,15 @@
 
 namespace {
 
+// stb_vorbis works inside one block of memory we give it, so that a hostile
+// file cannot make it free what it did not allocate (it does so on some error
+// paths when it uses malloc); a file that needs more is refused like a broken one.
+constexpr int kArenaBytes = 512 * 1024;
+
 class cStbVorbisDecoder : public cOggDecoder {
 public:
     stb_vorbis* v = nullptr;
+    std::unique_ptr<char[]> arena;
 
     ~cStbVorbisDecoder() override { stb_vorbis_close(v); }
 
@@ -35,17 +42,19 @@ cOggDecoder* OpenStbVorbis(const char* path, int& result) {
         result = kMixerErrFileNotFound;
         return nullptr;
     }
-    int error = 0;
-    // stb_vorbis owns the file from here on and closes it, also on failure.
-    stb_vorbis* v = stb_vorbis_open_file(file, 1, &error, nullptr);
-    if (v == nullptr) {
-        result = kMixerErrFormat;
+    std::unique_ptr<cStbVorbisDecoder> dec(new (std::nothrow) cStbVorbisDecoder);
+    if (dec) dec->arena.reset(new (std::nothrow) char[kArenaBytes]);
+    if (!dec || !dec->arena) {
+        std::fclose(file);
+        result = kMixerErrMemory;
         return nullptr;
     }
-    cStbVorbisDecoder* dec = new (std::nothrow) cStbVorbisDecoder;
-    if (dec == nullptr) {
-        stb_vorbis_close(v);
-        result = kMixerErrMemory;
+    stb_vorbis_alloc alloc{dec->arena.get(), kArenaBytes};
+    int error = 0;
+    // stb_vorbis owns the file from here on and closes it, also on failure.
+    stb_vorbis* v = stb_vorbis_open_file(file, 1, &error, &alloc);
+    if (v == nullptr) {
+        result = kMixerErrFormat;
         return nullptr;
     }
     dec->v = v;
@@ -54,5 +63,5 @@ cOggDecoder* OpenStbVorbis(const char* path, int& result) {
     dec->channels = info.channels;
     dec->frames = stb_vorbis_stream_length_in_samples(v);
     result = kMixerOk;
-    return dec;
+    return dec.release();
 }
