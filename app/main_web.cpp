@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include "app/frame.h"
+#include "app/pause.h"
 #include "app/shell.h"
 #include "audio/audio.h"
 #include "render/draw.h"
@@ -28,11 +29,14 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
     return EM_FALSE;
 }
 
-// A hidden tab stands still, its music too; the frame clock starts afresh on
-// return so the time away is not counted.
+// A hidden tab pauses the game (shown again, it stays paused until the player
+// resumes, as after losing the focus on the desktop) and stands still, its
+// sound too; the frame clock starts afresh on return, so the time away is not
+// counted even on the splash screen, which does not pause.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (gQuit) return EM_FALSE;
     if (event->hidden) {
+        SetPaused(true);
         emscripten_pause_main_loop();
         SDL_PauseAudio(1);
     } else {
