@@ -1,6 +1,7 @@
 // The desktop side of the platform seam: DevIL, libvorbisfile, SDL's own keys.
 #include <SDL.h>
 
+#include "app/display.h"
 #include "app/platform.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
@@ -13,3 +14,5 @@ cOggDecoder* PlatformOpenOgg(const char* path, int& result) { return OpenVorbisF
 const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count); }
 
 int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
+
+void AskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }

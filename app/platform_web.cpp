@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/display.h"
 #include "app/platform.h"
 #include "audio/ogg_decoder.h"
 #include "render/image_decoder.h"
@@ -54,3 +55,6 @@ const std::uint8_t* PlatformKeyState(int* count) {
 
 // 2048 frames (46 ms) a buffer, five queued: frames of 100 ms leave no gap.
 int PlatformAudioDeviceFrames() { return 2048; }
+
+// The browser runs one pass per animation frame, paced by the display already.
+void AskForDisplayPacing() {}
