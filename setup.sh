@@ -11,7 +11,10 @@ PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
+  emscripten libstb-dev chromium chromium-headless-shell nodejs
 )
+# npm comes with some builds of nodejs and as its own package with Debian's.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -20,8 +23,19 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# puppeteer-core for the browser test, at the version the lock file names.
+# It drives Debian's Chromium and downloads no browser.
+web_test_modules() {
+  if [ ! -f tests/web/node_modules/puppeteer-core/package.json ]; then
+    echo "setup: installing the browser test's node modules"
+    (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+cd "$(dirname "$0")"
+
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
+  web_test_modules
   exit 0
 fi
 
@@ -38,3 +52,4 @@ if ! { $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-rec
 fi
 rm -f "$log"
 echo "setup: installed ${#missing[@]} package(s)"
+web_test_modules

@@ -9,6 +9,12 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 
+echo "== web build"
+start=$(date +%s)
+emcmake cmake -S . -B build-web -DGLOWCHAIN_HOST_BUILD="$PWD/build" >/dev/null
+cmake --build build-web -j "$jobs"
+echo "web build: $(( $(date +%s) - start )) s"
+
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOWCHAIN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target unit_tests gl_tests
 
@@ -24,6 +30,8 @@ tests/with_xvfb.sh bash -c '
   set -e
   echo "== sanitizer build: unit and GL tests"
   ctest --test-dir build-asan -L "unit|gl" --output-on-failure
+  echo "== the web build in headless Chromium"
+  ctest --test-dir build-web --output-on-failure
   echo "== all tests"
   ctest --test-dir build --output-on-failure
 '

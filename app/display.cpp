@@ -36,4 +36,4 @@ void ToggleFullscreen() {
     if (leaving) ResizeWindow(gWindowedWidth, gWindowedHeight);
 }
 
-void AskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }
+// AskForDisplayPacing is on each side of the platform seam (app/platform_*.cpp).

@@ -72,7 +72,7 @@ void RunFrame(unsigned nowTicks) {
     AdvanceFrameClock(nowTicks);
 
     GetTexture("Backdrop.png")->Bind(0);
-    glColor4f(1, 1, 1, 1);
+    QuadColor(1, 1, 1, 1);
     DrawQuad(Vec2f(512, 462), Vec2f(1024, 1024));
 
     for (const sDangerSpawn& spawn : gWorld.spawns) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "app/platform.h"
 #include "app/shell.h"
 
 std::vector<std::uint8_t> gKeys;
@@ -26,7 +27,7 @@ void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, in
 void UpdateInput() {
     SDL_PumpEvents();
     int count = 0;
-    const Uint8* keys = SDL_GetKeyState(&count);
+    const std::uint8_t* keys = PlatformKeyState(&count);
     int x = 0, y = 0;
     unsigned buttons = SDL_GetMouseState(&x, &y);
     TakeInputSnapshot(keys, count, buttons, x, y);

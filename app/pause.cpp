@@ -36,11 +36,15 @@ void KeepFrozenPicture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, width, height, 0);
     gPictureKept = true;
+    ForgetQuadState();  // a texture was bound here, not through the quads' state
+
 }
 
 // The kept picture over the whole playfield, whatever the window's size now,
 // and the panel over it. The blending is left as the world left it.
 void DrawPausedPicture() {
+    // GL is set directly here: draw what batched quads are pending first.
+    ForgetQuadState();
     GLboolean blending = glIsEnabled(GL_BLEND);
     GLint source = GL_ONE, destination = GL_ZERO;
     glGetIntegerv(GL_BLEND_SRC_RGB, &source);
@@ -67,9 +71,11 @@ void DrawPausedPicture() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GetTexture("Paused.png")->Bind(0);
     DrawQuad(Vec2f(512, 384), Vec2f(512, 256));
+    FlushQuads();
 
     glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
     if (!blending) glDisable(GL_BLEND);
+    ForgetQuadState();
 }
 
 void RunPausedFrame(unsigned nowTicks) {

@@ -1,7 +1,6 @@
 #include "audio/mixer.h"
 
 #include <SDL.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +8,9 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "app/platform.h"
+#include "audio/ogg_decoder.h"
 
 namespace {
 
@@ -28,18 +30,12 @@ MixerSystem* gDeviceOwner = nullptr;
 }  // namespace
 
 struct MixerDecoder {
-    FILE* file = nullptr;
-    OggVorbis_File vf;
-    bool open = false;
+    std::unique_ptr<cOggDecoder> ogg;
     std::vector<float> buffer;  // kStreamFrames frames plus a guard frame
     int count = 0;              // decoded frames in the buffer
     bool ended = false;         // no frames after the buffer; a silent guard frame follows them
     bool rewind = true;         // start from the top on the next refill
     MixerChannel* owner = nullptr;
-
-    ~MixerDecoder() {
-        if (open) ov_clear(&vf);  // closes file too
-    }
 };
 
 struct MixerSound {
@@ -105,7 +101,7 @@ void RefillStream(MixerSound& sound, MixerChannel& channel) {
     if (dec.rewind) {
         dec.rewind = false;
         dec.count = 0;
-        dec.ended = ov_pcm_seek(&dec.vf, 0) != 0;
+        dec.ended = !dec.ogg->Rewind();
     } else {
         int64_t drop = std::min<int64_t>(channel.pos >> kFracBits, dec.count);
         std::memmove(dec.buffer.data(), dec.buffer.data() + drop * chans,
@@ -117,25 +113,20 @@ void RefillStream(MixerSound& sound, MixerChannel& channel) {
     bool seekedEmpty = false;  // a rewind that has not produced a frame yet
     int holes = 0;
     while (!dec.ended && dec.count < kStreamFrames) {
-        float** pcm = nullptr;
-        int link = 0;
-        long got = ov_read_float(&dec.vf, &pcm, kStreamFrames - dec.count, &link);
+        float* out = dec.buffer.data() + static_cast<size_t>(dec.count) * chans;
+        long got = dec.ogg->Read(out, kStreamFrames - dec.count);
         if (got > 0) {
-            const vorbis_info* info = ov_info(&dec.vf, link);
-            if (info == nullptr || info->channels != chans) {
-                dec.ended = true;  // a chained part in another layout: stop there
-                break;
-            }
-            float* out = dec.buffer.data() + static_cast<size_t>(dec.count) * chans;
-            for (long i = 0; i < got; ++i)
-                for (int c = 0; c < chans; ++c) *out++ = pcm[c][i];
             dec.count += static_cast<int>(got);
             seekedEmpty = false;
             continue;
         }
-        if (got == OV_HOLE && ++holes < kMaxHoles) continue;
+        if (got == kOggLayoutChanged) {
+            dec.ended = true;  // a chained part in another layout: stop there
+            break;
+        }
+        if (got == kOggHole && ++holes < kMaxHoles) continue;
         // End of the file, or data we cannot decode: loop or end here.
-        if (sound.loop && !seekedEmpty && ov_pcm_seek(&dec.vf, 0) == 0) {
+        if (sound.loop && !seekedEmpty && dec.ogg->Rewind()) {
             seekedEmpty = true;
             continue;
         }
@@ -234,24 +225,16 @@ void DeviceCallback(void* user, Uint8* stream, int len) {
     std::memset(stream + frames * 4, 0, static_cast<size_t>(len - frames * 4));
 }
 
-// Opens path as Ogg Vorbis into vf; on success vf owns the file.
-int OpenVorbis(const char* path, OggVorbis_File& vf, int& rate, int& chans, int64_t& frames) {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return kMixerErrFileNotFound;
-    if (ov_open(file, &vf, nullptr, 0) != 0) {
-        std::fclose(file);
-        return kMixerErrFormat;
+// Opens path as Ogg Vorbis with the build's decoder and checks what it reports.
+std::unique_ptr<cOggDecoder> OpenOgg(const char* path, int& result) {
+    std::unique_ptr<cOggDecoder> ogg(PlatformOpenOgg(path, result));
+    if (!ogg) return nullptr;
+    if (ogg->channels < 1 || ogg->channels > 2 || ogg->rate < 1 || ogg->rate > kMaxRate || ogg->frames <= 0) {
+        result = kMixerErrFormat;
+        return nullptr;
     }
-    const vorbis_info* info = ov_info(&vf, -1);
-    frames = ov_pcm_total(&vf, -1);
-    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate < 1 || info->rate > kMaxRate ||
-        frames <= 0) {
-        ov_clear(&vf);
-        return kMixerErrFormat;
-    }
-    rate = static_cast<int>(info->rate);
-    chans = info->channels;
-    return kMixerOk;
+    result = kMixerOk;
+    return ogg;
 }
 
 int CheckCreate(const MixerSystem* system, const char* path, MixerSound** sound) {
@@ -322,7 +305,7 @@ int MixerInit(MixerSystem* system, int maxChannels, unsigned flags) {
         want.freq = kMixerRate;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
-        want.samples = kMixerDeviceFrames;
+        want.samples = static_cast<Uint16>(PlatformAudioDeviceFrames());
         want.callback = DeviceCallback;
         want.userdata = system;
         // Without an obtained format SDL converts to exactly this one for us.
@@ -360,11 +343,10 @@ int MixerCreateStream(MixerSystem* system, const char* path, unsigned mode, Mixe
     } catch (const std::bad_alloc&) {
         return kMixerErrMemory;
     }
-    int rate = 0, chans = 0;
-    int64_t frames = 0;
-    result = OpenVorbis(path, dec->vf, rate, chans, frames);
-    if (result != kMixerOk) return result;
-    dec->open = true;
+    dec->ogg = OpenOgg(path, result);
+    if (!dec->ogg) return result;
+    const int rate = dec->ogg->rate, chans = dec->ogg->channels;
+    const int64_t frames = dec->ogg->frames;
     try {
         dec->buffer.resize(static_cast<size_t>(kStreamFrames + 1) * chans);
         made->decoder = std::move(dec);
@@ -378,37 +360,28 @@ int MixerCreateStream(MixerSystem* system, const char* path, unsigned mode, Mixe
 int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, MixerSound** sound) {
     int result = CheckCreate(system, path, sound);
     if (result != kMixerOk) return result;
-    OggVorbis_File vf;
-    int rate = 0, chans = 0;
-    int64_t frames = 0;
-    result = OpenVorbis(path, vf, rate, chans, frames);
-    if (result != kMixerOk) return result;
+    std::unique_ptr<cOggDecoder> ogg = OpenOgg(path, result);
+    if (!ogg) return result;
+    const int rate = ogg->rate, chans = ogg->channels;
+    const int64_t frames = ogg->frames;
 
     std::unique_ptr<MixerSound> made;
     try {
         made = std::make_unique<MixerSound>();
         made->data.resize(static_cast<size_t>(frames + 1) * chans);
     } catch (const std::bad_alloc&) {
-        ov_clear(&vf);
         return kMixerErrMemory;
     }
     int64_t count = 0;
     int holes = 0;
     while (count < frames) {
-        float** pcm = nullptr;
-        int link = 0;
-        long want = static_cast<long>(std::min<int64_t>(frames - count, 4096));
-        long got = ov_read_float(&vf, &pcm, static_cast<int>(want), &link);
-        if (got == OV_HOLE && ++holes < kMaxHoles) continue;
+        int want = static_cast<int>(std::min<int64_t>(frames - count, 4096));
+        long got = ogg->Read(made->data.data() + count * chans, want);
+        if (got == kOggHole && ++holes < kMaxHoles) continue;
         if (got <= 0) break;
-        const vorbis_info* info = ov_info(&vf, link);
-        if (info == nullptr || info->channels != chans) break;
-        float* out = made->data.data() + count * chans;
-        for (long i = 0; i < got; ++i)
-            for (int c = 0; c < chans; ++c) *out++ = pcm[c][i];
         count += got;
     }
-    ov_clear(&vf);
+    ogg.reset();
     if (count == 0) return kMixerErrFormat;
 
     // The guard frame lets the mixer interpolate past the last frame.

@@ -62,7 +62,7 @@ void ParticleSystem::UpdateAndDraw() {
         p.a -= p.fade;
         if (p.a < 0.0001f) p = gDeadParticle;
         p.size += p.grow;
-        glColor4f(p.r, p.g, p.b, p.a);
+        QuadColor(p.r, p.g, p.b, p.a);
         DrawSquare(p.pos.x, p.pos.y, p.size);
     }
 }

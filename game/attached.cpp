@@ -3,6 +3,7 @@
 
 #include "app/frame.h"
 #include "game/world.h"
+#include "render/draw.h"
 
 static const float kTwoPi = 6.2831853f;
 static const int kRingSize = 40;
@@ -53,7 +54,7 @@ void sGameWorld::UpdateAttachedDots() {
                 dot.pos.x += FSin(t * 0.0023f + fi * 0.311f + player.pos.y * 0.01f) * a;
                 dot.pos.y += FCos(t * 0.00230314f + fi * 0.421f + 0.453f) * a * 1.4f;
                 dot.size = (FSin(t * 0.00230314f + fi * 0.421f) * 2.5f + 2.8f) * a * 0.05f + 5.0f;
-                glColor4f(1, 1, 1, 0.3f);
+                QuadColor(1, 1, 1, 0.3f);
                 break;
             }
             case 4: {
@@ -76,7 +77,7 @@ void sGameWorld::UpdateAttachedDots() {
 
         dot.size *= dot.growth;
         DrawObject(dot);
-        glColor4f(1, 1, 1, 1);
+        QuadColor(1, 1, 1, 1);
 
         dot.size = storedSize;
         dot.pos = offset;

@@ -61,9 +61,9 @@ void sGameWorld::UpdateEnemyChain(int slot, sEnemy& enemy) {
     if (enemy.chainOrder != 0) {
         GetTexture(enemy.markerTexture)->Bind(0);
         DrawQuad(enemy.pos, Vec2f(enemy.size, enemy.size));
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        QuadBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         DrawNumber(enemy.chainOrder, enemy.pos + Vec2f(0.8f * enemy.size, -0.5f * enemy.size), enemy.digitSize);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
     }
 }
 

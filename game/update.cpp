@@ -24,7 +24,7 @@ void sGameWorld::Update() {
 
     if (showSplash) {
         GetTexture("splash.png")->Bind(0);
-        glColor4f(1, 1, 1, 1);
+        QuadColor(1, 1, 1, 1);
         DrawQuad(Vec2f(512, 384), Vec2f(1024, 768));
         if (IsMouseClicked()) {
             showSplash = false;
@@ -37,8 +37,8 @@ void sGameWorld::Update() {
 
     HandleKeys();
     AimAtMouse();
-    glColor4f(1, 1, 1, 1);
-    glPushMatrix();
+    QuadColor(1, 1, 1, 1);
+    QuadPushMatrix();
 
     if (gElapsedMs >= kEndCaptionMs && !gEndCaptionShown) {
         gEndCaptionShown = true;
@@ -48,14 +48,14 @@ void sGameWorld::Update() {
 
     // Once every level is done (or there are none) the world stands still.
     if (levelIndex >= static_cast<int>(levelGoals.size()) || UpdateLevelProgress()) {
-        glPopMatrix();
+        QuadPopMatrix();
         return;
     }
     if (levelTransition) UpdateLevelTransition();
     MovePlayer();
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    QuadEnableBlend();
+    QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
 
     spawnPause -= gFrameDelta;
     bool spawnsReady = false;
@@ -66,7 +66,7 @@ void sGameWorld::Update() {
     UpdateSpawns(spawnsReady);
     UpdateEnemies();
 
-    glColor4f(1, 1, 1, 1);
+    QuadColor(1, 1, 1, 1);
     DrawObject(player);
     DrawObject(aim);
 
@@ -75,8 +75,8 @@ void sGameWorld::Update() {
     UpdateDangerDots();
     DrawHud();
 
-    glColor4f(1, 1, 1, 1);
-    glPopMatrix();
+    QuadColor(1, 1, 1, 1);
+    QuadPopMatrix();
 }
 
 bool sGameWorld::UpdateLevelProgress() {
@@ -130,8 +130,8 @@ void sGameWorld::UpdateLevelTransition() {
     }
     float amplitude = (transitionFade * 18.0f) * (transitionFade * 18.0f);
     double t = static_cast<double>(gElapsedMs);
-    glTranslatef(static_cast<float>(std::sin(t * 0.03 + transitionFade * 2.1) * amplitude),
-                 static_cast<float>(std::cos(t * 0.0765 + transitionFade * 2.1543) * amplitude), 0.0f);
+    QuadTranslate(static_cast<float>(std::sin(t * 0.03 + transitionFade * 2.1) * amplitude),
+                  static_cast<float>(std::cos(t * 0.0765 + transitionFade * 2.1543) * amplitude));
 }
 
 int LevelPercent(int score, int goal) {
@@ -148,6 +148,6 @@ void sGameWorld::DrawHud() {
     GetTexture("0-9/Percent.png")->Bind(0);
     DrawQuad(Vec2f(124, 560), digit);
 
-    glColor4f(1, 1, 1, 0.3f);
+    QuadColor(1, 1, 1, 0.3f);
     DrawNumber(kEndCaptionMs - gElapsedMs, Vec2f(464, 460), digit);
 }

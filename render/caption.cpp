@@ -28,7 +28,7 @@ void DrawCaptions() {
 
     GetTexture(caption.imageName)->Bind(0);
     // Opaque until the last second, then fading out; OpenGL clamps alpha to 1.
-    glColor4f(1, 1, 1, caption.duration / 1000);
+    QuadColor(1, 1, 1, caption.duration / 1000);
     // Full width, x 0 to 1024 and y -128 to 640: the lower part of the
     // playfield shifted down, in playfield units whatever the window size.
     DrawQuad(Vec2f(512, 256), Vec2f(1024, 768));

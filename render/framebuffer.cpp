@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "render/draw.h"
+
 std::deque<vorn::cFrameBuffer*> gFrameBufferStack;
 vorn::cDirectFrameBuffer gFrameBuffer(800, 600, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -18,6 +20,7 @@ void cFrameBuffer::SetViewport() {
 }
 
 void cDirectFrameBuffer::Bind() {
+    FlushQuads();
     cFrameBuffer::SetViewport();
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     if (clearOnBind) Clear();
@@ -25,6 +28,7 @@ void cDirectFrameBuffer::Bind() {
 }
 
 void cDirectFrameBuffer::Unbind() {
+    FlushQuads();  // the frame's last quads
     // Unpaired calls leave the stack alone rather than popping an empty one.
     if (gFrameBufferStack.empty()) return;
     gFrameBufferStack.pop_back();

@@ -1,9 +1,6 @@
 #include "render/texture.h"
 
 #include <GL/glew.h>
-#include <IL/il.h>
-#include <IL/ilu.h>
-#include <IL/ilut.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,14 +9,16 @@
 #include <map>
 #include <vector>
 
+#include "app/platform.h"
 #include "app/shell.h"
+#include "render/draw.h"
+#include "render/image_decoder.h"
 
 namespace {
 
 // Owns every texture for the whole run; entries are never removed, so
 // pointers into it stay valid.
 std::map<std::string, cTexture> gTextures;
-bool gDevilReady = false;
 
 void UpperInPlace(std::string& text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -74,56 +73,23 @@ const std::string* FindInDir(const std::string& dir, const std::string& part) {
 
 // --- Images --------------------------------------------------------------------
 
-// The OpenGL renderer also sets GL_UNPACK_ALIGNMENT to 1, which the tightly
-// packed RGB rows of DevIL need.
-void InitDevil() {
-    ilInit();
-    iluInit();
-    ilutRenderer(ILUT_OPENGL);
-    gDevilReady = true;
+// Every image file goes through here, whichever decoder the build has.
+bool LoadImageFile(cImageDecoder& images, const std::string& path) {
+    return images.Load(FindFileIgnoringCase(path));
 }
 
-bool HasAlpha(ILint format) {
-    switch (format) {
-        case IL_RGBA:
-        case IL_BGRA:
-        case IL_LUMINANCE_ALPHA:
-        case IL_ALPHA:
-            return true;
-        case IL_COLOUR_INDEX: {
-            ILint palette = ilGetInteger(IL_PALETTE_TYPE);
-            return palette == IL_PAL_RGBA32 || palette == IL_PAL_BGRA32;
-        }
-        default:
-            return false;
-    }
-}
-
-// Loads into the bound DevIL image and brings it to 8 bits per channel, RGB or
-// RGBA, so OpenGL takes it whatever the file held (16-bit, paletted, grey).
-// The conversion also runs after a failed load, on what DevIL then holds.
-bool LoadImageFile(const std::string& path) {
-    bool loaded = ilLoadImage(FindFileIgnoringCase(path).c_str()) == IL_TRUE;
-    ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-    ILenum wanted = HasAlpha(format) ? IL_RGBA : IL_RGB;
-    if (format != static_cast<ILint>(wanted) || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE) {
-        ilConvertImage(wanted, IL_UNSIGNED_BYTE);
-    }
-    return loaded;
-}
-
-// Uploads the bound DevIL image as one level.
-void UploadImage(cTexture& texture, int target, int level, bool cubeFace) {
-    int components = ilGetInteger(IL_IMAGE_BPP);
-    int width = ilGetInteger(IL_IMAGE_WIDTH);
-    int height = ilGetInteger(IL_IMAGE_HEIGHT);
-    int format = ilGetInteger(IL_IMAGE_FORMAT);
+// Uploads the decoder's current image as one level.
+void UploadImage(cImageDecoder& images, cTexture& texture, int target, int level, bool cubeFace) {
+    int components = images.InternalFormat();
+    int width = images.Width();
+    int height = images.Height();
+    int format = images.Format();
     if (cubeFace) {
         texture.UploadCubeFace(target, level, components, width, height, 0, 0, format,
-                               GL_UNSIGNED_BYTE, ilGetData());
+                               GL_UNSIGNED_BYTE, images.Data());
     } else {
         texture.Upload(target, level, components, width, height, 0, 0, format, GL_UNSIGNED_BYTE,
-                       ilGetData());
+                       images.Data());
     }
 }
 
@@ -132,21 +98,18 @@ void SetFilters(cTexture& texture, bool mipmaps) {
     texture.SetParameter(GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
 }
 
-void Load2D(cTexture& texture, const std::string& name, const std::string& path, int target,
-            bool mipmaps) {
+void Load2D(cImageDecoder& images, cTexture& texture, const std::string& name, const std::string& path,
+            int target, bool mipmaps) {
     glGenTextures(1, &texture.id);
     glBindTexture(target, texture.id);
 
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    if (!LoadImageFile(path)) {
+    if (!LoadImageFile(images, path)) {
         gDebugLog.Print("OH SHIT. the devil fails:") << name << std::endl;
     }
 
     if (mipmaps) {
-        int w = ilGetInteger(IL_IMAGE_WIDTH);
-        int h = ilGetInteger(IL_IMAGE_HEIGHT);
+        int w = images.Width();
+        int h = images.Height();
         if (!IsPowerOfTwo(w) || !IsPowerOfTwo(h)) {
             gDebugLog.Print("warning texture:")
                 << name << " not power of two. mipmap gen will maybe be mongis" << std::endl;
@@ -162,15 +125,15 @@ void Load2D(cTexture& texture, const std::string& name, const std::string& path,
                 int levelHeight = heightDone ? 1 : h >> level;
                 if (levelHeight == 1) heightDone = true;
                 if (levelWidth == 1) widthDone = true;
-                iluScale(levelWidth, levelHeight, 1);
+                images.Scale(levelWidth, levelHeight);
             }
-            UploadImage(texture, target, level, false);
+            UploadImage(images, texture, target, level, false);
         }
     } else {
-        UploadImage(texture, target, 0, false);
+        UploadImage(images, texture, target, 0, false);
     }
     SetFilters(texture, mipmaps);
-    ilDeleteImages(1, &image);
+    images.Release();
 }
 
 // The text after the first colon of the next line.
@@ -183,7 +146,7 @@ std::string ReadCubeValue(std::istream& in) {
 }
 
 // A text file naming the mode and the six face images.
-void LoadCube(cTexture& texture, const std::string& name) {
+void LoadCube(cImageDecoder& images, cTexture& texture, const std::string& name) {
     std::ifstream description(FindFileIgnoringCase(name));
     bool mipmaps = ReadCubeValue(description) == "mipmap";
 
@@ -192,30 +155,27 @@ void LoadCube(cTexture& texture, const std::string& name) {
 
     for (int face = 0; face < 6; ++face) {
         std::string faceName = ReadCubeValue(description);
-        ILuint image = 0;
-        ilGenImages(1, &image);
-        ilBindImage(image);
-        if (!LoadImageFile("data\\" + faceName)) {
+        if (!LoadImageFile(images, "data\\" + faceName)) {
             gDebugLog.Print("OH SHIT. the devil fails") << std::endl;
         }
         int faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
         if (mipmaps) {
-            int w = ilGetInteger(IL_IMAGE_WIDTH);
-            int h = ilGetInteger(IL_IMAGE_HEIGHT);
+            int w = images.Width();
+            int h = images.Height();
             if (!IsPowerOfTwo(w) || !IsPowerOfTwo(h)) {
                 gDebugLog.Print("warning texture not power of two. mipmap gen will be mongis")
                     << std::endl;
             }
             int level = 0;
             for (int count = std::min(w, h); count != 0; count >>= 1, ++level) {
-                if (level > 0) iluScale(w >> level, h >> level, 1);
-                UploadImage(texture, faceTarget, level, true);
+                if (level > 0) images.Scale(w >> level, h >> level);
+                UploadImage(images, texture, faceTarget, level, true);
             }
         } else {
-            UploadImage(texture, faceTarget, 0, true);
+            UploadImage(images, texture, faceTarget, 0, true);
         }
         SetFilters(texture, mipmaps);
-        ilDeleteImages(1, &image);
+        images.Release();
     }
 }
 
@@ -261,11 +221,8 @@ cTexture::cTexture(bool generateName) {
 }
 
 void cTexture::Bind(int unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
     // An entry that never got an image (unknown extension) binds no texture.
-    GLenum bindTarget = target != 0 ? target : GL_TEXTURE_2D;
-    glEnable(bindTarget);
-    glBindTexture(bindTarget, id);
+    BindQuadTexture(unit, target != 0 ? target : GL_TEXTURE_2D, id);
 }
 
 void cTexture::SetParameter(int pname, int value) {
@@ -296,14 +253,21 @@ void cTexture::UploadCubeFace(int face, int level, int components, int width, in
 }
 
 void cTexture::Load(const std::string& name, int target, bool mipmaps) {
+    LoadTextureWith(PlatformImages(), *this, name, target, mipmaps);
+}
+
+void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string& name, int target,
+                     bool mipmaps) {
     std::string path = "data\\" + name;
-    if (!gDevilReady) InitDevil();
+    // Loading binds other textures: draw what is pending with the one it was meant for.
+    FlushQuads();
     std::string extension = GetExtension(path);
     if (extension == "PNG" || extension == "DDS") {
-        Load2D(*this, name, path, target, mipmaps);
+        Load2D(images, texture, name, path, target, mipmaps);
     } else if (extension == "CUB") {
-        LoadCube(*this, name);
+        LoadCube(images, texture, name);
     }
+    ForgetQuadState();
 }
 
 cTexture* GetTexture(const std::string& name) {

@@ -21,6 +21,12 @@ struct cTexture {
     void Load(const std::string& name, int target, bool mipmaps);
 };
 
+class cImageDecoder;
+// cTexture::Load with the given image decoder in place of the build's own, so
+// that the desktop and the web decoder can be compared.
+void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string& name, int target,
+                     bool mipmaps);
+
 // Never null; a failed load still yields a cached entry.
 cTexture* GetTexture(const std::string& name);
 std::string GetExtension(const std::string& path);

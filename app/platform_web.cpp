@@ -1,0 +1,60 @@
+// The web side of the platform seam: stb_image, stb_vorbis, and the keys of
+// emscripten's SDL turned into the SDL 1.2 codes the game asks for.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "app/display.h"
+#include "app/platform.h"
+#include "audio/ogg_decoder.h"
+#include "render/image_decoder.h"
+
+namespace {
+
+constexpr int kSdl12KeyCount = 323;  // SDLK_LAST of SDL 1.2
+constexpr int kSpecial = 1 << 10;    // emscripten marks keys without a character with this bit
+
+// Emscripten's codes for keys without a character, and their SDL 1.2 codes.
+struct sKeyPair {
+    int web, sdl12;
+};
+const sKeyPair kSpecialKeys[] = {
+    {kSpecial | 82, 273}, {kSpecial | 81, 274}, {kSpecial | 79, 275}, {kSpecial | 80, 276},  // arrows
+    {kSpecial | 73, 277}, {kSpecial | 74, 278}, {kSpecial | 77, 279},                        // insert, home, end
+    {kSpecial | 75, 280}, {kSpecial | 78, 281},                                              // page up, down
+    {kSpecial | 83, 300}, {kSpecial | 57, 301},                                              // num, caps lock
+    {kSpecial | 229, 303}, {kSpecial | 225, 304}, {kSpecial | 228, 305}, {kSpecial | 224, 306},  // shift, ctrl
+    {kSpecial | 230, 307}, {kSpecial | 226, 308}, {kSpecial | 227, 311}, {kSpecial | 231, 312},  // alt, super
+    {kSpecial | 98, 256},  {kSpecial | 99, 266},  {kSpecial | 84, 267}, {kSpecial | 85, 268},  // keypad 0 . / *
+    {kSpecial | 86, 269},  {kSpecial | 87, 270},                                             // keypad - +
+};
+
+std::uint8_t gSdl12Keys[kSdl12KeyCount];
+
+}  // namespace
+
+cImageDecoder& PlatformImages() { return StbImages(); }
+
+cOggDecoder* PlatformOpenOgg(const char* path, int& result) { return OpenStbVorbis(path, result); }
+
+const std::uint8_t* PlatformKeyState(int* count) {
+    int webCount = 0;
+    const Uint8* web = SDL_GetKeyboardState(&webCount);
+    std::memset(gSdl12Keys, 0, sizeof gSdl12Keys);
+    if (web != nullptr) {
+        // Characters (letters, digits, Escape, space, punctuation) keep their codes.
+        std::memcpy(gSdl12Keys, web, 128);
+        for (const sKeyPair& key : kSpecialKeys) gSdl12Keys[key.sdl12] = web[key.web];
+        for (int i = 0; i < 9; ++i) gSdl12Keys[257 + i] = web[kSpecial | (89 + i)];  // keypad 1 to 9
+        for (int i = 0; i < 12; ++i) gSdl12Keys[282 + i] = web[kSpecial | (58 + i)];  // F1 to F12
+        for (int i = 0; i < 3; ++i) gSdl12Keys[294 + i] = web[kSpecial | (104 + i)];  // F13 to F15
+    }
+    if (count != nullptr) *count = kSdl12KeyCount;
+    return gSdl12Keys;
+}
+
+// 2048 frames (46 ms) a buffer, five queued: frames of 100 ms leave no gap.
+int PlatformAudioDeviceFrames() { return 2048; }
+
+// The browser runs one pass per animation frame, paced by the display already.
+void AskForDisplayPacing() {}

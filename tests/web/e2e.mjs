@@ -1,0 +1,239 @@
+// The web build end to end in headless Chromium: the page loads, a click
+// starts the game with sound, the splash shows, a click starts play, D moves
+// the ship, a sweep builds a chain and launches, the audio callback makes
+// sound, Escape ends the game with the end panel, and the console stays clean.
+// Usage: node e2e.mjs BUILD_WEB_FOLDER
+import { captureConsole, launch, screenshot, serve, sleep, waitForLine } from './harness.mjs';
+
+const folder = process.argv[2];
+if (!folder) {
+  console.error('usage: node e2e.mjs BUILD_WEB_FOLDER');
+  process.exit(2);
+}
+
+let failures = 0;
+function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail ? ` (${detail})` : ''}`);
+  if (!ok) failures++;
+  return ok;
+}
+
+// Share of pixels that are not (nearly) black.
+function litShare(img, x0, y0, x1, y1) {
+  let lit = 0, all = 0;
+  for (let y = y0; y < y1; ++y)
+    for (let x = x0; x < x1; ++x, ++all) {
+      const p = img.at(x, y);
+      if (p[0] + p[1] + p[2] > 40) lit++;
+    }
+  return lit / all;
+}
+
+function meanDifference(a, b, x0, y0, x1, y1) {
+  let sum = 0, n = 0;
+  for (let y = y0; y < y1; ++y)
+    for (let x = x0; x < x1; ++x, ++n) {
+      const p = a.at(x, y), q = b.at(x, y);
+      sum += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
+    }
+  return sum / n;
+}
+
+// Where the ship is across its rows (window rows 228 to 308): the densest run
+// of its cyan pixels (bright green and blue, less red), which no enemy,
+// danger dot or caption shares.
+function shipX(img) {
+  const bins = new Array(64).fill(0), sums = new Array(64).fill(0);
+  for (let y = 228; y < 308; ++y)
+    for (let x = 0; x < 1024; ++x) {
+      const p = img.at(x, y);
+      if (p[1] > 170 && p[2] > 170 && p[0] < p[1] - 40) { bins[x >> 4]++; sums[x >> 4] += x; }
+    }
+  const peak = bins.indexOf(Math.max(...bins));
+  let n = 0, sum = 0;
+  for (let b = Math.max(0, peak - 2); b <= Math.min(63, peak + 2); ++b) { n += bins[b]; sum += sums[b]; }
+  return n > 0 ? sum / n : NaN;
+}
+
+// Watches what reaches Web Audio and when frames are drawn; runs in the page
+// before its own scripts.
+function instrumentPage() {
+  window.__audio = { buffers: 0, peak: 0, contexts: [] };
+  const Context = window.AudioContext;
+  window.AudioContext = window.webkitAudioContext = function (...args) {
+    const context = new Context(...args);
+    window.__audio.contexts.push(context);
+    return context;
+  };
+  window.AudioContext.prototype = Context.prototype;
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    const buffer = this.buffer;
+    if (buffer) {
+      window.__audio.buffers++;
+      for (let c = 0; c < buffer.numberOfChannels; ++c) {
+        const data = buffer.getChannelData(c);
+        for (let i = 0; i < data.length; ++i) {
+          const v = Math.abs(data[i]);
+          if (v > window.__audio.peak) window.__audio.peak = v;
+        }
+      }
+    }
+    return start.apply(this, args);
+  };
+  window.__frames = 0;
+  window.__firstFrameAt = 0;
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => raf((time) => {
+    callback(time);
+    window.__frames++;
+    if (!window.__firstFrameAt) window.__firstFrameAt = performance.now();
+  });
+}
+
+// Waits until the game has drawn count more frames (at least ms as well): the
+// game reads input once a frame, and software WebGL on a loaded machine can
+// take longer per frame than a quick press lasts.
+async function frames(page, count, ms = 0) {
+  const start = await page.evaluate(() => window.__frames);
+  await sleep(ms);
+  await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
+}
+
+// Holds the button and sweeps the aim over the arena row by row until the
+// console shows text (up to a minute).
+async function sweepUntil(page, log, text) {
+  const end = Date.now() + 60000;
+  while (Date.now() < end) {
+    await page.mouse.move(40, 40);
+    await page.mouse.down();
+    for (let row = 0; row < 8; ++row)
+      for (let col = 0; col <= 10; ++col) {
+        await page.mouse.move(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+        await frames(page, 1);
+        if (log.lines.some((l) => l.includes(text))) {
+          await sleep(100);
+          await page.mouse.up();
+          return true;
+        }
+      }
+    await page.mouse.up();
+    await sleep(500);
+  }
+  return false;
+}
+
+const server = await serve(folder);
+const browser = await launch();
+try {
+  const page = await browser.newPage();
+  const log = captureConsole(page);
+  await page.evaluateOnNewDocument(instrumentPage);
+
+  await page.goto(`${server.url}glowchain.html`);
+  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  const readyMs = await page.evaluate(() => performance.now());
+  check(await page.$eval('title', (t) => t.textContent) === 'Glowchain', 'the page has its title');
+  check(await page.$eval('#fill', (f) => f.style.width) === '100%', 'the loading bar is full');
+  check(log.lines.every((l) => !l.includes('hello world!')), 'the game waits for the click to play');
+
+  const clickAt = await page.evaluate(() => performance.now());
+  await page.click('#play');
+  for (const line of ['hello world!', 'hahah HAI', 'ait:10'])
+    check(await waitForLine(log, line, 20000), `start-up line "${line}" in the console`);
+  await page.waitForFunction(() => window.__firstFrameAt > 0, { timeout: 20000 });
+  const firstFrameMs = await page.evaluate(() => window.__firstFrameAt);
+  console.log(`timing: page ready ${readyMs.toFixed(0)} ms after navigation; first frame ` +
+    `${(firstFrameMs - clickAt).toFixed(0)} ms after the click to play`);
+  check(await page.evaluate(() => window.__audio.contexts.some((c) => c.state === 'running')),
+    'the click unlocked the audio');
+
+  // The splash screen fills the canvas, which fills the window.
+  await sleep(800);
+  const canvasSize = await page.$eval('#canvas', (c) => [c.width, c.height]);
+  check(canvasSize[0] === 1024 && canvasSize[1] === 768, 'the canvas fills the window', canvasSize.join('x'));
+  const splash = await screenshot(page);
+  const splashLit = litShare(splash, 0, 0, 1024, 768);
+  check(splashLit > 0.3, 'the splash screen shows', `lit share ${splashLit.toFixed(2)}`);
+
+  // A click on the splash starts play: the picture changes and the caption band moves on.
+  await page.mouse.move(900, 700);
+  const playClickAt = Date.now();
+  await page.mouse.down();
+  await frames(page, 2, 200);
+  await page.mouse.up();
+  await sleep(1500);
+  const first = await screenshot(page);
+  await sleep(3700);
+  const second = await screenshot(page);
+  check(meanDifference(splash, first, 0, 0, 1024, 768) > 10, 'a click starts play');
+  check(meanDifference(first, second, 0, 128, 1024, 768) > 2, 'the tutorial captions follow each other');
+
+  // The ship starts at (500, 500), window row 268. Once the tutorial captions
+  // (over the same rows) are gone, hold D and it travels right.
+  const captionsGone = playClickAt + 13000 - Date.now();
+  if (captionsGone > 0) await sleep(captionsGone);
+  const before = await screenshot(page);
+  await page.keyboard.down('d');
+  await frames(page, 4, 1000);
+  await page.keyboard.up('d');
+  await frames(page, 2);
+  const after = await screenshot(page);
+  const from = shipX(before), to = shipX(after);
+  check(to - from > 20, 'holding D moves the ship right', `ship from x ${from.toFixed(0)} to ${to.toFixed(0)}`);
+
+  // A sweep with the button held takes enemies into a chain; the release launches.
+  check(await sweepUntil(page, log, 'collision'), 'a sweep prints "collision"');
+  check(await waitForLine(log, ' in select chain ', 10000), 'the release prints the launch lines');
+
+  const audio = await page.evaluate(() => window.__audio);
+  check(audio.buffers > 10 && audio.peak > 0.01, 'the audio callback makes sound',
+    `${audio.buffers} buffers, peak ${audio.peak.toFixed(3)}`);
+
+  // A hidden tab stands still and is silent; shown again, the game goes on.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const counts = () => page.evaluate(() => [window.__frames, window.__audio.buffers]);
+  await setHidden(true);
+  await sleep(300);  // buffers already queued may still be pushed
+  const hiddenAt = await counts();
+  await sleep(1000);
+  const hiddenLater = await counts();
+  check(hiddenLater[0] - hiddenAt[0] <= 1 && hiddenLater[1] === hiddenAt[1], 'a hidden tab pauses the game and its sound',
+    `${hiddenLater[0] - hiddenAt[0]} frames and ${hiddenLater[1] - hiddenAt[1]} audio buffers while hidden`);
+  await setHidden(false);
+  await sleep(1000);
+  const shown = await counts();
+  check(shown[0] > hiddenLater[0] + 2 && shown[1] > hiddenLater[1], 'shown again, the game goes on');
+
+  // The canvas follows the browser window.
+  await page.setViewport({ width: 800, height: 450 });
+  await frames(page, 2, 300);
+  const resized = await page.$eval('#canvas', (c) => [c.width, c.height]);
+  check(resized[0] === 800 && resized[1] === 450, 'the canvas follows the window', resized.join('x'));
+
+  // Escape ends the game: the end panel shows, the loop and the sound stop.
+  await page.keyboard.down('Escape');
+  await sleep(300);
+  await page.waitForSelector('#end:not([hidden])', { timeout: 10000 }).catch(() => {});
+  await page.keyboard.up('Escape');
+  const ended = await page.waitForSelector('#end:not([hidden])', { timeout: 10000 }).then(() => true, () => false);
+  check(ended, 'Escape shows the end panel');
+  const stopped = await page.evaluate(() => [window.__frames, window.__audio.buffers]);
+  await sleep(1000);
+  const later = await page.evaluate(() => [window.__frames, window.__audio.buffers]);
+  check(later[0] - stopped[0] <= 1 && later[1] === stopped[1], 'the main loop and the audio stop',
+    `${later[0] - stopped[0]} frames and ${later[1] - stopped[1]} audio buffers after the end`);
+  check(await page.$eval('#again', (b) => b.textContent) === 'New game', 'the end panel offers a new game');
+
+  check(log.errors.length === 0, 'no console error', log.errors.slice(0, 5).join(' | '));
+} finally {
+  await browser.close();
+  server.stop();
+}
+
+console.log(failures === 0 ? 'web end-to-end: all checks passed' : `web end-to-end: ${failures} check(s) failed`);
+process.exit(failures === 0 ? 0 : 1);

@@ -1,0 +1,115 @@
+// Shared pieces of the browser tests: a static file server on 127.0.0.1,
+// Debian's Chromium driven headless through puppeteer-core, console capture
+// and screenshots decoded to pixels.
+import { spawn } from 'node:child_process';
+import { inflateSync } from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+// Debian's own browser; puppeteer never downloads one here.
+export const CHROMIUM = process.env.GLOWCHAIN_CHROMIUM || '/usr/bin/chromium';
+
+// Serves folder with Python's static server on a free port; resolves to
+// { url, stop }.
+export function serve(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', folder],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    const timer = setTimeout(() => { server.kill(); reject(new Error('the file server did not start')); }, 15000);
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = /port (\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill() });
+      }
+    });
+    server.stderr.on('data', () => {});  // request log
+    server.on('exit', (code) => { clearTimeout(timer); reject(new Error(`the file server ended (${code})`)); });
+  });
+}
+
+export async function launch() {
+  return puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    defaultViewport: { width: 1024, height: 768 },
+    args: [
+      '--no-sandbox',  // CI runs as root
+      '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',  // software WebGL
+      '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+      '--disable-dev-shm-usage',
+    ],
+  });
+}
+
+// Every console line and page error, in order.
+export function captureConsole(page) {
+  const log = { lines: [], errors: [] };
+  page.on('console', (msg) => {
+    log.lines.push(msg.text());
+    if (msg.type() === 'error') log.errors.push(msg.text());
+  });
+  page.on('pageerror', (err) => log.errors.push(String(err)));
+  page.on('requestfailed', (req) => log.errors.push(`request failed: ${req.url()}`));
+  return log;
+}
+
+export async function waitForLine(log, text, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (log.lines.some((l) => l.includes(text))) return true;
+    await sleep(50);
+  }
+  return false;
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as
+// { width, height, at(x, y) -> [r, g, b] }.
+export function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, colourType = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('latin1', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG layout');
+      colourType = data[9];
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    pos += 12 + len;
+  }
+  const bpp = colourType === 6 ? 4 : 3;
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * bpp;
+  const px = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? px[y * stride + i - bpp] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + i] : 0;
+      const c = i >= bpp && y > 0 ? px[(y - 1) * stride + i - bpp] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + i] = v & 255;
+    }
+  }
+  return { width, height, at: (x, y) => px.subarray((y * width + x) * bpp, (y * width + x) * bpp + 3) };
+}
+
+export async function screenshot(page) {
+  return decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+}

@@ -1,0 +1,62 @@
+# The browser build with emscripten: the same game modules with the web side of
+# the platform seam, one page with the game folder preloaded into its file system.
+# Included from the top-level CMakeLists.txt when EMSCRIPTEN is set.
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release)
+endif()
+add_compile_options(-Wall -Wextra)
+# emscripten's JavaScript tools find their node modules (acorn) through NODE_PATH.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+# Debian's libstb-dev headers; outside the emscripten sysroot.
+find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+
+add_library(glowchain_core STATIC ${CORE_SOURCES} ${WEB_SIDE_SOURCES} ${CMAKE_SOURCE_DIR}/app/platform_web.cpp)
+target_include_directories(glowchain_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(glowchain_core SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+set_source_files_properties(${CMAKE_SOURCE_DIR}/render/stb_impl.c PROPERTIES COMPILE_OPTIONS -w)
+# The fixed-function GL and SDL 1.2 of emscripten.
+target_link_options(glowchain_core PUBLIC -sLEGACY_GL_EMULATION=1 -sALLOW_MEMORY_GROWTH=1 -lSDL -lGL)
+
+# The game folder (levels, resolution file, generated images and sounds) comes
+# from a desktop build of the asset generator: GLOWCHAIN_HOST_BUILD, configured
+# here on first use unless it names an existing desktop build folder.
+set(GLOWCHAIN_HOST_BUILD ${CMAKE_BINARY_DIR}/host CACHE PATH "Desktop build folder that makes the game folder")
+set(GLOWCHAIN_GAME_DIR ${GLOWCHAIN_HOST_BUILD}/game)
+add_custom_target(host_game_data
+  COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=EMMAKEN_COMPILER
+          sh -c "test -f '${GLOWCHAIN_HOST_BUILD}/CMakeCache.txt' || cmake -S '${CMAKE_SOURCE_DIR}' -B '${GLOWCHAIN_HOST_BUILD}' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null"
+  COMMAND ${CMAKE_COMMAND} --build ${GLOWCHAIN_HOST_BUILD} --target game_data
+  COMMENT "Making the game folder with the desktop asset generator"
+  VERBATIM USES_TERMINAL)
+
+set(WEB_PAGE_OPTIONS
+  -sMINIFY_HTML=0  # the minify step of this emscripten crashes
+  -sEXPORTED_RUNTIME_METHODS=callMain
+  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
+
+add_executable(glowchain ${CMAKE_SOURCE_DIR}/app/main_web.cpp)
+set_target_properties(glowchain PROPERTIES SUFFIX ".html"
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html;${GLOWCHAIN_GAME_DIR}/data/.generated")
+target_link_libraries(glowchain PRIVATE glowchain_core)
+target_link_options(glowchain PRIVATE ${WEB_PAGE_OPTIONS}
+  "SHELL:--preload-file ${GLOWCHAIN_GAME_DIR}@/" "SHELL:--exclude-file *.generated")
+add_dependencies(glowchain host_game_data)
+
+# The browser benchmark: the world at full load against a bare batched reference.
+add_executable(web_bench ${CMAKE_SOURCE_DIR}/bench/web_bench.cpp ${CMAKE_SOURCE_DIR}/bench/full_load.cpp
+  ${CMAKE_SOURCE_DIR}/bench/reference.cpp)
+set_target_properties(web_bench PROPERTIES SUFFIX ".html"
+  LINK_DEPENDS "${GLOWCHAIN_GAME_DIR}/data/.generated")
+target_link_libraries(web_bench PRIVATE glowchain_core)
+target_link_options(web_bench PRIVATE -sMINIFY_HTML=0
+  "SHELL:--preload-file ${GLOWCHAIN_GAME_DIR}@/" "SHELL:--exclude-file *.generated")
+add_dependencies(web_bench host_game_data)
+set_target_properties(web_bench PROPERTIES EXCLUDE_FROM_ALL ON)
+
+# The page in headless Chromium, driven with puppeteer-core (tests/web/).
+enable_testing()
+find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
+add_test(NAME web_e2e COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/e2e.mjs ${CMAKE_BINARY_DIR})
+set_tests_properties(web_e2e PROPERTIES LABELS web TIMEOUT 300)
