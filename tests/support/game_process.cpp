@@ -177,3 +177,18 @@ Image GameProcess::Screenshot() {
     in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
     return image;
 }
+
+bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain) {
+    for (int row = 0; row < 8; ++row) {
+        if (row % rowsPerChain == 0) {
+            game.MouseMove(row % 2 ? 1000 : 24, 40 + row * 96);
+            game.MouseDown();
+        }
+        for (int col = 0; col <= 10; ++col) {
+            game.MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+            if (stop()) return true;
+        }
+        if (row % rowsPerChain == rowsPerChain - 1 || row == 7) game.MouseUp();
+    }
+    return false;
+}

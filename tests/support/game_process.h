@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,3 +60,9 @@ private:
     std::string outPath_;
     std::string window_;
 };
+
+// Sweeps the aim over the arena once, row by row, with the button held over
+// rowsPerChain rows at a time, asking stop() after every move. Returns true as
+// soon as it says so, with the button still down; otherwise the button is up
+// at the end of the pass.
+bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain = 8);
