@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "audio/limiter.h"
+
 namespace {
 
 // Positions are source frames in 32.32 fixed point, so resampling never drifts.
@@ -21,6 +23,9 @@ constexpr int kStreamFrames = 4096;
 constexpr int kMaxRate = 384000;
 // Holes in a damaged file are skipped; this many in one refill ends the pass.
 constexpr int kMaxHoles = 64;
+// The limiter keeps the mix this far below full scale and lets go this slowly.
+constexpr float kLimitDb = -1.0f;
+constexpr float kLimitReleaseMs = 50.0f;
 
 // The one system that owns the SDL audio device, if any.
 MixerSystem* gDeviceOwner = nullptr;
@@ -71,6 +76,7 @@ struct MixerSystem {
     std::vector<MixerChannel> channels;
     std::vector<std::unique_ptr<MixerSound>> sounds;
     std::vector<float> mix;  // one device buffer of stereo frames
+    Limiter limiter;
 };
 
 namespace {
@@ -215,9 +221,11 @@ void RenderBlocks(MixerSystem& system, int16_t* out, int frames) {
         std::fill_n(acc, 2 * n, 0.0f);
         for (MixerChannel& channel : system.channels)
             if (channel.playing) MixChannel(channel, acc, n);
+        LimiterProcess(system.limiter, acc, n);
         for (int i = 0; i < 2 * n; ++i) {
             float v = acc[i] * 32767.0f;
-            // Saturate: a loud mix flattens instead of wrapping round.
+            // The limiter keeps the mix below full scale; this only keeps the
+            // conversion defined for a sample that is not a number at all.
             if (v > 32767.0f) v = 32767.0f;
             else if (v < -32768.0f) v = -32768.0f;
             else if (v != v) v = 0.0f;
@@ -308,6 +316,7 @@ int MixerInit(MixerSystem* system, int maxChannels, unsigned flags) {
     } catch (const std::bad_alloc&) {
         return kMixerErrMemory;
     }
+    LimiterInit(system->limiter, kLimitDb, kLimitReleaseMs, kMixerRate);
     for (int i = 0; i < maxChannels; ++i) {
         system->channels[i].system = system;
         system->channels[i].number = i;
