@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -242,6 +243,16 @@ void DeviceCallback(void* user, Uint8* stream, int len) {
     std::memset(stream + frames * 4, 0, static_cast<size_t>(len - frames * 4));
 }
 
+// The game leaves its device open until the process ends, but the device's
+// thread must not go on calling into SDL while exit unloads it (a crash at
+// about one quit in three): the device closes first.
+void CloseDeviceAtExit() {
+    if (gDeviceOwner == nullptr) return;
+    SDL_CloseAudio();
+    gDeviceOwner->device = false;
+    gDeviceOwner = nullptr;
+}
+
 // Opens path as Ogg Vorbis into vf; on success vf owns the file.
 int OpenVorbis(const char* path, OggVorbis_File& vf, int& rate, int& chans, int64_t& frames) {
     FILE* file = std::fopen(path, "rb");
@@ -342,6 +353,8 @@ int MixerInit(MixerSystem* system, int maxChannels, unsigned flags) {
         }
         system->device = true;
         gDeviceOwner = system;
+        static const bool closesAtExit = std::atexit(CloseDeviceAtExit) == 0;
+        (void)closesAtExit;
     }
     system->ready = true;
     if (output) SDL_PauseAudio(0);

@@ -41,17 +41,25 @@ TEST(Audio, WithoutAnAudioDeviceTheGameStopsBeforeOpeningItsWindow) {
     EXPECT_NE(match[2].str(), "Unknown error.");
 }
 
-TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
+// One tone per music layer; a second holds whole periods of each, so the layers loop cleanly.
+const double kLayerHz[3] = {440.0, 660.0, 880.0};
+
+// A game folder with nothing but the three layers' tones in it.
+std::string ToneMusicDir() {
     std::string dir = MakeGameDir(false);
-    // One tone per layer; a second holds whole periods of each, so the layers loop cleanly.
-    const double hz[3] = {440.0, 660.0, 880.0};
     for (int k = 0; k < 3; ++k) {
         int status = -1;
         Shell("mkdir -p " + dir + "/data && sox -n -r 44100 -c 2 " + dir + "/data/part" + std::to_string(k + 1) +
-                  ".ogg synth 1 sine " + std::to_string(static_cast<int>(hz[k])) + " vol 0.5 2>&1",
+                  ".ogg synth 1 sine " + std::to_string(static_cast<int>(kLayerHz[k])) + " vol 0.5 2>&1",
               &status);
-        ASSERT_EQ(status, 0) << "sox could not write the music layers";
+        EXPECT_EQ(status, 0) << "sox could not write the music layers";
     }
+    return dir;
+}
+
+TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
+    std::string dir = ToneMusicDir();
+    const double* hz = kLayerHz;
     std::string raw = dir + "/out.raw";
     GameProcess game(dir, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
     ASSERT_NE(game.WaitForWindow(20s), "") << game.Output();
@@ -80,6 +88,20 @@ TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
     EXPECT_LT(ToneLevel(samples, from, kWindow, hz[2]), 0.005);
 }
 
+// The device plays until the game ends; quitting must still end it cleanly,
+// whatever its thread is doing at that moment.
+TEST(Audio, QuittingWhileTheMusicPlaysEndsCleanly) {
+    std::string dir = ToneMusicDir();
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        GameProcess game(dir, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/out.raw"});
+        ASSERT_NE(game.WaitForWindow(20s), "") << game.Output();
+        std::this_thread::sleep_for(500ms);
+        game.HoldKey("Escape", 400ms);
+        EXPECT_EQ(game.WaitExit(10s), 0) << game.Output();
+    }
+}
+
 // A played game: the music at rest on the splash screen, then chains swept for
 // twenty seconds, with their notes, launches and pickups over the rising music.
 // Nothing may reach full scale (each such sample is a click), and the music
@@ -95,9 +117,14 @@ TEST(Audio, ChainsSweptForTwentySecondsNeverReachFullScale) {
     const size_t clickFrame = std::filesystem::file_size(raw, ec) / 4;
     game.MouseMove(512, 384);
     game.Click();
-    auto end = std::chrono::steady_clock::now() + 20s;
-    // A chain every two rows: many launches and pickups.
-    while (!SweepArena(game, [&] { return std::chrono::steady_clock::now() >= end; }, 2)) {
+    // A chain every two rows, for twenty seconds and until a few enemies were shot
+    // (on a slow machine they can take longer to come), a minute at most.
+    auto started = std::chrono::steady_clock::now();
+    auto enough = [&] {
+        auto elapsed = std::chrono::steady_clock::now() - started;
+        return elapsed >= 60s || (elapsed >= 20s && Count(game.Output(), " in select chain ") >= 3);
+    };
+    while (!SweepArena(game, enough, 2)) {
     }
     game.MouseUp();
     const size_t sweptFrame = std::filesystem::file_size(raw, ec) / 4;
@@ -125,14 +152,12 @@ TEST(Audio, ChainsSweptForTwentySecondsNeverReachFullScale) {
         clicks += full && !inRun;
         inRun = full;
     }
-    int shot = 0;
-    for (size_t at = out.find(" in select chain "); at != std::string::npos; at = out.find(" in select chain ", at + 1))
-        ++shot;
+    int shot = Count(out, " in select chain ");
     std::printf("music at rest: RMS %.1f dBFS, peak %.1f dBFS; during chains: RMS %.1f dBFS, peak %.1f dBFS; "
                 "%d chained enemies shot, %ld samples at full scale in %ld runs\n",
                 rest.rms, rest.peak, play.rms, play.peak, shot, fullScale, clicks);
 
-    EXPECT_GT(shot, 0) << "the sweeps built no chain";
+    EXPECT_GE(shot, 3) << "the sweeps built too few chains";
     EXPECT_EQ(fullScale, 0);
     EXPECT_GT(rest.rms, -26.0) << "the music at rest should be heard";
 }

@@ -14,12 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // Share of pixels in a window region that are not (nearly) black.
 double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
     long lit = 0, all = 0;

@@ -31,6 +31,12 @@ std::string Shell(const std::string& command, int* status) {
     return out;
 }
 
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 std::string MakeGameDir(bool withContent) {
     char pattern[] = "/tmp/glowchain-e2e-XXXXXX";
     char* made = mkdtemp(pattern);

@@ -12,6 +12,9 @@
 // Runs a shell command, returns its standard output; status in *status if given.
 std::string Shell(const std::string& command, int* status = nullptr);
 
+// How many times what stands in text (the game's output, say).
+int Count(const std::string& text, const std::string& what);
+
 // A folder to run the game in: a fresh temporary copy of the built game folder
 // (data symlinked, text files copied), or an empty one.
 std::string MakeGameDir(bool withContent);
