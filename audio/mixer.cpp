@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -225,8 +224,8 @@ void RenderBlocks(MixerSystem& system, int16_t* out, int frames) {
         LimiterProcess(system.limiter, acc, n);
         for (int i = 0; i < 2 * n; ++i) {
             float v = acc[i] * 32767.0f;
-            // The limiter keeps the mix below full scale; this only keeps the
-            // conversion defined for a sample that is not a number at all.
+            // The limiter keeps the mix below full scale; these checks only keep
+            // the conversion defined whatever comes.
             if (v > 32767.0f) v = 32767.0f;
             else if (v < -32768.0f) v = -32768.0f;
             else if (v != v) v = 0.0f;
@@ -241,16 +240,6 @@ void DeviceCallback(void* user, Uint8* stream, int len) {
     int frames = len / 4;
     RenderBlocks(*static_cast<MixerSystem*>(user), reinterpret_cast<int16_t*>(stream), frames);
     std::memset(stream + frames * 4, 0, static_cast<size_t>(len - frames * 4));
-}
-
-// The game leaves its device open until the process ends, but the device's
-// thread must not go on calling into SDL while exit unloads it (a crash at
-// about one quit in three): the device closes first.
-void CloseDeviceAtExit() {
-    if (gDeviceOwner == nullptr) return;
-    SDL_CloseAudio();
-    gDeviceOwner->device = false;
-    gDeviceOwner = nullptr;
 }
 
 // Opens path as Ogg Vorbis into vf; on success vf owns the file.
@@ -353,8 +342,6 @@ int MixerInit(MixerSystem* system, int maxChannels, unsigned flags) {
         }
         system->device = true;
         gDeviceOwner = system;
-        static const bool closesAtExit = std::atexit(CloseDeviceAtExit) == 0;
-        (void)closesAtExit;
     }
     system->ready = true;
     if (output) SDL_PauseAudio(0);

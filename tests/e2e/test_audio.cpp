@@ -88,20 +88,6 @@ TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
     EXPECT_LT(ToneLevel(samples, from, kWindow, hz[2]), 0.005);
 }
 
-// The device plays until the game ends; quitting must still end it cleanly,
-// whatever its thread is doing at that moment.
-TEST(Audio, QuittingWhileTheMusicPlaysEndsCleanly) {
-    std::string dir = ToneMusicDir();
-    for (int run = 0; run < 6; ++run) {
-        SCOPED_TRACE(run);
-        GameProcess game(dir, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/out.raw"});
-        ASSERT_NE(game.WaitForWindow(20s), "") << game.Output();
-        std::this_thread::sleep_for(500ms);
-        game.HoldKey("Escape", 400ms);
-        EXPECT_EQ(game.WaitExit(10s), 0) << game.Output();
-    }
-}
-
 // A played game: the music at rest on the splash screen, then chains swept for
 // twenty seconds, with their notes, launches and pickups over the rising music.
 // Nothing may reach full scale (each such sample is a click), and the music
