@@ -10,6 +10,7 @@ PACKAGES=(
   libcairo2-dev libpng-dev fonts-dejavu-core
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/desktop.h"
 #include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
@@ -87,7 +88,7 @@ static void DrainEvents() {
     }
 }
 
-void StartUp() {
+void StartUp(const sResolution* window) {
     std::cout << "hello world!" << std::endl;
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
@@ -106,12 +107,17 @@ void StartUp() {
     sResolution res;
     res.width = gWindowWidth;
     res.height = gWindowHeight;
-    ReadResolutionFile("resolution.vimt", res);
+    if (window != nullptr) {
+        res = *window;
+    } else {
+        ReadResolutionFile("resolution.vimt", res);
+    }
     gWindowWidth = res.width;
     gWindowHeight = res.height;
     // Without video info there are no hardware bits to add.
     unsigned flags = BuildVideoFlags(res.fullscreen, info && info->hw_available, info && info->blit_hw);
 
+    SetWindowIdentity();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     AskForDisplayPacing();
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {

@@ -37,7 +37,8 @@ void ResizeWindow(int width, int height);
 void DrawStraightIntoWindow();
 
 // Start-up up to the main loop: console lines, SDL, audio, window, world.
-void StartUp();
+// A window given here takes the place of the resolution file.
+void StartUp(const sResolution* window = nullptr);
 // One pass of the main loop; false once the game should end.
 bool MainLoopPass();
 // Stops the audio device and shuts SDL down. Every way out of the game after

@@ -418,19 +418,7 @@ CanvasPtr MakeSpawn(const Rgb& colour, Shape shape, double strength) {
     return cv;
 }
 
-// The player's ship, nose up: a swept arrowhead with a bright canopy.
-void ShipPath(cairo_t* c) {
-    cairo_move_to(c, 64, 10);
-    cairo_line_to(c, 84, 62);
-    cairo_line_to(c, 114, 96);
-    cairo_line_to(c, 82, 88);
-    cairo_line_to(c, 64, 104);
-    cairo_line_to(c, 46, 88);
-    cairo_line_to(c, 14, 96);
-    cairo_line_to(c, 44, 62);
-    cairo_close_path(c);
-}
-
+// The player's ship, nose up: a swept arrowhead (ShipPath) with a bright canopy.
 CanvasPtr MakeShip() {
     auto cv = std::make_unique<Canvas>(128, 128);
     cairo_t* cr = cv->cr;
@@ -672,19 +660,9 @@ struct Sprites {
     CanvasPtr enemies[3], dangers[3], spawns[3], plainSpawn;
 };
 
-// Adds a closed rounded rectangle to the path.
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
 // A dark, nearly opaque panel with a glowing cyan rim.
 void Panel(cairo_t* cr, double x, double y, double w, double h, double r, double fillAlpha) {
-    RoundedRect(cr, x, y, w, h, r);
+    RoundedRectPath(cr, x, y, w, h, r);
     cairo_path_t* panel = cairo_copy_path(cr);
     SetColour(cr, Rgb{0.02, 0.04, 0.09}, fillAlpha);
     cairo_fill(cr);
@@ -834,7 +812,7 @@ void KeyCap(cairo_t* cr, const char* letter, double cx, double cy) {
     PaintGlowing(cr,
                  [&](cairo_t* c) {
                      const double s = 66;
-                     RoundedRect(c, cx - s / 2, cy - s / 2, s, s, 12);
+                     RoundedRectPath(c, cx - s / 2, cy - s / 2, s, s, 12);
                      cairo_set_line_width(c, 4);
                      SetColour(c, kMint, 0.9);
                      cairo_stroke(c);

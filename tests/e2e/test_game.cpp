@@ -14,17 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Share of pixels in a window region that are not (nearly) black.
-double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
-    long lit = 0, all = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++all) {
-            const unsigned char* p = img.At(x, y);
-            lit += p[0] + p[1] + p[2] > 40;
-        }
-    return all ? static_cast<double>(lit) / all : 0.0;
-}
-
 double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
     double sum = 0;
     long n = 0;
@@ -267,17 +256,28 @@ void ExpectFrozen(GameProcess& game, bool frozen, const char* when) {
 }
 
 // Clicks the splash screen away in the corner, where no enemy comes, and waits
-// for play to show: a click that falls inside one long start-up frame is not
-// seen, so it is repeated until the time display runs.
+// for play to show. A click that falls inside one long start-up frame is not
+// seen, so it is repeated until the time display changes twice running (the
+// first picture of the splash screen changes it once).
 void StartPlay(GameProcess& game) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        Image splash = game.Screenshot();
+        if (splash.width > 0 && LitShare(splash, 0, 0, splash.width, splash.height) > 0.3) break;
+        std::this_thread::sleep_for(200ms);
+    }
     game.MouseMove(1000, 20);
     for (int attempt = 0; attempt < 5; ++attempt) {
         game.Click();
-        std::this_thread::sleep_for(700ms);
+        std::this_thread::sleep_for(500ms);
         Image a = game.Screenshot();
         std::this_thread::sleep_for(300ms);
         Image b = game.Screenshot();
-        if (a.width > 0 && a.width == b.width && TimeDisplayChange(a, b) > 0.0) return;
+        std::this_thread::sleep_for(300ms);
+        Image c = game.Screenshot();
+        if (a.width > 0 && a.width == b.width && b.width == c.width && TimeDisplayChange(a, b) > 0.0 &&
+            TimeDisplayChange(b, c) > 0.0)
+            return;
     }
     ADD_FAILURE() << "play did not start\n" << game.Output();
 }
@@ -373,8 +373,7 @@ TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
 TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     auto game = Start();
     auto started = std::chrono::steady_clock::now();
-    game->MouseMove(1000, 20);
-    game->Click();
+    StartPlay(*game);
     std::this_thread::sleep_until(started + 296s);
     ASSERT_TRUE(game->Running()) << game->Output();
     Image before = game->Screenshot();

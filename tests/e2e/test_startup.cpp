@@ -12,14 +12,7 @@ TEST(Startup, PrintsItsLinesAndOpensTheDefaultWindow) {
     std::string dir = MakeGameDir(false);
     GameProcess game(dir);
     ASSERT_NE(game.WaitForWindow(20s), "") << game.Output();
-    std::istringstream out(game.Output());
-    std::string l1, l2, l3;
-    std::getline(out, l1);
-    std::getline(out, l2);
-    std::getline(out, l3);
-    EXPECT_EQ(l1, "hello world!");
-    EXPECT_EQ(l2, "hahah HAI");
-    EXPECT_EQ(l3, "ait:10");
+    EXPECT_EQ(FirstLines(game.Output(), 3), kStartupLines) << game.Output();
     EXPECT_EQ(game.WindowSize(), std::make_pair(1024, 768));
     game.HoldKey("Escape", 400ms);
     EXPECT_EQ(game.WaitExit(10s), 0) << game.Output();

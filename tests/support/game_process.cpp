@@ -56,8 +56,35 @@ std::string MakeGameDir(bool withContent) {
     return dir.string();
 }
 
-GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv) : dir_(dir) {
+const std::vector<std::string> kStartupLines = {"hello world!", "hahah HAI", "ait:10"};
+
+std::vector<std::string> FirstLines(const std::string& text, size_t n) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (lines.size() < n && std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
+    long lit = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all) {
+            const unsigned char* p = img.At(x, y);
+            lit += p[0] + p[1] + p[2] > 40;
+        }
+    return all ? static_cast<double>(lit) / all : 0.0;
+}
+
+GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv,
+                         const std::vector<std::string>& command)
+    : dir_(dir) {
     outPath_ = dir + "/stdout.txt";
+    std::vector<std::string> args = command;
+    if (args.empty()) args.push_back(GLOWCHAIN_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
@@ -68,7 +95,7 @@ GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>&
         close(fd);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         for (const std::string& kv : extraEnv) putenv(strdup(kv.c_str()));
-        execl(GLOWCHAIN_BINARY, GLOWCHAIN_BINARY, static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
 }

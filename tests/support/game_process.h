@@ -26,10 +26,20 @@ struct Image {
     const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
+// The game's first console lines, which come before anything else it prints.
+extern const std::vector<std::string> kStartupLines;
+// The first n lines of text, without their line ends.
+std::vector<std::string> FirstLines(const std::string& text, size_t n);
+
+// Share of pixels in a region (x0..x1, y0..y1, ends excluded) that are not (nearly) black.
+double LitShare(const Image& img, int x0, int y0, int x1, int y1);
+
 class GameProcess {
 public:
-    // Starts the game in dir; extraEnv holds NAME=VALUE pairs.
-    GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv = {});
+    // Starts the game in dir; extraEnv holds NAME=VALUE pairs. command is the
+    // program and its arguments: the built game when empty.
+    GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv = {},
+                const std::vector<std::string>& command = {});
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

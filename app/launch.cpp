@@ -1,0 +1,87 @@
+#include "app/launch.h"
+
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+// Both come from the build: the version of the project, and the data folder as
+// seen from the folder of the installed binary (relative, so the install can move).
+#ifndef GLOWCHAIN_VERSION
+#define GLOWCHAIN_VERSION "0"
+#endif
+#ifndef GLOWCHAIN_DATA_FROM_BIN
+#define GLOWCHAIN_DATA_FROM_BIN "../share/glowchain"
+#endif
+
+namespace {
+
+const char kLevelList[] = "whois.vimt";
+
+bool HoldsLevelList(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / kLevelList, ec);
+}
+
+std::string ExecutablePath() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "Usage: glowchain [--help | --version]\n"
+           "\n"
+           "Glowchain, a 2D arcade shooter: chain enemies of one colour with the mouse and\n"
+           "let go to strike them all.\n"
+           "\n"
+           "  W A S D       fly the ship\n"
+           "  mouse         aim; hold a button and sweep over enemies to chain them,\n"
+           "                release to launch\n"
+           "  P             pause and resume\n"
+           "  F11, Alt+Enter  window or fullscreen\n"
+           "  R             reload the current level's files\n"
+           "  Escape        quit\n"
+           "\n"
+           "The game reads whois.vimt, resolution.vimt, the level folders and data/ from\n"
+           "the working folder when it holds whois.vimt, otherwise from the data folder\n"
+           "installed with it ("
+        << GLOWCHAIN_DATA_FROM_BIN
+        << " beside the program).\n"
+           "Any other argument is ignored. See glowchain(6).\n";
+}
+
+}  // namespace
+
+bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int& status) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            PrintUsage(out);
+            status = 0;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            out << "glowchain " << GLOWCHAIN_VERSION << "\n";
+            status = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ChooseGameFolder(const std::string& workingDir, const std::string& executable) {
+    if (HoldsLevelList(workingDir) || executable.empty()) return std::string();
+    fs::path installed = fs::path(executable).parent_path() / GLOWCHAIN_DATA_FROM_BIN;
+    if (!HoldsLevelList(installed)) return std::string();
+    return installed.lexically_normal().string();
+}
+
+void EnterGameFolder() {
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    std::string folder = ChooseGameFolder(ec ? std::string(".") : here.string(), ExecutablePath());
+    // Should the change fail, the game starts where it is, as it always did.
+    if (!folder.empty()) fs::current_path(folder, ec);
+}
