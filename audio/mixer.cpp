@@ -11,6 +11,7 @@
 
 #include "app/platform.h"
 #include "audio/ogg_decoder.h"
+#include "audio/limiter.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ constexpr int kStreamFrames = 4096;
 constexpr int kMaxRate = 384000;
 // Holes in a damaged file are skipped; this many in one refill ends the pass.
 constexpr int kMaxHoles = 64;
+// The limiter keeps the mix this far below full scale and lets go this slowly.
+constexpr float kLimitDb = -1.0f;
+constexpr float kLimitReleaseMs = 50.0f;
 
 // The one system that owns the SDL audio device, if any.
 MixerSystem* gDeviceOwner = nullptr;
@@ -67,6 +71,7 @@ struct MixerSystem {
     std::vector<MixerChannel> channels;
     std::vector<std::unique_ptr<MixerSound>> sounds;
     std::vector<float> mix;  // one device buffer of stereo frames
+    Limiter limiter;
 };
 
 namespace {
@@ -206,9 +211,11 @@ void RenderBlocks(MixerSystem& system, int16_t* out, int frames) {
         std::fill_n(acc, 2 * n, 0.0f);
         for (MixerChannel& channel : system.channels)
             if (channel.playing) MixChannel(channel, acc, n);
+        LimiterProcess(system.limiter, acc, n);
         for (int i = 0; i < 2 * n; ++i) {
             float v = acc[i] * 32767.0f;
-            // Saturate: a loud mix flattens instead of wrapping round.
+            // The limiter keeps the mix below full scale; these checks only keep
+            // the conversion defined whatever comes.
             if (v > 32767.0f) v = 32767.0f;
             else if (v < -32768.0f) v = -32768.0f;
             else if (v != v) v = 0.0f;
@@ -291,6 +298,7 @@ int MixerInit(MixerSystem* system, int maxChannels, unsigned flags) {
     } catch (const std::bad_alloc&) {
         return kMixerErrMemory;
     }
+    LimiterInit(system->limiter, kLimitDb, kLimitReleaseMs, kMixerRate);
     for (int i = 0; i < maxChannels; ++i) {
         system->channels[i].system = system;
         system->channels[i].number = i;

@@ -73,7 +73,9 @@ int MixerPlay(MixerSystem* system, int channelIndex, MixerSound* sound, MixerCha
 int MixerSetVolume(MixerChannel* channel, float volume);
 
 // Mixes the next frames into out (interleaved stereo). Called by the device;
-// also callable directly on a system made with kMixerInitNoOutput.
+// also callable directly on a system made with kMixerInitNoOutput. A limiter
+// (audio/limiter.h) ends the mix: it keeps every sample below full scale and
+// delays the sound by kLimiterLookahead frames.
 void MixerRender(MixerSystem* system, int16_t* out, int frames);
 
 // Queries for tests and tools.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/limiter.h"
 #include "tools/assetgen.h"
 
 namespace {
@@ -421,34 +422,89 @@ void Reverb(const Track& in, Track& out, float size) {
     }
 }
 
-// Sums the buses, rounds off the peaks and scales to the given peak.
-std::vector<float> Master(Mix& mix, double peak, double drive) {
+// ---- Mastering -------------------------------------------------------------------
+
+// Levels the game is mixed to, in dBFS. Every music layer has the same loudness,
+// so the cross-fade never jumps, with room above it for the notes and effects;
+// those peak a little below -3 dBFS alone, so that they stand clearly above
+// the music and the mixer's limiter seldom has work to do.
+constexpr double kMusicRmsDb = -20.0;
+constexpr double kMusicPeakDb = -10.5;  // the encoder adds up to about half a decibel
+constexpr double kEffectPeakDb = -4.0;
+constexpr float kMasterReleaseMs = 50.0f;
+
+double FromDb(double db) { return std::pow(10.0, db / 20.0); }
+
+double Rms(const std::vector<float>& x) {
+    double sum = 0;
+    for (float v : x) sum += double(v) * v;
+    return x.empty() ? 0 : std::sqrt(sum / double(x.size()));
+}
+
+void Scale(std::vector<float>& x, double gain) {
+    for (float& v : x) v = float(v * gain);
+}
+
+// The game's own limiter over interleaved stereo, without its delay. A loop is
+// limited twice round and the second lap kept, so its seam stays seamless.
+void Limit(std::vector<float>& stereo, double peakDb, bool loop) {
+    Limiter limiter;
+    LimiterInit(limiter, float(peakDb), kMasterReleaseMs, kRate);
+    const long n = long(stereo.size() / 2);
+    const long keepFrom = (loop ? n : 0) + kLimiterLookahead;
+    const long steps = keepFrom + n;
+    std::vector<float> out(stereo.size());
+    for (long step = 0; step < steps; ++step) {
+        float frame[2] = {0, 0};
+        if (loop || step < n) {
+            frame[0] = stereo[size_t(step % n) * 2];
+            frame[1] = stereo[size_t(step % n) * 2 + 1];
+        }
+        LimiterProcess(limiter, frame, 1);
+        if (step >= keepFrom) {
+            out[size_t(step - keepFrom) * 2] = frame[0];
+            out[size_t(step - keepFrom) * 2 + 1] = frame[1];
+        }
+    }
+    stereo.swap(out);
+}
+
+// Sums the buses, rounds off the peaks and brings the layer to the music's
+// loudness; the few peaks left above its ceiling are limited.
+std::vector<float> Master(Mix& mix, double drive) {
     Track wet(mix.dry.frames, true);
     PingPongDelay(mix.delay, wet, 3 * kStep, 0.42);
     Reverb(mix.reverb, wet, 0.84f);
     std::vector<float> out(mix.dry.data.size());
-    double top = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         double x = mix.dry.data[i] + wet.data[i];
-        x = std::tanh(x * drive) / drive;
-        out[i] = float(x);
-        top = std::max(top, std::fabs(x));
+        out[i] = float(std::tanh(x * drive) / drive);
     }
-    if (top > 0)
-        for (float& x : out) x = float(x * peak / top);
+    // Limiting takes a little off the loudness: a second round puts it back.
+    for (int round = 0; round < 2; ++round) {
+        Scale(out, FromDb(kMusicRmsDb) / Rms(out));
+        Limit(out, kMusicPeakDb, true);
+    }
     return out;
 }
 
-std::vector<float> Normalised(const Voice& left, const Voice& right, double peak) {
+// A short sound in stereo, its peak a little below -3 dBFS; limitDb, when
+// below 0, first takes its strike down that far against the rest of it.
+std::vector<float> Finished(const Voice& left, const Voice& right, double limitDb = 0) {
     std::vector<float> out(left.size() * 2);
-    double top = 0;
     for (size_t i = 0; i < left.size(); ++i) {
         out[i * 2] = left[i];
         out[i * 2 + 1] = right[i];
-        top = std::max({top, std::fabs(double(left[i])), std::fabs(double(right[i]))});
     }
-    if (top > 0)
-        for (float& x : out) x = float(x * peak / top);
+    double top = 0;
+    for (float v : out) top = std::max(top, std::fabs(double(v)));
+    if (top == 0) return out;
+    if (limitDb < 0) {
+        Scale(out, 1 / top);
+        Limit(out, limitDb, false);
+        top = FromDb(limitDb);
+    }
+    Scale(out, FromDb(kEffectPeakDb) / top);
     return out;
 }
 
@@ -613,8 +669,8 @@ std::vector<float> RenderLayer(Layer layer) {
     AddArpeggio(mix, layer);
     AddMelody(mix, layer);
     AddDrums(mix, layer);
-    const double peak[3] = {0.68, 0.78, 0.82}, drive[3] = {1.0, 1.3, 1.7};
-    return Master(mix, peak[layer], drive[layer]);
+    const double drive[3] = {1.0, 1.3, 1.7};
+    return Master(mix, drive[layer]);
 }
 
 // ---- Effects and notes -------------------------------------------------------------
@@ -639,7 +695,8 @@ std::vector<float> Rocket() {
         l[i] = float(s * std::cos((pan + 1) * kPi / 4));
         r[i] = float(s * std::sin((pan + 1) * kPi / 4));
     }
-    return Normalised(l, r, 0.75);
+    // Its thump would stand far above the whoosh: it is taken down to let the whole sound up.
+    return Finished(l, r, -5.0);
 }
 
 // Pickup chime: a quick rising A-major-sixth arpeggio of bells with a sparkle.
@@ -665,7 +722,7 @@ std::vector<float> PowerUp() {
         l[i] += s;
         r[i] += s;
     }
-    return Normalised(l, r, 0.55);
+    return Finished(l, r);
 }
 
 // The selection notes: A minor pentatonic from E4 up, thirteen steps.
@@ -680,7 +737,7 @@ std::vector<float> ScaleNote(int step) {
         l[i] = float(tone[i] * fade * 0.95);
         r[i] = float(tone[i] * fade);
     }
-    return Normalised(l, r, 0.6);
+    return Finished(l, r);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The game's sound through SDL's audio drivers: a missing one stops the game
-// before its window, the disk driver lets us listen to the music mix.
+// before its window, the disk driver lets us listen to the mix.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <thread>
 #include <vector>
 
 #include "tests/support/game_process.h"
+#include "tests/support/sound_analysis.h"
 
 using namespace std::chrono_literals;
 
@@ -25,15 +27,6 @@ double ToneLevel(const std::vector<int16_t>& raw, size_t first, size_t frames, d
     return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(frames) / 32767.0;
 }
 
-std::vector<int16_t> ReadRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / 4 * 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-    return samples;
-}
-
 }  // namespace
 
 TEST(Audio, WithoutAnAudioDeviceTheGameStopsBeforeOpeningItsWindow) {
@@ -48,17 +41,25 @@ TEST(Audio, WithoutAnAudioDeviceTheGameStopsBeforeOpeningItsWindow) {
     EXPECT_NE(match[2].str(), "Unknown error.");
 }
 
-TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
+// One tone per music layer; a second holds whole periods of each, so the layers loop cleanly.
+const double kLayerHz[3] = {440.0, 660.0, 880.0};
+
+// A game folder with nothing but the three layers' tones in it.
+std::string ToneMusicDir() {
     std::string dir = MakeGameDir(false);
-    // One tone per layer; a second holds whole periods of each, so the layers loop cleanly.
-    const double hz[3] = {440.0, 660.0, 880.0};
     for (int k = 0; k < 3; ++k) {
         int status = -1;
         Shell("mkdir -p " + dir + "/data && sox -n -r 44100 -c 2 " + dir + "/data/part" + std::to_string(k + 1) +
-                  ".ogg synth 1 sine " + std::to_string(static_cast<int>(hz[k])) + " vol 0.5 2>&1",
+                  ".ogg synth 1 sine " + std::to_string(static_cast<int>(kLayerHz[k])) + " vol 0.5 2>&1",
               &status);
-        ASSERT_EQ(status, 0) << "sox could not write the music layers";
+        EXPECT_EQ(status, 0) << "sox could not write the music layers";
     }
+    return dir;
+}
+
+TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
+    std::string dir = ToneMusicDir();
+    const double* hz = kLayerHz;
     std::string raw = dir + "/out.raw";
     GameProcess game(dir, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
     ASSERT_NE(game.WaitForWindow(20s), "") << game.Output();
@@ -69,7 +70,7 @@ TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
     size_t first = 0;
     auto end = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < end) {
-        samples = ReadRaw(raw);
+        samples = ReadRawStereo(raw);
         size_t frames = samples.size() / 2;
         for (first = 0; first < frames && samples[2 * first] == 0; ++first) {
         }
@@ -85,4 +86,64 @@ TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
     EXPECT_NEAR(ToneLevel(samples, from, kWindow, hz[0]), 0.5, 0.05);
     EXPECT_LT(ToneLevel(samples, from, kWindow, hz[1]), 0.005);
     EXPECT_LT(ToneLevel(samples, from, kWindow, hz[2]), 0.005);
+}
+
+// A played game: the music at rest on the splash screen, then chains swept for
+// twenty seconds, with their notes, launches and pickups over the rising music.
+// Nothing may reach full scale (each such sample is a click), and the music
+// must still be heard at rest.
+TEST(Audio, ChainsSweptForTwentySecondsNeverReachFullScale) {
+    std::string dir = MakeGameDir(true);
+    std::string raw = dir + "/out.raw";
+    GameProcess game(dir, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(4s);
+    // The disk driver writes in real time: the file's length marks the click.
+    std::error_code ec;
+    const size_t clickFrame = std::filesystem::file_size(raw, ec) / 4;
+    game.MouseMove(512, 384);
+    game.Click();
+    // A chain every two rows, for twenty seconds and until a few enemies were shot
+    // (on a slow machine they can take longer to come), a minute at most.
+    auto started = std::chrono::steady_clock::now();
+    auto enough = [&] {
+        auto elapsed = std::chrono::steady_clock::now() - started;
+        return elapsed >= 60s || (elapsed >= 20s && Count(game.Output(), " in select chain ") >= 3);
+    };
+    while (!SweepArena(game, enough, 2)) {
+    }
+    game.MouseUp();
+    const size_t sweptFrame = std::filesystem::file_size(raw, ec) / 4;
+    std::this_thread::sleep_for(1s);
+    game.HoldKey("Escape", 400ms);
+    EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+    std::string out = game.Output();
+
+    std::vector<int16_t> pcm = ReadRawStereo(raw);
+    size_t frames = pcm.size() / 2;
+    size_t first = 0;
+    while (first < frames && pcm[2 * first] == 0 && pcm[2 * first + 1] == 0) ++first;
+    // Rest: from half a second after the music began to the click.
+    const size_t restFrom = first + 22050;
+    ASSERT_LT(restFrom + 44100, clickFrame) << "less than a second of music at rest";
+    ASSERT_LE(sweptFrame, frames);
+    Levels rest = MeasureLevels(pcm.data() + 2 * restFrom, clickFrame - restFrom, 2, 32768.0);
+    Levels play = MeasureLevels(pcm.data() + 2 * clickFrame, sweptFrame - clickFrame, 2, 32768.0);
+
+    long fullScale = 0, clicks = 0;
+    bool inRun = false;
+    for (int16_t v : pcm) {
+        bool full = v >= 32767 || v <= -32767;
+        fullScale += full;
+        clicks += full && !inRun;
+        inRun = full;
+    }
+    int shot = Count(out, " in select chain ");
+    std::printf("music at rest: RMS %.1f dBFS, peak %.1f dBFS; during chains: RMS %.1f dBFS, peak %.1f dBFS; "
+                "%d chained enemies shot, %ld samples at full scale in %ld runs\n",
+                rest.rms, rest.peak, play.rms, play.peak, shot, fullScale, clicks);
+
+    EXPECT_GE(shot, 3) << "the sweeps built too few chains";
+    EXPECT_EQ(fullScale, 0);
+    EXPECT_GT(rest.rms, -26.0) << "the music at rest should be heard";
 }

@@ -14,12 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
     double sum = 0;
     long n = 0;
@@ -42,18 +36,11 @@ bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::millise
     auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(1000ms);
-        game.MouseMove(40, 40);
-        game.MouseDown();
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col <= 10; ++col) {
-                game.MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
-                if (game.Output().find(text) != std::string::npos) {
-                    std::this_thread::sleep_for(holdAfter);
-                    game.MouseUp();
-                    return true;
-                }
-            }
-        game.MouseUp();
+        if (SweepArena(game, [&] { return game.Output().find(text) != std::string::npos; })) {
+            std::this_thread::sleep_for(holdAfter);
+            game.MouseUp();
+            return true;
+        }
     }
     return false;
 }
@@ -208,15 +195,11 @@ TEST_F(GameTest, MusicIsAudibleInTheMixedOutput) {
         std::this_thread::sleep_for(3000ms);
         Quit(*game);
     }
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t samples = bytes.size() / 2;
-    ASSERT_GT(samples, 44100u * 2) << "at least a second of stereo output";
-    const int16_t* pcm = reinterpret_cast<const int16_t*>(bytes.data());
-    double sum = 0;
-    for (size_t i = samples / 2; i < samples; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
-    double rms = std::sqrt(sum / (samples - samples / 2));
-    EXPECT_GT(rms, 300.0) << "the first music layer plays at full volume at the start";
+    std::vector<int16_t> pcm = ReadRawStereo(raw);
+    size_t frames = pcm.size() / 2;
+    ASSERT_GT(frames, 44100u) << "at least a second of stereo output";
+    // The second half: the first music layer plays at full volume at the start.
+    EXPECT_GT(MeasureLevels(pcm.data() + frames / 2 * 2, frames - frames / 2, 2, 32768.0).rms, -40.0);
 }
 
 // Without the music only the effects are heard: the first sound after a chain
@@ -239,11 +222,9 @@ TEST_F(GameTest, NotesFollowAChain) {
     std::this_thread::sleep_for(500ms);
     Quit(*game);
 
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> pcm = ReadRawStereo(raw);
     std::vector<float> left;
-    const int16_t* pcm = reinterpret_cast<const int16_t*>(bytes.data());
-    for (size_t i = 0; i + 1 < bytes.size() / 2; i += 2) left.push_back(pcm[i] / 32768.0f);
+    for (size_t i = 0; i < pcm.size(); i += 2) left.push_back(pcm[i] / 32768.0f);
     size_t first = 0;
     while (first < left.size() && std::fabs(left[first]) < 0.02f) ++first;
     ASSERT_LT(first, left.size()) << "nothing was heard";

@@ -32,6 +32,12 @@ std::string Shell(const std::string& command, int* status) {
     return out;
 }
 
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 std::string MakeGameDir(bool withContent) {
     char pattern[] = "/tmp/glowchain-e2e-XXXXXX";
     char* made = mkdtemp(pattern);
@@ -204,6 +210,21 @@ Image GameProcess::Screenshot() {
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
     return image;
+}
+
+bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain) {
+    for (int row = 0; row < 8; ++row) {
+        if (row % rowsPerChain == 0) {
+            game.MouseMove(row % 2 ? 1000 : 24, 40 + row * 96);
+            game.MouseDown();
+        }
+        for (int col = 0; col <= 10; ++col) {
+            game.MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+            if (stop()) return true;
+        }
+        if (row % rowsPerChain == rowsPerChain - 1 || row == 7) game.MouseUp();
+    }
+    return false;
 }
 
 OtherWindow::OtherWindow() {

@@ -4,12 +4,16 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 // Runs a shell command, returns its standard output; status in *status if given.
 std::string Shell(const std::string& command, int* status = nullptr);
+
+// How many times what stands in text (the game's output, say).
+int Count(const std::string& text, const std::string& what);
 
 // A folder to run the game in: a fresh temporary copy of the built game folder
 // (data symlinked, text files copied), or an empty one.
@@ -69,6 +73,12 @@ private:
     std::string outPath_;
     std::string window_;
 };
+
+// Sweeps the aim over the arena once, row by row, with the button held over
+// rowsPerChain rows at a time, asking stop() after every move. Returns true as
+// soon as it says so, with the button still down; otherwise the button is up
+// at the end of the pass.
+bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain = 8);
 
 // A small window of the test's own, mapped on the test X server for as long as
 // it lives: something else to give the focus to.

@@ -1,20 +1,66 @@
-// Decoding Ogg files and measuring a tone's pitch, for tests that listen.
+// Decoding Ogg files and the mixer's raw output, measuring levels and a tone's
+// pitch, for tests that listen.
 #pragma once
 
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+// Decibels relative to full scale (1.0); silence gives -200.
+inline double Dbfs(double linear) { return linear > 1e-10 ? 20.0 * std::log10(linear) : -200.0; }
+
+// Level of interleaved samples: the RMS over every sample of every channel, the
+// loudest sample, and the RMS of the loudest 100 ms (how loud a short sound's
+// strike is heard), all in dBFS.
+struct Levels {
+    double rms = -200, peak = -200, loudest = -200;
+};
+
+template <typename Sample>
+Levels MeasureLevels(const Sample* data, size_t frames, int channels, double fullScale, long rate = 44100) {
+    Levels out;
+    if (frames == 0 || channels < 1) return out;
+    const size_t window = std::min(frames, static_cast<size_t>(rate / 10));
+    double sum = 0, peak = 0, windowSum = 0, loudest = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        double frameSum = 0;
+        for (int c = 0; c < channels; ++c) {
+            double x = static_cast<double>(data[i * channels + c]) / fullScale;
+            frameSum += x * x;
+            peak = std::max(peak, std::fabs(x));
+        }
+        sum += frameSum;
+        windowSum += frameSum;
+        if (i >= window)
+            for (int c = 0; c < channels; ++c) {
+                double x = static_cast<double>(data[(i - window) * channels + c]) / fullScale;
+                windowSum -= x * x;
+            }
+        if (i + 1 >= window) loudest = std::max(loudest, windowSum);
+    }
+    out.rms = Dbfs(std::sqrt(sum / static_cast<double>(frames * channels)));
+    out.peak = Dbfs(peak);
+    out.loudest = Dbfs(std::sqrt(std::max(loudest, 0.0) / static_cast<double>(window * channels)));
+    return out;
+}
 
 struct Sound {
     bool decoded = false;
     long rate = 0;
     int channels = 0;
     long declaredFrames = 0;
-    std::vector<float> mono;  // every frame, channels averaged
+    std::vector<float> mono;         // every frame, channels averaged
+    std::vector<float> interleaved;  // every frame as decoded
     float peak = 0;
+    Levels Measure() const {
+        return MeasureLevels(interleaved.data(), interleaved.size() / std::max(channels, 1), channels, 1.0, rate);
+    }
 };
 
 inline Sound DecodeOgg(const std::string& path) {
@@ -39,6 +85,7 @@ inline Sound DecodeOgg(const std::string& path) {
             float sum = 0;
             for (int c = 0; c < s.channels; ++c) {
                 sum += pcm[c][i];
+                s.interleaved.push_back(pcm[c][i]);
                 s.peak = std::max(s.peak, std::fabs(pcm[c][i]));
             }
             s.mono.push_back(sum / s.channels);
@@ -47,6 +94,17 @@ inline Sound DecodeOgg(const std::string& path) {
     ov_clear(&vf);
     s.decoded = !failed;
     return s;
+}
+
+// The mixer's output as SDL's disk driver writes it: 16-bit stereo, interleaved.
+inline std::vector<int16_t> ReadRawStereo(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 4 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                          (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    return samples;
 }
 
 // The fundamental of a tone from the autocorrelation of a window starting 20 ms

@@ -337,6 +337,33 @@ TEST(Content, EverySoundDecodesAndTheMusicLayersLineUp) {
     EXPECT_LT(sounds["data/G5 power up2.ogg"].mono.size(), size_t(44100));
 }
 
+// Levels in dBFS. The music leaves room above it, and its three layers are
+// equally loud so the cross-fade never jumps; every note and effect peaks
+// below -3 dBFS alone and its strike stands clearly above the music.
+TEST(Content, TheMixHasHeadroomAndEvenLoudness) {
+    double quietest = 0, loudest = -200;
+    for (const char* name : {"data/part1.ogg", "data/part2.ogg", "data/part3.ogg"}) {
+        SCOPED_TRACE(name);
+        Sound s = DecodeOgg(kGameDir + "/" + name);
+        ASSERT_TRUE(s.decoded);
+        Levels levels = s.Measure();
+        EXPECT_NEAR(levels.rms, -20.0, 1.0);
+        EXPECT_LT(levels.peak, -9.0);
+        quietest = std::min(quietest, levels.rms);
+        loudest = std::max(loudest, levels.rms);
+    }
+    EXPECT_LE(loudest - quietest, 1.0);
+    for (const std::string& name : SoundNames()) {
+        if (name.rfind("data/part", 0) == 0) continue;
+        SCOPED_TRACE(name);
+        Sound s = DecodeOgg(kGameDir + "/" + name);
+        ASSERT_TRUE(s.decoded);
+        Levels levels = s.Measure();
+        EXPECT_LT(levels.peak, -3.0);
+        EXPECT_GT(levels.loudest, loudest + 4.0);
+    }
+}
+
 TEST(Content, TheThirteenNotesRiseStepByStep) {
     double previous = 0;
     for (int i = 1; i <= 13; ++i) {

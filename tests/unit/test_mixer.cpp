@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/limiter.h"
 #include "audio/mixer.h"
 #include "tests/support/files.h"
 #include "tests/support/ogg_tone.h"
@@ -19,6 +20,9 @@ namespace {
 using Frames = std::vector<int16_t>;  // interleaved stereo
 
 constexpr float kFull = 32767.0f;
+// The limiter delays everything: a frame mixed now leaves this many frames later,
+// and what leaves before that is still the sound mixed before now.
+constexpr size_t kLatency = kLimiterLookahead;
 
 int Peak(const Frames& f, int chan, size_t from, size_t to) {
     int peak = 0;
@@ -87,15 +91,17 @@ TEST_F(MixerTest, VolumeIsLinearClampedAndImmediate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         ASSERT_EQ(MixerPlay(system_, kMixerChannelReuse, tone, &channel), kMixerOk);  // restarts at volume 1
-        // Half the buffer at full volume, then the new volume from the very next frame.
+        // Half the buffer at full volume, then the new volume from the very next
+        // mixed frame, heard after the limiter's delay.
         Frames first = Render(4000);
         MixerSetVolume(channel, c.set);
         EXPECT_EQ(MixerChannelVolume(channel), c.heard);
         Frames second = Render(4000);
         int worst = 0;
-        for (size_t i = 0; i < first.size(); ++i) {
-            worst = std::max(worst, std::abs(first[i] - full[i]));
-            int want = static_cast<int>(std::lround(full[first.size() + i] * c.heard));
+        for (size_t i = 2 * kLatency; i < first.size(); ++i) worst = std::max(worst, std::abs(first[i] - full[i]));
+        for (size_t i = 0; i < second.size(); ++i) {
+            float gain = i < 2 * kLatency ? 1.0f : c.heard;
+            int want = static_cast<int>(std::lround(full[first.size() + i] * gain));
             worst = std::max(worst, std::abs(second[i] - want));
         }
         EXPECT_LE(worst, 1);
@@ -126,18 +132,19 @@ TEST_F(MixerTest, LoopsContinueAcrossTheSeamAndOneShotsEnd) {
         MixerPlay(system_, kMixerChannelFree, sound, &channel);
         const int kRendered = 3 * kLength + 500;
         Frames out = Render(kRendered);
-        int heard = c.loops ? kRendered : kLength;
+        int heard = c.loops ? kRendered - static_cast<int>(kLatency) : kLength;
         int worst = 0;
         for (int i = 0; i < heard; ++i) {
             float ideal = 0.5f * kFull * static_cast<float>(std::cos(2.0 * M_PI * 441.0 * i / 44100.0));
-            worst = std::max(worst, static_cast<int>(std::fabs(out[2 * i] - ideal)));
+            worst = std::max(worst, static_cast<int>(std::fabs(out[2 * (kLatency + i)] - ideal)));
         }
         EXPECT_LT(worst, 0.05f * kFull);
         if (!c.loops) {
-            EXPECT_EQ(Peak(out, 0, kLength, kRendered), 0);
+            EXPECT_EQ(Peak(out, 0, kLatency + kLength, kRendered), 0);
         }
         EXPECT_EQ(MixerChannelPlaying(channel), c.loops);
         MixerSetVolume(channel, 0.0f);  // out of the way of the next case
+        Render(kLatency);
     }
 }
 
@@ -189,14 +196,16 @@ TEST_F(MixerTest, ReuseCutsThePreviousSoundAndKeepsTheHandle) {
     EXPECT_EQ(MixerChannelSound(reused), high);
     EXPECT_EQ(MixerChannelStarts(reused), 2);
     EXPECT_EQ(MixerCountPlaying(system_, low), 0);
-    EXPECT_EQ(Render(5000), alone);
+    Frames after = Render(5000);
+    // The low tone mixed before the cut still leaves the delay; nothing of it after.
+    EXPECT_TRUE(std::equal(after.begin() + 2 * kLatency, after.end(), alone.begin() + 2 * kLatency));
 }
 
-TEST_F(MixerTest, FreeStartsASecondChannelAndLoudMixesSaturate) {
-    const struct { float amp; bool saturates; } cases[] = {{0.3f, false}, {0.9f, true}};
+TEST_F(MixerTest, FreeStartsASecondChannelAndLoudMixesAreLimited) {
+    const struct { float amp; bool limited; } cases[] = {{0.3f, false}, {0.9f, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amp);
-        MixerSound* tone = Load(Tone(c.saturates ? "loud.ogg" : "quiet.ogg", 44100, 2, 22050, 441, c.amp), false);
+        MixerSound* tone = Load(Tone(c.limited ? "loud.ogg" : "quiet.ogg", 44100, 2, 22050, 441, c.amp), false);
         MixerChannel* first = nullptr;
         MixerChannel* second = nullptr;
         MixerPlay(system_, kMixerChannelFree, tone, &first);
@@ -207,15 +216,21 @@ TEST_F(MixerTest, FreeStartsASecondChannelAndLoudMixesSaturate) {
         EXPECT_NE(second, first);
         EXPECT_EQ(MixerCountPlaying(system_, tone), 2);
         Frames two = Render(3000);
-        int worst = 0;
-        for (size_t i = 0; i < one.size(); ++i)
-            worst = std::max(worst, std::abs(two[i] - std::clamp(2 * one[i], -32768, 32767)));
-        EXPECT_LE(worst, 2);
-        // Flattened at the limits, never wrapped round to the other sign.
-        EXPECT_EQ(*std::max_element(two.begin(), two.end()) == 32767, c.saturates);
-        EXPECT_EQ(*std::min_element(two.begin(), two.end()) == -32768, c.saturates);
+        int worst = 0, peak = 0;
+        for (size_t i = 2 * kLatency; i < one.size(); ++i) {
+            worst = std::max(worst, std::abs(two[i] - 2 * one[i]));
+            peak = std::max(peak, std::abs(static_cast<int>(two[i])));
+        }
+        if (c.limited) {
+            // Twice 0.9 is held at the limiter's threshold, a decibel below full scale.
+            EXPECT_LT(peak, 0.9f * kFull);
+            EXPECT_GT(peak, 0.85f * kFull);
+        } else {
+            EXPECT_LE(worst, 2);
+        }
         MixerSetVolume(first, 0.0f);
         MixerSetVolume(second, 0.0f);
+        Render(kLatency);
     }
 
     // A numbered channel is taken as it is.
@@ -224,6 +239,34 @@ TEST_F(MixerTest, FreeStartsASecondChannelAndLoudMixesSaturate) {
     ASSERT_EQ(MixerPlay(system_, 5, tone, &fifth), kMixerOk);
     EXPECT_EQ(MixerChannelNumber(fifth), 5);
     EXPECT_EQ(MixerPlay(system_, 100, tone, &fifth), kMixerErrInvalidParam);
+}
+
+// The loudest the game can get: its three music layers at full volume together
+// and every effect and note channel started at once, again and again.
+TEST_F(MixerTest, TheGamesLoudestMixStaysBelowFullScaleAndLoud) {
+    const std::string data = std::string(GLOWCHAIN_GAME_DIR) + "/data/";
+    for (const char* name : {"part1.ogg", "part2.ogg", "part3.ogg"}) {
+        MixerChannel* channel = nullptr;
+        ASSERT_EQ(MixerPlay(system_, kMixerChannelFree, Load(data + name, true, kMixerLoop), &channel), kMixerOk);
+    }
+    MixerSound* powerUp = Load(data + "G5 power up2.ogg", false);
+    MixerSound* rocket = Load(data + "G5 rakett.ogg", false);
+    std::vector<MixerSound*> notes;
+    for (int i = 1; i <= 13; ++i) notes.push_back(Load(data + "scale/" + (i < 10 ? "0" : "") + std::to_string(i) + ".ogg", false));
+    MixerChannel* effects[7] = {};
+
+    int peak = 0, fullScale = 0;
+    for (int round = 0; round < 40; ++round) {  // four seconds
+        for (int k = 0; k < 5; ++k) MixerPlay(system_, kMixerChannelReuse, powerUp, &effects[k]);
+        MixerPlay(system_, kMixerChannelReuse, rocket, &effects[5]);
+        MixerPlay(system_, kMixerChannelReuse, notes[round % 13], &effects[6]);
+        for (int16_t v : Render(4410)) {
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
+            fullScale += v >= 32767 || v <= -32767;
+        }
+    }
+    EXPECT_EQ(fullScale, 0);
+    EXPECT_GT(peak, 0.708f * kFull) << "above -3 dBFS: limited, not just turned down";
 }
 
 TEST_F(MixerTest, EveryChannelBusyIsReported) {
@@ -247,7 +290,9 @@ TEST_F(MixerTest, AStreamPlaysOnOneChannelAtATime) {
     MixerPlay(system_, kMixerChannelFree, music, &second);
     EXPECT_FALSE(MixerChannelPlaying(first));
     EXPECT_TRUE(MixerChannelPlaying(second));
-    EXPECT_EQ(Render(3000), start) << "a stream played again starts from its beginning";
+    Frames again = Render(3000);
+    EXPECT_TRUE(std::equal(again.begin() + 2 * kLatency, again.end(), start.begin() + 2 * kLatency))
+        << "a stream played again starts from its beginning";
 }
 
 TEST_F(MixerTest, MissingOrBrokenFilesLeaveTheHandleEmptyAndPlayNothing) {
