@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/desktop.h"
 #include "app/display.h"
 #include "app/platform.h"
 #include "audio/ogg_decoder.h"
@@ -58,3 +59,6 @@ int PlatformAudioDeviceFrames() { return 2048; }
 
 // The browser runs one pass per animation frame, paced by the display already.
 void AskForDisplayPacing() {}
+
+// The page gives the title; a browser tab has no window icon to set.
+void SetWindowIdentity() {}
