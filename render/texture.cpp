@@ -2,17 +2,18 @@
 
 #include <GL/glew.h>
 #include <IL/il.h>
-#include <IL/ilu.h>
 #include <IL/ilut.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>
 
 #include "app/shell.h"
+#include "render/image_load.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ namespace {
 // pointers into it stay valid.
 std::map<std::string, cTexture> gTextures;
 bool gDevilReady = false;
+int gMaxTextureSide = 0;  // GL_MAX_TEXTURE_SIZE, asked once
 
 void UpperInPlace(std::string& text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -77,59 +79,48 @@ const std::string* FindInDir(const std::string& dir, const std::string& part) {
 // The OpenGL renderer also sets GL_UNPACK_ALIGNMENT to 1, which the tightly
 // packed RGB rows of DevIL need.
 void InitDevil() {
-    ilInit();
-    iluInit();
+    InitImageLibrary();
     ilutRenderer(ILUT_OPENGL);
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    gMaxTextureSide = maxSide;
     gDevilReady = true;
 }
 
-bool HasAlpha(ILint format) {
-    switch (format) {
-        case IL_RGBA:
-        case IL_BGRA:
-        case IL_LUMINANCE_ALPHA:
-        case IL_ALPHA:
-            return true;
-        case IL_COLOUR_INDEX: {
-            ILint palette = ilGetInteger(IL_PALETTE_TYPE);
-            return palette == IL_PAL_RGBA32 || palette == IL_PAL_BGRA32;
-        }
-        default:
-            return false;
-    }
-}
-
-// Loads into the bound DevIL image and brings it to 8 bits per channel, RGB or
-// RGBA, so OpenGL takes it whatever the file held (16-bit, paletted, grey).
-// The conversion also runs after a failed load, on what DevIL then holds.
+// Loads the file into the bound DevIL image as 8-bit RGB or RGBA. A file that
+// is missing, of another kind or fails the checks leaves one blank pixel.
 bool LoadImageFile(const std::string& path) {
-    bool loaded = ilLoadImage(FindFileIgnoringCase(path).c_str()) == IL_TRUE;
-    ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-    ILenum wanted = HasAlpha(format) ? IL_RGBA : IL_RGB;
-    if (format != static_cast<ILint>(wanted) || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE) {
-        ilConvertImage(wanted, IL_UNSIGNED_BYTE);
+    std::string extension = GetExtension(path);
+    std::string bytes;
+    if ((extension != "PNG" && extension != "DDS") || !ReadWholeFile(FindFileIgnoringCase(path), bytes)) {
+        DecodeNothing();
+        return false;
     }
-    return loaded;
+    ImageFormat format = extension == "PNG" ? ImageFormat::kPng : ImageFormat::kDds;
+    return DecodeImage(format, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                       gMaxTextureSide);
 }
 
-// Uploads the bound DevIL image as one level.
-void UploadImage(cTexture& texture, int target, int level, bool cubeFace) {
-    int components = ilGetInteger(IL_IMAGE_BPP);
-    int width = ilGetInteger(IL_IMAGE_WIDTH);
-    int height = ilGetInteger(IL_IMAGE_HEIGHT);
-    int format = ilGetInteger(IL_IMAGE_FORMAT);
-    if (cubeFace) {
-        texture.UploadCubeFace(target, level, components, width, height, 0, 0, format,
-                               GL_UNSIGNED_BYTE, ilGetData());
-    } else {
-        texture.Upload(target, level, components, width, height, 0, 0, format, GL_UNSIGNED_BYTE,
-                       ilGetData());
-    }
+// Uploads the levels of the bound DevIL image.
+void UploadLevels(cTexture& texture, int target, MipChain chain, bool cubeFace) {
+    BuildMipChain(chain, [&](const ImageLevel& l) {
+        if (cubeFace) {
+            texture.UploadCubeFace(target, l.level, l.components, l.width, l.height, 0, 0, l.format,
+                                   GL_UNSIGNED_BYTE, l.pixels);
+        } else {
+            texture.Upload(target, l.level, l.components, l.width, l.height, 0, 0, l.format,
+                           GL_UNSIGNED_BYTE, l.pixels);
+        }
+    });
 }
 
 void SetFilters(cTexture& texture, bool mipmaps) {
     texture.SetParameter(GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     texture.SetParameter(GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+}
+
+bool BoundImageIsPowerOfTwo() {
+    return IsPowerOfTwo(ilGetInteger(IL_IMAGE_WIDTH)) && IsPowerOfTwo(ilGetInteger(IL_IMAGE_HEIGHT));
 }
 
 void Load2D(cTexture& texture, const std::string& name, const std::string& path, int target,
@@ -144,31 +135,11 @@ void Load2D(cTexture& texture, const std::string& name, const std::string& path,
         gDebugLog.Print("OH SHIT. the devil fails:") << name << std::endl;
     }
 
-    if (mipmaps) {
-        int w = ilGetInteger(IL_IMAGE_WIDTH);
-        int h = ilGetInteger(IL_IMAGE_HEIGHT);
-        if (!IsPowerOfTwo(w) || !IsPowerOfTwo(h)) {
-            gDebugLog.Print("warning texture:")
-                << name << " not power of two. mipmap gen will maybe be mongis" << std::endl;
-        }
-        // One level per halving of the larger side; the smaller side stays at 1
-        // once it gets there. Each level is scaled from the previous one.
-        bool widthDone = false;
-        bool heightDone = false;
-        int level = 0;
-        for (int count = std::max(w, h); count != 0; count >>= 1, ++level) {
-            if (level > 0) {
-                int levelWidth = widthDone ? 1 : w >> level;
-                int levelHeight = heightDone ? 1 : h >> level;
-                if (levelHeight == 1) heightDone = true;
-                if (levelWidth == 1) widthDone = true;
-                iluScale(levelWidth, levelHeight, 1);
-            }
-            UploadImage(texture, target, level, false);
-        }
-    } else {
-        UploadImage(texture, target, 0, false);
+    if (mipmaps && !BoundImageIsPowerOfTwo()) {
+        gDebugLog.Print("warning texture:")
+            << name << " not power of two. mipmap gen will maybe be mongis" << std::endl;
     }
+    UploadLevels(texture, target, mipmaps ? MipChain::kToOneByOne : MipChain::kTopOnly, false);
     SetFilters(texture, mipmaps);
     ilDeleteImages(1, &image);
 }
@@ -198,22 +169,12 @@ void LoadCube(cTexture& texture, const std::string& name) {
         if (!LoadImageFile("data\\" + faceName)) {
             gDebugLog.Print("OH SHIT. the devil fails") << std::endl;
         }
-        int faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
-        if (mipmaps) {
-            int w = ilGetInteger(IL_IMAGE_WIDTH);
-            int h = ilGetInteger(IL_IMAGE_HEIGHT);
-            if (!IsPowerOfTwo(w) || !IsPowerOfTwo(h)) {
-                gDebugLog.Print("warning texture not power of two. mipmap gen will be mongis")
-                    << std::endl;
-            }
-            int level = 0;
-            for (int count = std::min(w, h); count != 0; count >>= 1, ++level) {
-                if (level > 0) iluScale(w >> level, h >> level, 1);
-                UploadImage(texture, faceTarget, level, true);
-            }
-        } else {
-            UploadImage(texture, faceTarget, 0, true);
+        if (mipmaps && !BoundImageIsPowerOfTwo()) {
+            gDebugLog.Print("warning texture not power of two. mipmap gen will be mongis")
+                << std::endl;
         }
+        UploadLevels(texture, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face,
+                     mipmaps ? MipChain::kWhileSmallerSideLasts : MipChain::kTopOnly, true);
         SetFilters(texture, mipmaps);
         ilDeleteImages(1, &image);
     }
