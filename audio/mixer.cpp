@@ -21,6 +21,8 @@ constexpr int kStreamFrames = 4096;
 constexpr int kMaxRate = 384000;
 // Holes in a damaged file are skipped; this many in one refill ends the pass.
 constexpr int kMaxHoles = 64;
+// Room a sample gets before it decodes: what the file claims, up to this.
+constexpr int64_t kReserveFrames = 1 << 20;
 
 // The one system that owns the SDL audio device, if any.
 MixerSystem* gDeviceOwner = nullptr;
@@ -102,6 +104,7 @@ void StopChannel(MixerChannel& channel) {
 void RefillStream(MixerSound& sound, MixerChannel& channel) {
     MixerDecoder& dec = *sound.decoder;
     const int chans = sound.chans;
+    int passStart = dec.rewind ? 0 : -1;  // where a pass from the top began in the buffer
     if (dec.rewind) {
         dec.rewind = false;
         dec.count = 0;
@@ -135,8 +138,23 @@ void RefillStream(MixerSound& sound, MixerChannel& channel) {
         }
         if (got == OV_HOLE && ++holes < kMaxHoles) continue;
         // End of the file, or data we cannot decode: loop or end here.
+        if (sound.loop && passStart >= 0 && dec.count > passStart) {
+            // The whole loop is in the buffer: repeat it there as often as it
+            // fits whole, rather than seek back once per pass (a loop of a few
+            // frames would cost seconds of decoding per second of sound).
+            size_t pass = static_cast<size_t>(dec.count - passStart) * chans;
+            int repeats = (kStreamFrames - dec.count) / (dec.count - passStart);
+            if (repeats > 0) {
+                float* begin = dec.buffer.data() + static_cast<size_t>(passStart) * chans;
+                for (int r = 1; r <= repeats; ++r) std::copy_n(begin, pass, begin + r * pass);
+                dec.count += repeats * (dec.count - passStart);
+                // The next refill starts a pass from the top again.
+                break;
+            }
+        }
         if (sound.loop && !seekedEmpty && ov_pcm_seek(&dec.vf, 0) == 0) {
             seekedEmpty = true;
+            passStart = dec.count;
             continue;
         }
         dec.ended = true;
@@ -384,10 +402,12 @@ int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, Mixe
     result = OpenVorbis(path, vf, rate, chans, frames);
     if (result != kMixerOk) return result;
 
+    // The length is what the file's last page claims: room is made as frames
+    // decode, so a file cannot claim its way to a huge allocation.
     std::unique_ptr<MixerSound> made;
     try {
         made = std::make_unique<MixerSound>();
-        made->data.resize(static_cast<size_t>(frames + 1) * chans);
+        made->data.reserve(static_cast<size_t>(std::min<int64_t>(frames, kReserveFrames) + 1) * chans);
     } catch (const std::bad_alloc&) {
         ov_clear(&vf);
         return kMixerErrMemory;
@@ -403,6 +423,12 @@ int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, Mixe
         if (got <= 0) break;
         const vorbis_info* info = ov_info(&vf, link);
         if (info == nullptr || info->channels != chans) break;
+        try {
+            made->data.resize(static_cast<size_t>(count + got + 1) * chans);
+        } catch (const std::bad_alloc&) {
+            ov_clear(&vf);
+            return kMixerErrMemory;
+        }
         float* out = made->data.data() + count * chans;
         for (long i = 0; i < got; ++i)
             for (int c = 0; c < chans; ++c) *out++ = pcm[c][i];

@@ -70,6 +70,16 @@ ImageClaim CheckPng(const std::uint8_t* data, std::size_t size, int maxSide) {
     if (!SideFits(width, maxSide) || !SideFits(height, maxSide)) return Reject(claim, "size out of range");
     claim.width = static_cast<int>(width);
     claim.height = static_cast<int>(height);
+
+    // Every chunk whole up to IEND: DevIL and libpng spin without end on a chunk
+    // that runs past the end of the file or on a file that stops before IEND.
+    for (std::size_t at = kIhdrEnd;;) {
+        if (size - at < 8) return Reject(claim, "chunk cut short");
+        std::uint32_t length = Big32(data + at);
+        if (length > 0x7FFFFFFFu || size - at - 8 < std::size_t(length) + 4) return Reject(claim, "chunk cut short");
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
+        at += 12 + std::size_t(length);
+    }
     claim.ok = true;
     return claim;
 }

@@ -23,7 +23,8 @@ struct ImageClaim {
 };
 
 // PNG: the signature, then a whole IHDR (length 13, CRC right) with a valid bit
-// depth and colour type, and width and height from 1 to maxSide.
+// depth and colour type, width and height from 1 to maxSide, and every chunk
+// after it whole up to IEND.
 // DDS: the magic, header and pixel-format sizes, width and height from 1 to
 // maxSide, a pixel format the image library decodes, no volume, a mip count that
 // fits the size, and all the data that format, size, faces and mip count imply

@@ -62,28 +62,6 @@ std::string Bytes(std::initializer_list<int> values) {
     return out;
 }
 
-// The pixel formats of DDS files that the game loads.
-const DdsFormat kDxt1{"DXT1", 0x4, DdsCode("DXT1"), 0, {}, true, 8};
-const DdsFormat kDxt2{"DXT2", 0x4, DdsCode("DXT2"), 0, {}, true, 16};
-const DdsFormat kDxt3{"DXT3", 0x4, DdsCode("DXT3"), 0, {}, true, 16};
-const DdsFormat kDxt5{"DXT5", 0x4, DdsCode("DXT5"), 0, {}, true, 16};
-const DdsFormat kAti1{"ATI1", 0x4, DdsCode("ATI1"), 0, {}, true, 8};
-const DdsFormat kAti2{"ATI2", 0x4, DdsCode("ATI2"), 0, {}, true, 16};
-const DdsFormat kRxgb{"RXGB", 0x4, DdsCode("RXGB"), 0, {}, true, 16};
-const DdsFormat kArgb32{"ARGB32", 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false, 4};
-const DdsFormat kXrgb32{"XRGB32", 0x40, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}, false, 4};
-const DdsFormat kRgb24{"RGB24", 0x40, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}, false, 3};
-const DdsFormat kRgb565{"RGB565", 0x40, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, false, 2};
-const DdsFormat kArgb1555{"ARGB1555", 0x41, 0, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, false, 2};
-const DdsFormat kArgb4444{"ARGB4444", 0x41, 0, 16, {0xF00, 0xF0, 0xF, 0xF000}, false, 2};
-const DdsFormat kL8{"L8", 0x20000, 0, 8, {0xFF, 0, 0, 0}, false, 1};
-const DdsFormat kA8L8{"A8L8", 0x20001, 0, 16, {0xFF, 0, 0, 0xFF00}, false, 2};
-const DdsFormat kA8{"A8", 0x2, 0, 8, {0, 0, 0, 0xFF}, false, 1};
-const DdsFormat kAbgr16{"ABGR16", 0x4, 36, 0, {}, false, 8};
-const DdsFormat kR16f{"R16F", 0x4, 111, 0, {}, false, 2};
-const DdsFormat kAbgr16f{"ABGR16F", 0x4, 113, 0, {}, false, 8};
-const DdsFormat kR32f{"R32F", 0x4, 114, 0, {}, false, 4};
-const DdsFormat kAbgr32f{"ABGR32F", 0x4, 116, 0, {}, false, 16};
 const DdsFormat kUnknown{"ABCD", 0x4, DdsCode("ABCD"), 0, {}, true, 16};
 
 // One green 4 by 4 block: both 5:6:5 colours pure green, every index 0.
@@ -392,31 +370,31 @@ TEST(TextureCache, DdsFilesOfEveryKindLoad) {
     const std::string float1 = Bytes({0, 0x3C}), float0 = Bytes({0, 0});
     const std::string float32One = Bytes({0, 0, 0x80, 0x3F}), float32Zero(4, '\0');
     const Case cases[] = {
-        {kDxt1, kGreenColours, green, 4, 4, 1, 0},
-        {kDxt1, kGreenColours, green, 8, 8, 4, 0},
-        {kDxt1, kGreenColours, green, 64, 16, 7, 0},
-        {kDxt2, kOpaqueAlpha + kGreenColours, anything, 4, 4, 1, 0},
-        {kDxt3, kOpaqueAlpha + kGreenColours, green, 16, 16, 5, 0},
-        {kDxt5, kDxt5Alpha + kGreenColours, green, 4, 4, 1, 0},
-        {kDxt5, kDxt5Alpha + kGreenColours, green, 5, 3, 1, 0},
-        {kDxt5, kDxt5Alpha + kGreenColours, green, 4, 4, 3, kDdsAllCubeFaces},
-        {kAti1, Bytes({200, 200, 0, 0, 0, 0, 0, 0}), grey, 8, 8, 1, 0},
-        {kAti2, kDxt5Alpha + kDxt5Alpha, anything, 8, 8, 1, 0},
-        {kRxgb, kDxt5Alpha + kGreenColours, anything, 8, 8, 1, 0},
-        {kArgb32, Bytes({0x20, 0x80, 0xC0, 0xFF}), orange, 4, 4, 3, 0},
-        {kXrgb32, Bytes({0x20, 0x80, 0xC0, 0}), orange, 2, 2, 1, 0},
-        {kRgb24, Bytes({0x20, 0x80, 0xC0}), orange, 3, 5, 1, 0},
-        {kRgb565, Bytes({0x00, 0xF8}), {248, 0, 0, 255}, 4, 4, 1, 0},
-        {kArgb1555, Bytes({0x00, 0xFC}), {248, 0, 0, 255}, 4, 4, 1, 0},
-        {kArgb4444, Bytes({0x00, 0xFF}), {240, 0, 0, 255}, 4, 4, 1, 0},
-        {kL8, Bytes({200}), grey, 4, 4, 1, 0},
-        {kA8L8, Bytes({200, 255}), grey, 4, 4, 1, 0},
-        {kA8, Bytes({200}), anything, 4, 4, 1, 0},
-        {kAbgr16, Bytes({0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF}), red, 4, 4, 1, 0},
-        {kR16f, float1, white, 4, 4, 1, 0},
-        {kAbgr16f, float1 + float0 + float0 + float1, red, 4, 4, 1, 0},
-        {kR32f, float32One, white, 4, 4, 1, 0},
-        {kAbgr32f, float32One + float32Zero + float32Zero + float32One, red, 4, 4, 1, 0},
+        {kDdsDxt1, kGreenColours, green, 4, 4, 1, 0},
+        {kDdsDxt1, kGreenColours, green, 8, 8, 4, 0},
+        {kDdsDxt1, kGreenColours, green, 64, 16, 7, 0},
+        {kDdsDxt2, kOpaqueAlpha + kGreenColours, anything, 4, 4, 1, 0},
+        {kDdsDxt3, kOpaqueAlpha + kGreenColours, green, 16, 16, 5, 0},
+        {kDdsDxt5, kDxt5Alpha + kGreenColours, green, 4, 4, 1, 0},
+        {kDdsDxt5, kDxt5Alpha + kGreenColours, green, 5, 3, 1, 0},
+        {kDdsDxt5, kDxt5Alpha + kGreenColours, green, 4, 4, 3, kDdsAllCubeFaces},
+        {kDdsAti1, Bytes({200, 200, 0, 0, 0, 0, 0, 0}), grey, 8, 8, 1, 0},
+        {kDdsAti2, kDxt5Alpha + kDxt5Alpha, anything, 8, 8, 1, 0},
+        {kDdsRxgb, kDxt5Alpha + kGreenColours, anything, 8, 8, 1, 0},
+        {kDdsArgb32, Bytes({0x20, 0x80, 0xC0, 0xFF}), orange, 4, 4, 3, 0},
+        {kDdsXrgb32, Bytes({0x20, 0x80, 0xC0, 0}), orange, 2, 2, 1, 0},
+        {kDdsRgb24, Bytes({0x20, 0x80, 0xC0}), orange, 3, 5, 1, 0},
+        {kDdsRgb565, Bytes({0x00, 0xF8}), {248, 0, 0, 255}, 4, 4, 1, 0},
+        {kDdsArgb1555, Bytes({0x00, 0xFC}), {248, 0, 0, 255}, 4, 4, 1, 0},
+        {kDdsArgb4444, Bytes({0x00, 0xFF}), {240, 0, 0, 255}, 4, 4, 1, 0},
+        {kDdsL8, Bytes({200}), grey, 4, 4, 1, 0},
+        {kDdsA8L8, Bytes({200, 255}), grey, 4, 4, 1, 0},
+        {kDdsA8, Bytes({200}), anything, 4, 4, 1, 0},
+        {kDdsAbgr16, Bytes({0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF}), red, 4, 4, 1, 0},
+        {kDdsR16f, float1, white, 4, 4, 1, 0},
+        {kDdsAbgr16f, float1 + float0 + float0 + float1, red, 4, 4, 1, 0},
+        {kDdsR32f, float32One, white, 4, 4, 1, 0},
+        {kDdsAbgr32f, float32One + float32Zero + float32Zero + float32One, red, 4, 4, 1, 0},
     };
     EnterFreshDir();
     int n = 0;
@@ -452,6 +430,10 @@ TEST(TextureCache, BrokenImagesFailLikeMissingOnes) {
     ASSERT_GE(maxSide, 4096);
     const std::string icon = SolidPng(16, 16, Rgba{255, 0, 0, 255});
     const std::string picture = SolidPng(64, 64, Rgba{0, 0, 255, 255});
+    // Signature, IHDR, PLTE of 3 colours, tRNS of 3 values, then IDAT.
+    const std::string palette = EncodePng(6, 2, 8, kPngPalette, std::vector<std::uint8_t>(12, 1),
+                                          {255, 0, 0, 0, 255, 0, 0, 0, 255}, {255, 128, 0});
+    const std::size_t transparencyStart = 8 + 25 + 21, pixelsStart = transparencyStart + 15;
     const std::string dxt1Block = kGreenColours;
     const std::string dxt5Block = kDxt5Alpha + kGreenColours;
     struct Case {
@@ -464,19 +446,22 @@ TEST(TextureCache, BrokenImagesFailLikeMissingOnes) {
         // Cut inside the header chunk, whose bytes claim an absurd size.
         {"HeaderCut.png", WithPngSize(icon, 65535, 65535).substr(0, 26)},
         // DXT5 claiming a large size while the file holds one block.
-        {"ShortDxt5.dds", EncodeDds(4096, 4096, kDxt5, 1, dxt5Block)},
+        {"ShortDxt5.dds", EncodeDds(4096, 4096, kDdsDxt5, 1, dxt5Block)},
         {"Empty.png", ""},
         {"Empty.dds", ""},
         {"PixelsCut.png", picture.substr(0, picture.size() / 2)},
+        // DevIL spun without end on these two.
+        {"ChunkCut.png", palette.substr(0, transparencyStart + 10)},
+        {"StopsBeforePixels.png", palette.substr(0, pixelsStart)},
         {"UnknownCode.dds", EncodeDds(4, 4, kUnknown, 1, dxt5Block)},
         // 8 by 8 with 4 levels needs 7 blocks; the file holds 5.
-        {"LevelsMissing.dds", EncodeDds(8, 8, kDxt1, 4, DdsChainData(8, 8, kDxt1, 4, dxt1Block).substr(0, 5 * 8))},
+        {"LevelsMissing.dds", EncodeDds(8, 8, kDdsDxt1, 4, DdsChainData(8, 8, kDdsDxt1, 4, dxt1Block).substr(0, 5 * 8))},
         // 4 by 4 has 3 levels, not 4, whatever data follows.
-        {"LevelsPastOne.dds", EncodeDds(4, 4, kDxt1, 4, DdsChainData(4, 4, kDxt1, 4, dxt1Block))},
+        {"LevelsPastOne.dds", EncodeDds(4, 4, kDdsDxt1, 4, DdsChainData(4, 4, kDdsDxt1, 4, dxt1Block))},
         {"TooWide.png", WithPngSize(icon, static_cast<std::uint32_t>(maxSide) + 1, 16)},
         {"NoHeight.png", WithPngSize(icon, 16, 0)},
-        {"TooHigh.dds", EncodeDds(4, maxSide + 1, kDxt1, 1, DdsChainData(4, maxSide + 1, kDxt1, 1, dxt1Block))},
-        {"DdsAsPng.png", EncodeDds(4, 4, kDxt1, 1, dxt1Block)},
+        {"TooHigh.dds", EncodeDds(4, maxSide + 1, kDdsDxt1, 1, DdsChainData(4, maxSide + 1, kDdsDxt1, 1, dxt1Block))},
+        {"DdsAsPng.png", EncodeDds(4, 4, kDdsDxt1, 1, dxt1Block)},
         {"PngAsDds.dds", icon},
     };
     EnterFreshDir();

@@ -162,3 +162,25 @@ std::string DdsChainData(int width, int height, const DdsFormat& format, int mip
         }
     return data;
 }
+
+const DdsFormat kDdsDxt1{"DXT1", 0x4, DdsCode("DXT1"), 0, {}, true, 8};
+const DdsFormat kDdsDxt2{"DXT2", 0x4, DdsCode("DXT2"), 0, {}, true, 16};
+const DdsFormat kDdsDxt3{"DXT3", 0x4, DdsCode("DXT3"), 0, {}, true, 16};
+const DdsFormat kDdsDxt5{"DXT5", 0x4, DdsCode("DXT5"), 0, {}, true, 16};
+const DdsFormat kDdsAti1{"ATI1", 0x4, DdsCode("ATI1"), 0, {}, true, 8};
+const DdsFormat kDdsAti2{"ATI2", 0x4, DdsCode("ATI2"), 0, {}, true, 16};
+const DdsFormat kDdsRxgb{"RXGB", 0x4, DdsCode("RXGB"), 0, {}, true, 16};
+const DdsFormat kDdsArgb32{"ARGB32", 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false, 4};
+const DdsFormat kDdsXrgb32{"XRGB32", 0x40, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}, false, 4};
+const DdsFormat kDdsRgb24{"RGB24", 0x40, 0, 24, {0xFF0000, 0xFF00, 0xFF, 0}, false, 3};
+const DdsFormat kDdsRgb565{"RGB565", 0x40, 0, 16, {0xF800, 0x7E0, 0x1F, 0}, false, 2};
+const DdsFormat kDdsArgb1555{"ARGB1555", 0x41, 0, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, false, 2};
+const DdsFormat kDdsArgb4444{"ARGB4444", 0x41, 0, 16, {0xF00, 0xF0, 0xF, 0xF000}, false, 2};
+const DdsFormat kDdsL8{"L8", 0x20000, 0, 8, {0xFF, 0, 0, 0}, false, 1};
+const DdsFormat kDdsA8L8{"A8L8", 0x20001, 0, 16, {0xFF, 0, 0, 0xFF00}, false, 2};
+const DdsFormat kDdsA8{"A8", 0x2, 0, 8, {0, 0, 0, 0xFF}, false, 1};
+const DdsFormat kDdsAbgr16{"ABGR16", 0x4, 36, 0, {}, false, 8};
+const DdsFormat kDdsR16f{"R16F", 0x4, 111, 0, {}, false, 2};
+const DdsFormat kDdsAbgr16f{"ABGR16F", 0x4, 113, 0, {}, false, 8};
+const DdsFormat kDdsR32f{"R32F", 0x4, 114, 0, {}, false, 4};
+const DdsFormat kDdsAbgr32f{"ABGR32F", 0x4, 116, 0, {}, false, 16};

@@ -43,6 +43,12 @@ constexpr std::uint32_t DdsCode(const char (&text)[5]) {
            std::uint32_t(std::uint8_t(text[2])) << 16 | std::uint32_t(std::uint8_t(text[3])) << 24;
 }
 
+// The pixel formats of DDS files that the game loads.
+extern const DdsFormat kDdsDxt1, kDdsDxt2, kDdsDxt3, kDdsDxt5, kDdsAti1, kDdsAti2, kDdsRxgb;
+extern const DdsFormat kDdsArgb32, kDdsXrgb32, kDdsRgb24, kDdsRgb565, kDdsArgb1555, kDdsArgb4444;
+extern const DdsFormat kDdsL8, kDdsA8L8, kDdsA8;
+extern const DdsFormat kDdsAbgr16, kDdsR16f, kDdsAbgr16f, kDdsR32f, kDdsAbgr32f;
+
 // caps2 flags of a cube map with all six faces.
 constexpr std::uint32_t kDdsAllCubeFaces = 0x200 | 0xFC00;
 
