@@ -100,6 +100,7 @@ void StartUp() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
         std::cout << "could not open the game window: " << SDL_GetError() << std::endl;
+        ShutDown();
         std::exit(1);
     }
     ResizeWindow(gWindowWidth, gWindowHeight);
@@ -118,9 +119,15 @@ bool MainLoopPass() {
     return !gQuit;
 }
 
+void ShutDown() {
+    ShutDownAudio();
+    SDL_Quit();
+}
+
 int RunGame() {
     StartUp();
     while (MainLoopPass()) {
     }
+    ShutDown();
     return 0;
 }

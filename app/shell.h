@@ -40,5 +40,9 @@ void DrawStraightIntoWindow();
 void StartUp();
 // One pass of the main loop; false once the game should end.
 bool MainLoopPass();
+// Stops the audio device and shuts SDL down. Every way out of the game after
+// start-up goes through here: the audio thread would otherwise still be
+// calling back while the process tears its libraries down.
+void ShutDown();
 // Start-up and main loop; returns the process exit status.
 int RunGame();

@@ -83,6 +83,21 @@ void SetMusicMix(float x) {
     MixerSetVolume(gMusicChannels[2], x - 0.5f);
 }
 
+void ShutDownAudio() {
+    MixerClose(gAudioSystem);
+    gAudioSystem = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        gMusicStreams[k] = nullptr;
+        gMusicChannels[k] = nullptr;
+    }
+    gRocketSound = nullptr;
+    gRocketChannel = nullptr;
+    gPowerUpSound = nullptr;
+    for (MixerChannel*& channel : gPowerUpChannels) channel = nullptr;
+    for (MixerSound*& sound : gScaleSounds) sound = nullptr;
+    gNoteChannel = nullptr;
+}
+
 void QueueRocketSound() { ++gRocketPending; }
 
 void QueuePowerUpSound() { ++gPowerUpPending; }

@@ -4,6 +4,10 @@
 void InitAudio();
 void StartMusic();
 void SetMusicMix(float intensity);
+// Stops and closes the audio device and forgets every sound and channel, so
+// that the device's thread no longer runs when the process ends. Later calls
+// into the audio module do nothing.
+void ShutDownAudio();
 
 void QueueRocketSound();
 void QueuePowerUpSound();

@@ -2,6 +2,7 @@
 // observed through the mixer's channels.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -346,8 +347,20 @@ TEST(AudioBank, InitAudioLoadsTheBankInOrderWithItsModes) {
     EXPECT_TRUE(MixerChannelPlaying(gMusicChannels[2]));
     EXPECT_EQ(gMusicChannels[1], nullptr);
     EXPECT_EQ(MixerChannelVolume(gMusicChannels[0]), 1.0f);
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
 
-    MixerClose(gAudioSystem);
+    // Shutting down closes the device; the frame's audio calls then do nothing.
+    ShutDownAudio();
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED);
+    EXPECT_EQ(gAudioSystem, nullptr);
+    EXPECT_EQ(gMusicChannels[0], nullptr);
+    SetMusicMix(0.7f);
+    QueueNote(3);
+    QueueRocketSound();
+    QueuePowerUpSound();
+    UpdateNoteQueue();
+    UpdateRocketQueue();
+    UpdatePowerUpQueue();
     ClearAudioState();
     EnterDir(home.string());
     if (driver) setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
