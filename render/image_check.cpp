@@ -96,7 +96,8 @@ constexpr std::size_t kHeaderSize = 4, kFlags = 8, kHeight = 12, kWidth = 16, kP
 constexpr std::uint32_t kFlagCaps = 0x1, kFlagHeight = 0x2, kFlagWidth = 0x4, kFlagPitch = 0x8,
                         kFlagPixelFormat = 0x1000, kFlagMipCount = 0x20000, kFlagLinearSize = 0x80000,
                         kFlagDepth = 0x800000;
-constexpr std::uint32_t kPixelAlpha = 0x2, kPixelFourCc = 0x4, kPixelRgb = 0x40, kPixelLuminance = 0x20000;
+constexpr std::uint32_t kPixelAlphaPixels = 0x1, kPixelAlpha = 0x2, kPixelFourCc = 0x4, kPixelRgb = 0x40,
+                        kPixelLuminance = 0x20000;
 constexpr std::uint32_t kCapsTexture = 0x1000;
 constexpr std::uint32_t kCaps2Cube = 0x200, kCaps2CubeFaces = 0xFC00, kCaps2Volume = 0x200000;
 
@@ -157,10 +158,15 @@ ImageClaim CheckDds(const std::uint8_t* data, std::size_t size, int maxSide) {
         }
         if (unitBytes == 0) return Reject(claim, "unknown compression");
     } else {
+        // The layouts the library decodes without reading past its buffer once
+        // the top level is widened (see DdsTopLevel).
         std::uint32_t bits = Little32(data + kBitCount);
-        bool known = (pixelFlags & (kPixelRgb | kPixelLuminance | kPixelAlpha)) != 0;
-        if (!known || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
-            return Reject(claim, "unknown pixel format");
+        bool known = (pixelFlags == kPixelRgb && (bits == 16 || bits == 24 || bits == 32)) ||
+                     (pixelFlags == (kPixelRgb | kPixelAlphaPixels) && (bits == 16 || bits == 32)) ||
+                     ((pixelFlags == kPixelAlpha || pixelFlags == (kPixelAlpha | kPixelAlphaPixels)) && bits == 8) ||
+                     (pixelFlags == kPixelLuminance && bits == 8) ||
+                     (pixelFlags == (kPixelLuminance | kPixelAlphaPixels) && bits == 16);
+        if (!known) return Reject(claim, "unknown pixel format");
         unitBytes = static_cast<int>(bits / 8);
     }
 
@@ -205,13 +211,30 @@ ImageClaim CheckImage(ImageFormat format, const std::uint8_t* data, std::size_t 
 std::vector<std::uint8_t> DdsTopLevel(const std::uint8_t* data, const ImageClaim& claim) {
     std::vector<std::uint8_t> out(data, data + kDdsHeaderEnd + claim.topBytes);
     std::uint8_t* header = out.data();
+    const std::uint32_t pixelFlags = Little32(header + kPixelFlags);
     std::uint32_t flags = kFlagCaps | kFlagHeight | kFlagWidth | kFlagPixelFormat;
-    if ((Little32(header + kPixelFlags) & kPixelFourCc) != 0) {
+    if ((pixelFlags & kPixelFourCc) != 0) {
         PutLittle32(header + kFlags, flags | kFlagLinearSize);
         PutLittle32(header + kPitchOrLinear, static_cast<std::uint32_t>(claim.topBytes));
     } else {
+        // The library reads pixels with alpha 4 bytes at a time whatever their
+        // size, past the end of its buffer for the last pixel: give it 32-bit
+        // pixels, zero-extended, which the same masks read alike.
+        std::size_t pixels = std::size_t(claim.width) * claim.height;
+        std::size_t bytes = claim.topBytes / pixels;
+        bool widen = (pixelFlags & (kPixelAlphaPixels | kPixelAlpha)) != 0 && (pixelFlags & kPixelLuminance) == 0 &&
+                     bytes < 4;
+        if (widen) {
+            out.assign(data, data + kDdsHeaderEnd);
+            out.resize(kDdsHeaderEnd + pixels * 4, 0);
+            header = out.data();
+            const std::uint8_t* from = data + kDdsHeaderEnd;
+            for (std::size_t i = 0; i < pixels; ++i) std::copy_n(from + i * bytes, bytes, header + kDdsHeaderEnd + i * 4);
+            PutLittle32(header + kBitCount, 32);
+            bytes = 4;
+        }
         PutLittle32(header + kFlags, flags | kFlagPitch);
-        PutLittle32(header + kPitchOrLinear, static_cast<std::uint32_t>(claim.topBytes / claim.height));
+        PutLittle32(header + kPitchOrLinear, static_cast<std::uint32_t>(bytes * claim.width));
     }
     PutLittle32(header + kDepth, 0);
     PutLittle32(header + kMipCount, 0);

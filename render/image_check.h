@@ -32,6 +32,7 @@ struct ImageClaim {
 ImageClaim CheckImage(ImageFormat format, const std::uint8_t* data, std::size_t size, int maxSide);
 
 // For a DDS file that passed: the file reduced to its top level (of the first
-// face, for a cube map), with a header that says exactly that. The game builds
-// its own mip chain, so the library need not read any other level.
+// face, for a cube map), with a header that says exactly that; pixels with
+// alpha of fewer than 32 bits are widened to 32. The game builds its own mip
+// chain, so the library need not read any other level.
 std::vector<std::uint8_t> DdsTopLevel(const std::uint8_t* data, const ImageClaim& claim);
