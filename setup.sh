@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl1.2-compat-dev libglew-dev libdevil-dev libvorbis-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
-  xvfb xdotool x11-utils x11-apps imagemagick sox libsox-fmt-all
+  xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
 )
 

@@ -38,16 +38,15 @@ void AdvanceFrameClock(unsigned nowTicks) {
 
 void ResetFrameClock() { gClockStarted = false; }
 
+void HoldFrameClock(unsigned nowTicks) {
+    gClockStarted = true;
+    gPrevTicks = nowTicks;
+    gFrameDelta = 0;
+}
+
 void UpdateWorld() { gWorld.Update(); }
 
-void RunFrame() {
-    StepMusicIntensity(gWorld.attachedDotsInUse);
-    SetMusicMix(gMusicIntensity);
-
-    UpdateNoteQueue();
-    UpdateRocketQueue();
-    UpdatePowerUpQueue();
-
+void BeginPlayfieldFrame() {
     gFrameBuffer.SetClearColor(Color4f{0.0f, 0.0f, 0.0f, 0.0f});
     gFrameBuffer.Bind();
 
@@ -56,8 +55,21 @@ void RunFrame() {
     glOrtho(0, 1024, 0, 768, 0, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
 
-    AdvanceFrameClock(SDL_GetTicks());
+void RunFrame() { RunFrame(SDL_GetTicks()); }
+
+void RunFrame(unsigned nowTicks) {
+    StepMusicIntensity(gWorld.attachedDotsInUse);
+    SetMusicMix(gMusicIntensity);
+
+    UpdateNoteQueue();
+    UpdateRocketQueue();
+    UpdatePowerUpQueue();
+
+    BeginPlayfieldFrame();
+
+    AdvanceFrameClock(nowTicks);
 
     GetTexture("Backdrop.png")->Bind(0);
     glColor4f(1, 1, 1, 1);

@@ -6,10 +6,17 @@ extern int gElapsedMs;        // ms since the main loop began
 extern float gMusicIntensity; // 0..1, follows the attached dot count
 
 void RunFrame();
+// RunFrame with the tick count it measures the frame by.
+void RunFrame(unsigned nowTicks);
 void UpdateWorld();
 
 // Steps of RunFrame, callable on their own.
+// Binds and clears the window's frame buffer and sets the 1024 by 768 playfield projection.
+void BeginPlayfieldFrame();
 void StepMusicIntensity(int attachedDotsInUse);
 void AdvanceFrameClock(unsigned nowTicks);
 // Forgets the previous tick count, so the next AdvanceFrameClock starts afresh.
 void ResetFrameClock();
+// A frame that does not count: the clock stands still and the next frame is
+// measured from nowTicks, so a pause leaves no gap in the delta.
+void HoldFrameClock(unsigned nowTicks);

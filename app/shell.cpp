@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/pause.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
@@ -61,6 +63,15 @@ void ResizeWindow(int width, int height) {
 
 void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }
 
+// Commands taken from key events, so that a short tap is never missed between frames.
+static void OnKeyDown(const SDL_keysym& key) {
+    if (IsFullscreenKey(key.sym, key.mod)) {
+        ToggleFullscreen();
+    } else if (key.sym == SDLK_p) {
+        TogglePause();
+    }
+}
+
 static void DrainEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -68,6 +79,10 @@ static void DrainEvents() {
             gQuit = true;
         } else if (event.type == SDL_VIDEORESIZE) {
             ResizeWindow(event.resize.w, event.resize.h);
+        } else if (event.type == SDL_ACTIVEEVENT) {
+            OnActiveEvent(event.active.gain != 0, event.active.state);
+        } else if (event.type == SDL_KEYDOWN) {
+            OnKeyDown(event.key.keysym);
         }
     }
 }
@@ -98,6 +113,7 @@ void StartUp() {
     unsigned flags = BuildVideoFlags(res.fullscreen, info && info->hw_available, info && info->blit_hw);
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    AskForDisplayPacing();
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
         std::cout << "could not open the game window: " << SDL_GetError() << std::endl;
         ShutDown();
@@ -114,7 +130,7 @@ bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
     if (IsKeyDown(27)) gQuit = true;
-    RunFrame();
+    RunPausableFrame(SDL_GetTicks());
     SDL_GL_SwapBuffers();
     return !gQuit;
 }

@@ -76,11 +76,31 @@ void StartMusic() {
     for (int k = 0; k < 3; ++k) MixerSetVolume(gMusicChannels[k], 0.0f);
 }
 
+namespace {
+
+bool gMusicHalved = false;
+float gMusicMix = 0.0f;
+
+// Halving comes after the layer's own clamp, so a halved layer is exactly half of what it was.
+void SetLayerVolume(int layer, float volume) {
+    if (!(volume > 0.0f)) volume = 0.0f;
+    if (volume > 1.0f) volume = 1.0f;
+    MixerSetVolume(gMusicChannels[layer], gMusicHalved ? 0.5f * volume : volume);
+}
+
+}  // namespace
+
 void SetMusicMix(float x) {
-    MixerSetVolume(gMusicChannels[0], 1.0f - 2.0f * x);
-    MixerSetVolume(gMusicChannels[1], x > 0.5f ? 2.0f - 2.0f * x : 2.0f * x);
+    gMusicMix = x;
+    SetLayerVolume(0, 1.0f - 2.0f * x);
+    SetLayerVolume(1, x > 0.5f ? 2.0f - 2.0f * x : 2.0f * x);
     // Layer 3 only reaches half volume.
-    MixerSetVolume(gMusicChannels[2], x - 0.5f);
+    SetLayerVolume(2, x - 0.5f);
+}
+
+void SetMusicHalved(bool halved) {
+    gMusicHalved = halved;
+    SetMusicMix(gMusicMix);
 }
 
 void ShutDownAudio() {

@@ -67,6 +67,12 @@ void sGameWorld::UpdateEnemyChain(int slot, sEnemy& enemy) {
     }
 }
 
+void sGameWorld::DropChain() {
+    for (int i = 0; i < enemiesInUse; ++i) enemies[i].chainOrder = 0;
+    aim.selectCount = 0;
+    chainColor = 0;
+}
+
 void sGameWorld::UpdateProjectiles() {
     const int enemyCount = static_cast<int>(enemies.size());
     for (int i = 0; i < static_cast<int>(projectiles.size()); ++i) {

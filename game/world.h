@@ -77,6 +77,8 @@ struct sGameWorld {
 
     // Selection chain and projectiles.
     void UpdateEnemyChain(int slot, sEnemy& enemy);
+    // Lets go of the chain without launching anything (a release while paused).
+    void DropChain();
     void UpdateProjectiles();
 };
 

@@ -672,6 +672,33 @@ struct Sprites {
     CanvasPtr enemies[3], dangers[3], spawns[3], plainSpawn;
 };
 
+// Adds a closed rounded rectangle to the path.
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+// A dark, nearly opaque panel with a glowing cyan rim.
+void Panel(cairo_t* cr, double x, double y, double w, double h, double r, double fillAlpha) {
+    RoundedRect(cr, x, y, w, h, r);
+    cairo_path_t* panel = cairo_copy_path(cr);
+    SetColour(cr, Rgb{0.02, 0.04, 0.09}, fillAlpha);
+    cairo_fill(cr);
+    PaintGlowing(cr,
+                 [&](cairo_t* c) {
+                     cairo_append_path(c, panel);
+                     cairo_set_line_width(c, 2);
+                     SetColour(c, kCyan, 0.5);
+                     cairo_stroke(c);
+                 },
+                 {{6, 0.6}});
+    cairo_path_destroy(panel);
+}
+
 void SmallText(cairo_t* cr, const std::string& text, double size, double x, double y,
                const Rgb& colour, double alpha = 1.0, bool bold = false) {
     SetFont(cr, size, bold);
@@ -710,25 +737,8 @@ CanvasPtr MakeSplash(const Sprites& s) {
     for (int i = 0; i < 6; ++i) PaintSprite(cr, *s.enemies[kinds[i]], 322 + i * 76, 232, 40);
 
     // The how-to panel.
-    const double px = 132, py = 272, pw = 760, ph = 338, radius = 18;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, px + pw - radius, py + radius, radius, -kPi / 2, 0);
-    cairo_arc(cr, px + pw - radius, py + ph - radius, radius, 0, kPi / 2);
-    cairo_arc(cr, px + radius, py + ph - radius, radius, kPi / 2, kPi);
-    cairo_arc(cr, px + radius, py + radius, radius, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-    cairo_path_t* panel = cairo_copy_path(cr);
-    SetColour(cr, Rgb{0.02, 0.04, 0.09}, 0.82);
-    cairo_fill(cr);
-    PaintGlowing(cr,
-                 [&](cairo_t* c) {
-                     cairo_append_path(c, panel);
-                     cairo_set_line_width(c, 2);
-                     SetColour(c, kCyan, 0.5);
-                     cairo_stroke(c);
-                 },
-                 {{6, 0.6}});
-    cairo_path_destroy(panel);
+    const double px = 132, py = 272, pw = 760, ph = 338;
+    Panel(cr, px, py, pw, ph, 18, 0.82);
 
     SetFont(cr, 20, true);
     cairo_move_to(cr, px + 36, py + 40);
@@ -772,9 +782,30 @@ CanvasPtr MakeSplash(const Sprites& s) {
         }
     }
     GlowText(cr, "click to start", 46, 512, 672, kWhite, kMint, kMint, 10, 1.0);
-    SetFont(cr, 17, false);
-    CenteredTextPath(cr, "R restarts the level      Esc quits      five minutes on the clock", 512, 722);
+    const std::string keys =
+        "R restarts the level     P pauses     F11 full screen     Esc quits     five minutes on the clock";
+    SetFont(cr, FittedSize(cr, keys, 17, 940, false), false);
+    CenteredTextPath(cr, keys, 512, 722);
     SetColour(cr, Rgb{0.6, 0.7, 0.85}, 0.8);
+    cairo_fill(cr);
+    return cv;
+}
+
+// Shown over the frozen playfield, centred, 512 by 256 units, with ordinary
+// (not additive) blending so that the dark panel darkens what lies beneath.
+CanvasPtr MakePausedPanel() {
+    auto cv = std::make_unique<Canvas>(512, 256);
+    cairo_t* cr = cv->cr;
+    Panel(cr, 8, 8, 496, 240, 22, 0.88);
+    GlowText(cr, "paused", 80, 256, 118, kWhite, Mix(kMint, kCyan, 0.5), kCyan, 12, 1.0);
+    const Rgb line = Mix(kCyan, kWhite, 0.6);
+    SetFont(cr, 28, true);
+    CenteredTextPath(cr, "P to resume", 256, 178);
+    SetColour(cr, line);
+    cairo_fill(cr);
+    SetFont(cr, 22, false);
+    CenteredTextPath(cr, "Esc quits", 256, 218);
+    SetColour(cr, line, 0.8);
     cairo_fill(cr);
     return cv;
 }
@@ -802,13 +833,8 @@ void CaptionLines(cairo_t* cr, const std::string& title, const std::string& line
 void KeyCap(cairo_t* cr, const char* letter, double cx, double cy) {
     PaintGlowing(cr,
                  [&](cairo_t* c) {
-                     const double s = 66, r = 12, x = cx - s / 2, y = cy - s / 2;
-                     cairo_new_sub_path(c);
-                     cairo_arc(c, x + s - r, y + r, r, -kPi / 2, 0);
-                     cairo_arc(c, x + s - r, y + s - r, r, 0, kPi / 2);
-                     cairo_arc(c, x + r, y + s - r, r, kPi / 2, kPi);
-                     cairo_arc(c, x + r, y + r, r, kPi, 3 * kPi / 2);
-                     cairo_close_path(c);
+                     const double s = 66;
+                     RoundedRect(c, cx - s / 2, cy - s / 2, s, s, 12);
                      cairo_set_line_width(c, 4);
                      SetColour(c, kMint, 0.9);
                      cairo_stroke(c);
@@ -998,6 +1024,7 @@ int GenerateImages(const std::string& dataDir) {
 
     save(*MakeBackdrop(), "Backdrop.png");
     save(*MakeSplash(s), "splash.png");
+    save(*MakePausedPanel(), "Paused.png");
 
     save(*MakeTutorialWasd(), "Text TutorialWASD.png");
     save(*MakeTutorialDrag(s), "Text TutorialDrag.png");

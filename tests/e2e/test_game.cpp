@@ -302,6 +302,130 @@ TEST_F(GameTest, NotesFollowAChain) {
     EXPECT_NEAR(heard / want, 1.0, 0.03) << "heard " << heard << " Hz, the first note is " << want << " Hz";
 }
 
+// ---- Pause and fullscreen ---------------------------------------------------
+
+// The remaining-time display: playfield (464, 460) onwards, digits 32 by 64.
+double TimeDisplayChange(const Image& a, const Image& b) { return MeanDifference(a, b, 440, 270, 700, 346); }
+
+// Two pictures a few seconds apart: the same while paused (the time display
+// included), different while playing.
+void ExpectFrozen(GameProcess& game, bool frozen, const char* when) {
+    Image a = game.Screenshot();
+    std::this_thread::sleep_for(2500ms);
+    Image b = game.Screenshot();
+    ASSERT_EQ(a.width, b.width) << when;
+    ASSERT_GT(a.width, 0) << when;
+    if (frozen) {
+        EXPECT_LT(MeanDifference(a, b, 0, 0, a.width, a.height), 0.01) << when;
+        EXPECT_EQ(TimeDisplayChange(a, b), 0.0) << when;
+    } else {
+        EXPECT_GT(TimeDisplayChange(a, b), 1.0) << when << "\n" << game.Output();
+    }
+}
+
+// Clicks the splash screen away in the corner, where no enemy comes, and waits
+// for play to show: a click that falls inside one long start-up frame is not
+// seen, so it is repeated until the time display runs.
+void StartPlay(GameProcess& game) {
+    game.MouseMove(1000, 20);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        game.Click();
+        std::this_thread::sleep_for(700ms);
+        Image a = game.Screenshot();
+        std::this_thread::sleep_for(300ms);
+        Image b = game.Screenshot();
+        if (a.width > 0 && a.width == b.width && TimeDisplayChange(a, b) > 0.0) return;
+    }
+    ADD_FAILURE() << "play did not start\n" << game.Output();
+}
+
+TEST_F(GameTest, PFreezesThePictureAndResumesIt) {
+    auto game = Start();
+    StartPlay(*game);
+    ExpectFrozen(*game, false, "playing");
+    Image playing = game->Screenshot();
+    game->HoldKey("p", 200ms);
+    std::this_thread::sleep_for(500ms);
+    Image paused = game->Screenshot();
+    // The panel sits over the middle of the playfield.
+    EXPECT_GT(MeanDifference(playing, paused, 320, 300, 700, 460), 10.0);
+    ExpectFrozen(*game, true, "paused by P");
+    game->HoldKey("p", 200ms);
+    std::this_thread::sleep_for(500ms);
+    ExpectFrozen(*game, false, "resumed by P");
+    // Escape quits at once, also while paused.
+    game->HoldKey("p", 200ms);
+    std::this_thread::sleep_for(500ms);
+    Quit(*game);
+}
+
+// Quitting can race the audio device's thread: repeated, with both drivers.
+TEST_F(GameTest, EscapeWhilePausedExitsCleanly) {
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        dir_ = MakeGameDir(true);
+        auto game = run % 2 ? Prepare({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir_ + "/out.raw"}) : Prepare();
+        StartPlay(*game);
+        game->HoldKey("p", 200ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 400 * run));
+        Quit(*game);
+    }
+}
+
+TEST_F(GameTest, LosingTheFocusPausesUntilP) {
+    auto game = Start();
+    StartPlay(*game);
+    Shell("xdotool windowfocus --sync " + window_);
+    ExpectFrozen(*game, false, "focus on the game");
+    OtherWindow other;
+    ASSERT_NE(other.Id(), "");
+    Shell("xdotool windowfocus --sync " + other.Id());
+    std::this_thread::sleep_for(500ms);
+    ExpectFrozen(*game, true, "focus on another window");
+    // Getting the focus back does not resume; P does.
+    Shell("xdotool windowfocus --sync " + window_);
+    std::this_thread::sleep_for(300ms);
+    ExpectFrozen(*game, true, "focus back");
+    game->HoldKey("p", 200ms);
+    std::this_thread::sleep_for(500ms);
+    ExpectFrozen(*game, false, "resumed by P");
+    Quit(*game);
+}
+
+// F11 and Alt+Enter, on the splash screen, in play and paused: the screen's
+// size with the playfield over all of it, then the window's 1024 by 768 again.
+TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
+    auto game = Start();
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running());
+    game->MouseMove(1000, 20);
+    auto toggle = [&](const std::string& keys, std::pair<int, int> want, const char* when) {
+        game->HoldKey(keys, 200ms);
+        std::this_thread::sleep_for(1200ms);
+        EXPECT_EQ(game->WindowSize(), want) << when;
+        Image shot = game->Screenshot();
+        ASSERT_EQ(std::make_pair(shot.width, shot.height), want) << when;
+        const int w = shot.width, h = shot.height;
+        EXPECT_GT(LitShare(shot, 0, 0, w / 2, h / 2), 0.2) << when;
+        EXPECT_GT(LitShare(shot, w / 2, 0, w, h / 2), 0.2) << when;
+        EXPECT_GT(LitShare(shot, 0, h / 2, w / 2, h), 0.2) << when;
+        EXPECT_GT(LitShare(shot, w / 2, h / 2, w, h), 0.2) << when;
+    };
+    const std::pair<int, int> screen(1280, 1024), window(1024, 768);
+    toggle("F11", screen, "splash, F11");
+    toggle("F11", window, "splash, F11 again");
+
+    StartPlay(*game);
+    toggle("alt+Return", screen, "playing, Alt+Enter");
+    ExpectFrozen(*game, false, "playing in fullscreen");
+    game->HoldKey("p", 200ms);
+    std::this_thread::sleep_for(500ms);
+    ExpectFrozen(*game, true, "paused in fullscreen");
+    toggle("alt+Return", window, "paused, Alt+Enter again");
+    ExpectFrozen(*game, true, "paused, back in the window");
+    Quit(*game);
+}
+
 // Left alone after the click, the game shows its end caption at 300 s and quits by itself at 306 s.
 TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     auto game = Start();

@@ -80,17 +80,18 @@ GLint TexParameter(GLenum target, unsigned id, GLenum pname) {
 
 TEST(TextureCache, NamesDifferingInCaseShareOneEntryReadOnce) {
     EnterFreshDir();
-    WriteFile("data/Backdrop.png", SolidPng(4, 2, Rgba{10, 20, 30, 255}));
+    // A name of its own: the frame driver's tests load the backdrop for their frames.
+    WriteFile("data/CaseBlind.png", SolidPng(4, 2, Rgba{10, 20, 30, 255}));
 
-    cTexture* first = GetTexture("Backdrop.png");
+    cTexture* first = GetTexture("CaseBlind.png");
     ASSERT_NE(first->id, 0u);
     EXPECT_EQ(LevelSize(GL_TEXTURE_2D, GL_TEXTURE_2D, first->id, 0), Size(4, 2));
 
     // Were the file read again, the second request would fail and say so.
-    ASSERT_EQ(std::remove("data/Backdrop.png"), 0);
+    ASSERT_EQ(std::remove("data/CaseBlind.png"), 0);
     testing::internal::CaptureStdout();
-    cTexture* upper = GetTexture("BACKDROP.PNG");
-    cTexture* lower = GetTexture("backdrop.png");
+    cTexture* upper = GetTexture("CASEBLIND.PNG");
+    cTexture* lower = GetTexture("caseblind.png");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(upper, first);
     EXPECT_EQ(lower, first);

@@ -1,5 +1,6 @@
 #include "tests/support/game_process.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -176,4 +177,47 @@ Image GameProcess::Screenshot() {
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
     return image;
+}
+
+OtherWindow::OtherWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return;
+    display_ = display;
+    window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 120, 80, 0, 0, 0);
+    XMapWindow(display, window_);
+    XSync(display, False);
+}
+
+OtherWindow::~OtherWindow() {
+    if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+std::string OtherWindow::Id() const { return display_ != nullptr ? std::to_string(window_) : ""; }
+
+WindowManager::WindowManager() {
+    pid_ = fork();
+    if (pid_ == 0) {
+        int fd = open("/dev/null", O_WRONLY);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        // The X server's built-in font: no font packages needed.
+        execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // It takes over the windows already there before it acts on requests.
+    std::this_thread::sleep_for(700ms);
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool WindowManager::Running() {
+    return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
 }

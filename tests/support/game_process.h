@@ -59,3 +59,33 @@ private:
     std::string outPath_;
     std::string window_;
 };
+
+// A small window of the test's own, mapped on the test X server for as long as
+// it lives: something else to give the focus to.
+class OtherWindow {
+public:
+    OtherWindow();
+    ~OtherWindow();
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    // The window's id for xdotool, or "" when the display could not be opened.
+    std::string Id() const;
+
+private:
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+};
+
+// A small window manager on the test X server for as long as it lives: the
+// game's fullscreen request needs one to act on it.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool Running();
+
+private:
+    pid_t pid_ = -1;
+};

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/pause.h"
 #include "audio/audio.h"
 #include "audio/bank.h"
+#include "game/world.h"
 #include "tests/support/files.h"
 #include "tests/support/ogg_tone.h"
 
@@ -122,16 +124,23 @@ TEST_F(AudioBankTest, StartMusicStartsTheThreeLayersTogetherAtSilence) {
     for (double hz : kLayerHz) EXPECT_LT(ToneLevel(out, hz), 0.001);
 }
 
-TEST_F(AudioBankTest, MusicMixFollowsTheIntensity) {
+// Pausing halves every layer of whatever mix is in force, the mix can still
+// change underneath, and resuming gives the full mix back.
+TEST_F(AudioBankTest, MusicMixFollowsTheIntensityAndThePause) {
     StartMusic();
-    const struct { float x, layer1, layer2, layer3; } cases[] = {
-        {0.0f, 1.0f, 0.0f, 0.0f},    {0.25f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 1.0f, 0.0f},
-        {0.75f, 0.0f, 0.5f, 0.25f},  {1.0f, 0.0f, 0.0f, 0.5f},  {0.55f, 0.0f, 0.9f, 0.05f},
-        {-0.1f, 1.0f, 0.0f, 0.0f},
+    gWorld.showSplash = false;
+    const struct { bool paused; float x, layer1, layer2, layer3; } cases[] = {
+        {false, 0.0f, 1.0f, 0.0f, 0.0f},    {false, 0.25f, 0.5f, 0.5f, 0.0f}, {false, 0.5f, 0.0f, 1.0f, 0.0f},
+        {false, 0.75f, 0.0f, 0.5f, 0.25f},  {false, 1.0f, 0.0f, 0.0f, 0.5f},  {false, 0.55f, 0.0f, 0.9f, 0.05f},
+        {false, -0.1f, 1.0f, 0.0f, 0.0f},
+        {false, 0.25f, 0.5f, 0.5f, 0.0f},   {true, 0.25f, 0.25f, 0.25f, 0.0f},
+        {true, 0.75f, 0.0f, 0.25f, 0.125f}, {true, -0.1f, 0.5f, 0.0f, 0.0f},
+        {false, 0.75f, 0.0f, 0.5f, 0.25f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(testing::Message() << "paused " << c.paused << ", intensity " << c.x);
         SetMusicMix(c.x);
+        SetPaused(c.paused);
         const float want[3] = {c.layer1, c.layer2, c.layer3};
         std::vector<int16_t> out = Render(kLayerFrames);
         for (int k = 0; k < 3; ++k) {
