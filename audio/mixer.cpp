@@ -27,6 +27,8 @@ constexpr int kMaxHoles = 64;
 // The limiter keeps the mix this far below full scale and lets go this slowly.
 constexpr float kLimitDb = -1.0f;
 constexpr float kLimitReleaseMs = 50.0f;
+// Room a sample gets before it decodes: what the file claims, up to this.
+constexpr int64_t kReserveFrames = 1 << 20;
 
 // The one system that owns the SDL audio device, if any.
 MixerSystem* gDeviceOwner = nullptr;
@@ -103,6 +105,7 @@ void StopChannel(MixerChannel& channel) {
 void RefillStream(MixerSound& sound, MixerChannel& channel) {
     MixerDecoder& dec = *sound.decoder;
     const int chans = sound.chans;
+    int passStart = dec.rewind ? 0 : -1;  // where a pass from the top began in the buffer
     if (dec.rewind) {
         dec.rewind = false;
         dec.count = 0;
@@ -131,8 +134,23 @@ void RefillStream(MixerSound& sound, MixerChannel& channel) {
         }
         if (got == kOggHole && ++holes < kMaxHoles) continue;
         // End of the file, or data we cannot decode: loop or end here.
+        if (sound.loop && passStart >= 0 && dec.count > passStart) {
+            // The whole loop is in the buffer: repeat it there as often as it
+            // fits whole, rather than seek back once per pass (a loop of a few
+            // frames would cost seconds of decoding per second of sound).
+            size_t pass = static_cast<size_t>(dec.count - passStart) * chans;
+            int repeats = (kStreamFrames - dec.count) / (dec.count - passStart);
+            if (repeats > 0) {
+                float* begin = dec.buffer.data() + static_cast<size_t>(passStart) * chans;
+                for (int r = 1; r <= repeats; ++r) std::copy_n(begin, pass, begin + r * pass);
+                dec.count += repeats * (dec.count - passStart);
+                // The next refill starts a pass from the top again.
+                break;
+            }
+        }
         if (sound.loop && !seekedEmpty && dec.ogg->Rewind()) {
             seekedEmpty = true;
+            passStart = dec.count;
             continue;
         }
         dec.ended = true;
@@ -373,10 +391,12 @@ int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, Mixe
     const int rate = ogg->rate, chans = ogg->channels;
     const int64_t frames = ogg->frames;
 
+    // The length is what the file's last page claims: room is made as frames
+    // decode, so a file cannot claim its way to a huge allocation.
     std::unique_ptr<MixerSound> made;
     try {
         made = std::make_unique<MixerSound>();
-        made->data.resize(static_cast<size_t>(frames + 1) * chans);
+        made->data.reserve(static_cast<size_t>(std::min<int64_t>(frames, kReserveFrames) + 1) * chans);
     } catch (const std::bad_alloc&) {
         return kMixerErrMemory;
     }
@@ -384,6 +404,11 @@ int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, Mixe
     int holes = 0;
     while (count < frames) {
         int want = static_cast<int>(std::min<int64_t>(frames - count, 4096));
+        try {
+            made->data.resize(static_cast<size_t>(count + want + 1) * chans);
+        } catch (const std::bad_alloc&) {
+            return kMixerErrMemory;
+        }
         long got = ogg->Read(made->data.data() + count * chans, want);
         if (got == kOggHole && ++holes < kMaxHoles) continue;
         if (got <= 0) break;
@@ -391,6 +416,7 @@ int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, Mixe
     }
     ogg.reset();
     if (count == 0) return kMixerErrFormat;
+    made->data.resize(static_cast<size_t>(count + 1) * chans);
 
     // The guard frame lets the mixer interpolate past the last frame.
     bool loop = (mode & kMixerLoop) != 0;

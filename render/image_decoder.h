@@ -3,6 +3,7 @@
 // Desktop: DevIL (render/image_devil.cpp). Web: stb_image (render/image_stb.cpp).
 #pragma once
 
+#include <functional>
 #include <string>
 
 class cImageDecoder {
@@ -27,3 +28,35 @@ public:
 
 cImageDecoder& DevilImages();
 cImageDecoder& StbImages();
+
+struct ImageLevel {
+    int level;
+    int width;
+    int height;
+    int components;     // the internal format the level is uploaded with
+    int bytesPerPixel;  // 3 or 4
+    int format;         // GL_RGB or GL_RGBA
+    const void* pixels;
+};
+
+enum class MipChain {
+    kTopOnly,
+    // One level per halving of the larger side; the smaller side stays at 1
+    // once it gets there.
+    kToOneByOne,
+    // Both sides halve together while the smaller is not 0; a face of a cube map.
+    kWhileSmallerSideLasts,
+};
+
+// Hands each level of the decoder's current image to upload, top level first.
+// Every level after the first is scaled from the one before, in place.
+void BuildMipChain(cImageDecoder& images, MipChain chain, const std::function<void(const ImageLevel&)>& upload);
+
+// Reads a whole image file and runs the byte checks on it by its extension
+// (PNG or DDS); false for a missing file, another kind, or one that fails.
+bool ReadCheckedImageFile(const std::string& path, int maxSide, std::string& bytes, struct ImageClaim& claim,
+                          bool& isPng);
+// Reads a whole file; false if it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+// GL_MAX_TEXTURE_SIZE, asked once.
+int MaxTextureSide();

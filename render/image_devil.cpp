@@ -4,24 +4,10 @@
 #include <IL/ilut.h>
 
 #include "render/image_decoder.h"
+#include "render/image_load.h"
+#include "render/texture.h"
 
 namespace {
-
-bool HasAlpha(ILint format) {
-    switch (format) {
-        case IL_RGBA:
-        case IL_BGRA:
-        case IL_LUMINANCE_ALPHA:
-        case IL_ALPHA:
-            return true;
-        case IL_COLOUR_INDEX: {
-            ILint palette = ilGetInteger(IL_PALETTE_TYPE);
-            return palette == IL_PAL_RGBA32 || palette == IL_PAL_BGRA32;
-        }
-        default:
-            return false;
-    }
-}
 
 class cDevilDecoder : public cImageDecoder {
 public:
@@ -29,22 +15,22 @@ public:
         if (!ready_) {
             // The OpenGL renderer also sets GL_UNPACK_ALIGNMENT to 1, which the
             // tightly packed RGB rows need.
-            ilInit();
-            iluInit();
+            InitImageLibrary();
             ilutRenderer(ILUT_OPENGL);
             ready_ = true;
         }
         ilGenImages(1, &image_);
         ilBindImage(image_);
-        bool loaded = ilLoadImage(path.c_str()) == IL_TRUE;
-        // 8 bits per channel, RGB or RGBA, whatever the file held (16-bit,
-        // paletted, grey); also after a failed load, on what DevIL then holds.
-        ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-        ILenum wanted = HasAlpha(format) ? IL_RGBA : IL_RGB;
-        if (format != static_cast<ILint>(wanted) || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE) {
-            ilConvertImage(wanted, IL_UNSIGNED_BYTE);
+        // Checked before DevIL sees the bytes and again after; a file that fails
+        // leaves what a missing one leaves.
+        std::string extension = GetExtension(path);
+        std::string bytes;
+        if ((extension != "PNG" && extension != "DDS") || !ReadWholeFile(path, bytes)) {
+            DecodeNothing();
+            return false;
         }
-        return loaded;
+        return DecodeImage(extension == "PNG" ? ImageFormat::kPng : ImageFormat::kDds,
+                           reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), MaxTextureSide());
     }
     int Width() override { return ilGetInteger(IL_IMAGE_WIDTH); }
     int Height() override { return ilGetInteger(IL_IMAGE_HEIGHT); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/image_check.h"
 #include "render/image_decoder.h"
 #include "render/stb.h"
 
@@ -15,15 +16,24 @@ public:
         // Rows of RGB levels are tightly packed (DevIL's renderer sets this on the desktop).
         if (!ready_) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         ready_ = true;
-        int w = 0, h = 0, n = 0;
-        if (stbi_info(path.c_str(), &w, &h, &n) != 0) {
-            // Grey becomes RGB and grey with alpha RGBA, as on the desktop.
-            int wanted = n == 2 || n == 4 ? 4 : 3;
-            unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, wanted);
-            if (pixels != nullptr) {
-                Set(w, h, wanted, pixels);
+        // The same checks as the desktop's before stb_image sees the bytes; a DDS
+        // file, which stb_image does not read, fails as a missing one would.
+        std::string bytes;
+        ImageClaim claim;
+        bool isPng = false;
+        if (ReadCheckedImageFile(path, MaxTextureSide(), bytes, claim, isPng) && isPng) {
+            const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+            int w = 0, h = 0, n = 0;
+            if (stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &n) != 0) {
+                // Grey becomes RGB and grey with alpha RGBA, as on the desktop.
+                int wanted = n == 2 || n == 4 ? 4 : 3;
+                unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &n, wanted);
+                if (pixels != nullptr && w == claim.width && h == claim.height) {
+                    Set(w, h, wanted, pixels);
+                    stbi_image_free(pixels);
+                    return true;
+                }
                 stbi_image_free(pixels);
-                return true;
             }
         }
         // What a failed load leaves: one black pixel.

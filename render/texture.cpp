@@ -78,19 +78,21 @@ bool LoadImageFile(cImageDecoder& images, const std::string& path) {
     return images.Load(FindFileIgnoringCase(path));
 }
 
-// Uploads the decoder's current image as one level.
-void UploadImage(cImageDecoder& images, cTexture& texture, int target, int level, bool cubeFace) {
-    int components = images.InternalFormat();
-    int width = images.Width();
-    int height = images.Height();
-    int format = images.Format();
-    if (cubeFace) {
-        texture.UploadCubeFace(target, level, components, width, height, 0, 0, format,
-                               GL_UNSIGNED_BYTE, images.Data());
-    } else {
-        texture.Upload(target, level, components, width, height, 0, 0, format, GL_UNSIGNED_BYTE,
-                       images.Data());
-    }
+// Uploads the decoder's current image and, as asked, its mip levels.
+void UploadLevels(cImageDecoder& images, cTexture& texture, int target, MipChain chain, bool cubeFace) {
+    BuildMipChain(images, chain, [&](const ImageLevel& l) {
+        if (cubeFace) {
+            texture.UploadCubeFace(target, l.level, l.components, l.width, l.height, 0, 0, l.format,
+                                   GL_UNSIGNED_BYTE, l.pixels);
+        } else {
+            texture.Upload(target, l.level, l.components, l.width, l.height, 0, 0, l.format, GL_UNSIGNED_BYTE,
+                           l.pixels);
+        }
+    });
+}
+
+bool IsPowerOfTwoImage(cImageDecoder& images) {
+    return IsPowerOfTwo(images.Width()) && IsPowerOfTwo(images.Height());
 }
 
 void SetFilters(cTexture& texture, bool mipmaps) {
@@ -107,31 +109,11 @@ void Load2D(cImageDecoder& images, cTexture& texture, const std::string& name, c
         gDebugLog.Print("OH SHIT. the devil fails:") << name << std::endl;
     }
 
-    if (mipmaps) {
-        int w = images.Width();
-        int h = images.Height();
-        if (!IsPowerOfTwo(w) || !IsPowerOfTwo(h)) {
-            gDebugLog.Print("warning texture:")
-                << name << " not power of two. mipmap gen will maybe be mongis" << std::endl;
-        }
-        // One level per halving of the larger side; the smaller side stays at 1
-        // once it gets there. Each level is scaled from the previous one.
-        bool widthDone = false;
-        bool heightDone = false;
-        int level = 0;
-        for (int count = std::max(w, h); count != 0; count >>= 1, ++level) {
-            if (level > 0) {
-                int levelWidth = widthDone ? 1 : w >> level;
-                int levelHeight = heightDone ? 1 : h >> level;
-                if (levelHeight == 1) heightDone = true;
-                if (levelWidth == 1) widthDone = true;
-                images.Scale(levelWidth, levelHeight);
-            }
-            UploadImage(images, texture, target, level, false);
-        }
-    } else {
-        UploadImage(images, texture, target, 0, false);
+    if (mipmaps && !IsPowerOfTwoImage(images)) {
+        gDebugLog.Print("warning texture:")
+            << name << " not power of two. mipmap gen will maybe be mongis" << std::endl;
     }
+    UploadLevels(images, texture, target, mipmaps ? MipChain::kToOneByOne : MipChain::kTopOnly, false);
     SetFilters(texture, mipmaps);
     images.Release();
 }
@@ -158,22 +140,11 @@ void LoadCube(cImageDecoder& images, cTexture& texture, const std::string& name)
         if (!LoadImageFile(images, "data\\" + faceName)) {
             gDebugLog.Print("OH SHIT. the devil fails") << std::endl;
         }
-        int faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
-        if (mipmaps) {
-            int w = images.Width();
-            int h = images.Height();
-            if (!IsPowerOfTwo(w) || !IsPowerOfTwo(h)) {
-                gDebugLog.Print("warning texture not power of two. mipmap gen will be mongis")
-                    << std::endl;
-            }
-            int level = 0;
-            for (int count = std::min(w, h); count != 0; count >>= 1, ++level) {
-                if (level > 0) images.Scale(w >> level, h >> level);
-                UploadImage(images, texture, faceTarget, level, true);
-            }
-        } else {
-            UploadImage(images, texture, faceTarget, 0, true);
+        if (mipmaps && !IsPowerOfTwoImage(images)) {
+            gDebugLog.Print("warning texture not power of two. mipmap gen will be mongis") << std::endl;
         }
+        UploadLevels(images, texture, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face,
+                     mipmaps ? MipChain::kWhileSmallerSideLasts : MipChain::kTopOnly, true);
         SetFilters(texture, mipmaps);
         images.Release();
     }
@@ -208,12 +179,6 @@ std::string FindFileIgnoringCase(const std::string& path) {
         relative += onDisk != nullptr ? *onDisk : part;
     }
     return (absolute ? "/" : "") + relative;
-}
-
-std::string GetExtension(const std::string& path) {
-    std::string::size_type dot = path.rfind('.');
-    if (dot == std::string::npos) return std::string();
-    return ToUpper(path.substr(dot + 1));
 }
 
 cTexture::cTexture(bool generateName) {

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
+#include "tests/support/files.h"
 #include "tests/support/game_process.h"
+#include "tests/support/image_files.h"
 #include "tests/support/sound_analysis.h"
 
 using namespace std::chrono_literals;
@@ -56,6 +59,18 @@ protected:
         window_ = game->WaitForWindow(30s);
         EXPECT_NE(window_, "") << game->Output();
         return game;
+    }
+    // Gives the game folder a data folder of its own: links to the built files
+    // that keep accepts, by name; the test adds its own files beside them.
+    void OwnData(const std::function<bool(const std::string&)>& keep) {
+        namespace fs = std::filesystem;
+        fs::path shared = fs::read_symlink(dir_ + "/data");
+        fs::remove(dir_ + "/data");
+        fs::create_directory(dir_ + "/data");
+        for (const auto& entry : fs::directory_iterator(shared)) {
+            std::string name = entry.path().filename().string();
+            if (keep(name)) fs::create_symlink(entry.path(), dir_ + "/data/" + name);
+        }
     }
     void Quit(GameProcess& game) {
         game.HoldKey("Escape", 400ms);
@@ -154,6 +169,35 @@ TEST_F(GameTest, WithoutDataTheTexturesReportAndTheGameRuns) {
     Quit(*game);
 }
 
+// Images of the kinds that crashed the game inside the image library, and a
+// music file cut in half: the images fail as missing ones do and play goes on.
+TEST_F(GameTest, BrokenImagesAndSoundsDoNotStopTheGame) {
+    namespace fs = std::filesystem;
+    dir_ = MakeGameDir(true);
+    OwnData([](const std::string& name) { return name != "Backdrop.png" && name != "part1.ogg"; });
+    // A header claiming 65535 by 65535 over the data of a small icon.
+    WriteFile(dir_ + "/data/Backdrop.png", WithPngSize(SolidPng(16, 16, Rgba{9, 9, 9, 255}), 65535, 65535));
+    // DXT5 claiming 4096 by 4096 in a file that holds one block; the ship is drawn from it.
+    WriteFile(dir_ + "/data/Ship.dds", EncodeDds(4096, 4096, kDdsDxt5, 1, std::string(16, '\xFF')));
+    for (const auto& level : fs::directory_iterator(dir_))
+        if (fs::exists(level.path() / "playa.vimt"))
+            Shell("sed -i 's/Texture:Ship.png:/Texture:Ship.dds:/' '" + (level.path() / "playa.vimt").string() + "'");
+    std::ifstream music(std::string(GLOWCHAIN_GAME_DIR) + "/data/part1.ogg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
+    WriteFile(dir_ + "/data/part1.ogg", bytes.substr(0, bytes.size() / 2));
+
+    auto game = Prepare();
+    game->MouseMove(500, 400);
+    game->Click();
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_TRUE(game->Running()) << game->Output();
+    std::string out = game->Output();
+    EXPECT_EQ(Count(out, "OH SHIT. the devil fails:BACKDROP.PNG\n"), 1) << out;
+    EXPECT_EQ(Count(out, "OH SHIT. the devil fails:SHIP.DDS\n"), 1) << out;
+    EXPECT_EQ(Count(out, "OH SHIT"), 2) << out;
+    Quit(*game);
+}
+
 TEST_F(GameTest, WithoutALevelListTheWorldStaysFrozen) {
     dir_ = MakeGameDir(true);
     std::filesystem::remove(dir_ + "/whois.vimt");
@@ -205,14 +249,8 @@ TEST_F(GameTest, MusicIsAudibleInTheMixedOutput) {
 // Without the music only the effects are heard: the first sound after a chain
 // starts is the first note of the scale.
 TEST_F(GameTest, NotesFollowAChain) {
-    namespace fs = std::filesystem;
     dir_ = MakeGameDir(true);
-    fs::path shared = fs::read_symlink(dir_ + "/data");
-    fs::remove(dir_ + "/data");
-    fs::create_directory(dir_ + "/data");
-    for (const auto& entry : fs::directory_iterator(shared))
-        if (entry.path().filename().string().rfind("part", 0) != 0)
-            fs::create_symlink(entry.path(), dir_ + "/data/" + entry.path().filename().string());
+    OwnData([](const std::string& name) { return name.rfind("part", 0) != 0; });
     std::string raw = dir_ + "/out.raw";
     auto game = Prepare({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
     game->MouseMove(512, 384);

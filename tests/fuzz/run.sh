@@ -1,34 +1,94 @@
 #!/usr/bin/env bash
-# Builds the definition-file fuzzer with clang (libFuzzer, ASan, UBSan) outside
-# CMake and runs it for a bounded time over the seed corpus.
-# Usage: tests/fuzz/run.sh [seconds]   (default 45)
+# Builds libFuzzer targets with clang (ASan and UBSan) outside CMake and runs each
+# for a bounded time over its seeds:
+#   definitions  the level list and every definition file (seeds in tests/fuzz/corpus/)
+#   images       PNG and DDS bytes through the texture load: checks, DevIL, 8-bit
+#                conversion, mip chain
+#   sounds       Ogg bytes through the mixer's sample and stream creation, then a
+#                second of mixing
+# The image and sound seeds are written by write_seeds into build-fuzz/seeds/ on
+# each run; new inputs go to build-fuzz/<target>/corpus/.
+# Usage: tests/fuzz/run.sh [seconds] [target...]   (default: 45 s each, every target)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${1:-45}
-out=$PWD/build-fuzz  # absolute: the fuzzer works in a folder of its own
-bin=$out/fuzz_definitions
-sources=(game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp game/vec.cpp
-         tests/support/files.cpp tests/fuzz/fuzz_definitions.cpp)
-mkdir -p "$out/corpus"
+[ $# -gt 0 ] && shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds)
+out=$PWD/build-fuzz  # absolute: a fuzzer may work in a folder of its own
 
-if [ ! -x "$bin" ] || [ -n "$(find "${sources[@]}" game/*.h tests/support/files.h -newer "$bin")" ]; then
-  echo "fuzz: building $bin"
-  clang++-14 -std=c++17 -g -O1 -Wall -Wextra -I. \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    "${sources[@]}" -o "$bin"
-fi
+# Compiles $out/$1 from the sources in $2 (space-separated) with the flags that
+# follow, when it is missing or older than any of them or of the headers in $3.
+build() {
+  local bin=$out/$1 sources=$2 watch=$3
+  shift 3
+  # shellcheck disable=SC2086
+  if [ ! -x "$bin" ] || [ -n "$(find $sources $watch -newer "$bin" 2>/dev/null)" ]; then
+    echo "fuzz: building $bin"
+    # shellcheck disable=SC2086
+    clang++-14 -std=c++17 -g -O1 -Wall -Wextra -I. $sources -o "$bin" "$@"
+  fi
+}
 
-# New inputs go to the scratch corpus in the build folder; the seeds stay as they are.
-log=$out/fuzz.log
-echo "fuzz: running for ${seconds}s (log: $log)"
-if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-     "$bin" -max_total_time="$seconds" -timeout=20 -max_len=4096 \
-     -dict="$PWD/tests/fuzz/definitions.dict" -artifact_prefix="$out/" -print_final_stats=1 \
-     "$out/corpus" "$PWD/tests/fuzz/corpus" >"$log" 2>&1; then
-  tail -n 60 "$log"
-  echo "fuzz: FAILED"
-  exit 1
-fi
-grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|^Done' "$log" || true
-echo "fuzz: no crash, no sanitizer report"
+sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+mkdir -p "$out"
+
+case " ${targets[*]} " in
+  *" images "* | *" sounds "*)
+    build write_seeds "tests/fuzz/write_seeds.cpp tests/support/image_files.cpp" \
+      "tests/support/*.h tools/ogg_writer.h" $(pkg-config --cflags --libs vorbisenc vorbis ogg)
+    mkdir -p "$out/seeds/images" "$out/seeds/sounds"
+    "$out/write_seeds" "$out/seeds/images" "$out/seeds/sounds"
+    ;;
+esac
+
+failed=0
+for target in "${targets[@]}"; do
+  args=()
+  asan=
+  case $target in
+    definitions)
+      build fuzz_definitions "game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp game/vec.cpp
+        tests/support/files.cpp tests/fuzz/fuzz_definitions.cpp" "game/*.h tests/support/files.h" "${sanitize[@]}"
+      seeds=$PWD/tests/fuzz/corpus
+      args=(-max_len=4096 -dict="$PWD/tests/fuzz/definitions.dict")
+      ;;
+    images)
+      build fuzz_images "render/image_check.cpp render/image_load.cpp render/image_devil.cpp render/mip_chain.cpp
+        tests/fuzz/fuzz_images.cpp" "render/image_*.h" "${sanitize[@]}" -lIL -lILU -lILUT -lGL
+      seeds=$out/seeds/images
+      args=(-max_len=8192)
+      # DevIL has no frame pointers: the slow unwinder finds the frames that
+      # the leak suppressions name.
+      asan=fast_unwind_on_malloc=0
+      ;;
+    sounds)
+      build fuzz_sounds "audio/mixer.cpp tests/support/files.cpp tests/fuzz/fuzz_sounds.cpp" \
+        "audio/mixer.h tests/support/files.h" "${sanitize[@]}" $(pkg-config --cflags --libs vorbisfile sdl)
+      seeds=$out/seeds/sounds
+      # A second of mixing takes well under a second; much longer is a hang.
+      args=(-max_len=16384 -timeout=5)
+      ;;
+    *)
+      echo "fuzz: no target named $target"
+      exit 2
+      ;;
+  esac
+
+  mkdir -p "$out/$target/corpus"
+  log=$out/$target.log
+  echo "fuzz: running $target for ${seconds}s (log: $log)"
+  if ! ASAN_OPTIONS=detect_leaks=1${asan:+:$asan} LSAN_OPTIONS=suppressions="$PWD/tests/fuzz/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+       "$out/fuzz_$target" -max_total_time="$seconds" -timeout=20 "${args[@]}" \
+       -artifact_prefix="$out/$target/" -print_final_stats=1 \
+       "$out/$target/corpus" "$seeds" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz: $target FAILED"
+    failed=1
+    continue
+  fi
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|^Done' "$log" || true
+  echo "fuzz: $target: no crash, no sanitizer report"
+done
+exit $failed

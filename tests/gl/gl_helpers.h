@@ -1,4 +1,4 @@
-// Shared pieces of the GL tests: PNG files written by hand, a clean playfield
+// Shared pieces of the GL tests: image files written by hand, a clean playfield
 // and colour checks on read-back pixels.
 #pragma once
 
@@ -9,20 +9,7 @@
 #include <vector>
 
 #include "tests/support/gl_env.h"
-
-// PNG colour types.
-enum { kPngGrey = 0, kPngRgb = 2, kPngPalette = 3, kPngGreyAlpha = 4, kPngRgba = 6 };
-
-// A PNG file: samples row by row (16-bit samples big-endian), no filter bytes.
-std::string EncodePng(int width, int height, int bitDepth, int colourType,
-                      const std::vector<std::uint8_t>& samples,
-                      const std::vector<std::uint8_t>& palette = {},
-                      const std::vector<std::uint8_t>& transparency = {});
-
-// An 8-bit RGBA PNG from pixels listed row by row, the top row first.
-std::string RgbaPng(int width, int height, const std::vector<Rgba>& pixels);
-// An 8-bit RGBA PNG of one colour.
-std::string SolidPng(int width, int height, Rgba colour);
+#include "tests/support/image_files.h"
 
 // Makes a fresh temporary folder the working folder and returns it.
 std::string EnterFreshDir();

@@ -45,6 +45,32 @@ int RisingCrossings(const Frames& f, int chan, size_t from, size_t to) {
     return count;
 }
 
+// Ogg's page checksum: CRC-32 with polynomial 0x04C11DB7, most significant bit first.
+std::uint32_t OggCrc(const std::string& page) {
+    std::uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The file with the granule position of its last page, which gives the length
+// the file claims, replaced.
+std::string WithLastGranule(std::string bytes, std::uint64_t granule) {
+    std::size_t page = bytes.rfind("OggS");
+    for (int i = 0; i < 8; ++i) bytes[page + 6 + i] = static_cast<char>(granule >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes[page + 22 + i] = 0;
+    std::uint32_t crc = OggCrc(bytes.substr(page));
+    for (int i = 0; i < 4; ++i) bytes[page + 22 + i] = static_cast<char>(crc >> (8 * i));
+    return bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class MixerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -344,6 +370,60 @@ TEST_F(MixerTest, MissingOrBrokenFilesLeaveTheHandleEmptyAndPlayNothing) {
     EXPECT_EQ(Peak(out, 0, 0, 2000), 0);
     EXPECT_EQ(Peak(out, 1, 0, 2000), 0);
     EXPECT_EQ(MixerSetVolume(nullptr, 1.0f), kMixerErrInvalidParam);
+}
+
+// The length in a file is only what its last page claims: a sample holds what
+// decodes, however much more the file claims.
+TEST_F(MixerTest, ALengthClaimedPastTheDataIsNotTrusted) {
+    const long kLength = 88200;  // long enough for its last page not to be its first
+    std::string good = ReadBytes(Tone("claim.ogg", 44100, 2, kLength, 441, 0.5f));
+    for (std::uint64_t claimed : {std::uint64_t(1) << 40, std::uint64_t(1) << 62}) {
+        SCOPED_TRACE(claimed);
+        std::string path = dir_ + "/claims" + std::to_string(claimed) + ".ogg";
+        WriteFile(path, WithLastGranule(good, claimed));
+        MixerSound* sample = Load(path, false);
+        ASSERT_NE(sample, nullptr);
+        // Without the true end the last block is heard whole.
+        const long heard = static_cast<long>(MixerSoundFrames(sample));
+        EXPECT_GE(heard, kLength);
+        EXPECT_LE(heard, kLength + 2048);
+        MixerChannel* channel = nullptr;
+        MixerPlay(system_, kMixerChannelFree, sample, &channel);
+        const long end = heard + static_cast<long>(kLatency);
+        Frames out = Render(end + 100);
+        EXPECT_NEAR(Peak(out, 0, 0, kLength), 0.5f * kFull, 0.05f * kFull);
+        EXPECT_EQ(Peak(out, 0, end, end + 100), 0);
+        EXPECT_FALSE(MixerChannelPlaying(channel));
+    }
+}
+
+// A looping stream far shorter than its decode buffer plays exactly as the
+// same file looping as a sample does, at either rate.
+TEST_F(MixerTest, VeryShortLoopingStreamsRepeatLikeSamples) {
+    for (int rate : {44100, 22050}) {
+        for (long length : {1L, 7L, 100L, 3000L}) {
+            SCOPED_TRACE(testing::Message() << length << " frames at " << rate << " Hz");
+            std::string path = dir_ + "/short" + std::to_string(rate) + "_" + std::to_string(length) + ".ogg";
+            ASSERT_TRUE(WriteOgg(path, rate, 2, length, [](long i, int c) {
+                return (c == 0 ? 0.4f : -0.3f) + 0.05f * static_cast<float>(i % 5);
+            }));
+            MixerSound* stream = Load(path, true, kMixerLoop);
+            MixerSound* sample = Load(path, false, kMixerLoop);
+            ASSERT_NE(stream, nullptr);
+            ASSERT_NE(sample, nullptr);
+            MixerChannel* channel = nullptr;
+            MixerPlay(system_, kMixerChannelFree, stream, &channel);
+            Frames fromStream = Render(20000);
+            MixerSetVolume(channel, 0.0f);
+            MixerPlay(system_, kMixerChannelFree, sample, &channel);
+            Frames fromSample = Render(20000);
+            MixerSetVolume(channel, 0.0f);
+            // Each render begins with the limiter's latency of what came before.
+            EXPECT_EQ(Frames(fromStream.begin() + 2 * kLatency, fromStream.end()),
+                      Frames(fromSample.begin() + 2 * kLatency, fromSample.end()));
+            EXPECT_GT(Peak(fromStream, 0, 0, 20000), 0);
+        }
+    }
 }
 
 TEST(Mixer, CallsOutOfOrderOrOutOfRangeAreRefused) {

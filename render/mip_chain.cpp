@@ -1,0 +1,85 @@
+// The mip chain and the checked read of an image file, whichever decoder the
+// build has.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "render/image_check.h"
+#include "render/image_decoder.h"
+#include "render/texture.h"
+
+void BuildMipChain(cImageDecoder& images, MipChain chain, const std::function<void(const ImageLevel&)>& upload) {
+    auto uploadCurrent = [&](int level) {
+        ImageLevel out;
+        out.level = level;
+        out.width = images.Width();
+        out.height = images.Height();
+        out.components = images.InternalFormat();
+        out.bytesPerPixel = images.BytesPerPixel();
+        out.format = images.Format();
+        out.pixels = images.Data();
+        upload(out);
+    };
+    const int w = images.Width();
+    const int h = images.Height();
+    switch (chain) {
+        case MipChain::kTopOnly:
+            uploadCurrent(0);
+            break;
+        case MipChain::kToOneByOne: {
+            // A side that reaches 1 stays there, a side of 1 from the start too.
+            int level = 0;
+            for (int count = std::max(w, h); count != 0; count >>= 1, ++level) {
+                if (level > 0) images.Scale(std::max(1, w >> level), std::max(1, h >> level));
+                uploadCurrent(level);
+            }
+            break;
+        }
+        case MipChain::kWhileSmallerSideLasts: {
+            int level = 0;
+            for (int count = std::min(w, h); count != 0; count >>= 1, ++level) {
+                if (level > 0) images.Scale(w >> level, h >> level);
+                uploadCurrent(level);
+            }
+            break;
+        }
+    }
+}
+
+std::string GetExtension(const std::string& path) {
+    std::string::size_type dot = path.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+bool ReadCheckedImageFile(const std::string& path, int maxSide, std::string& bytes, ImageClaim& claim,
+                          bool& isPng) {
+    std::string extension = GetExtension(path);
+    isPng = extension == "PNG";
+    if ((!isPng && extension != "DDS") || !ReadWholeFile(path, bytes)) return false;
+    claim = CheckImage(isPng ? ImageFormat::kPng : ImageFormat::kDds,
+                       reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), maxSide);
+    return claim.ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+int MaxTextureSide() {
+    static int side = 0;
+    if (side == 0) {
+        GLint got = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &got);
+        side = got > 0 ? got : 1;
+    }
+    return side;
+}
