@@ -7,6 +7,13 @@
 
 #include "audio/mixer.h"
 #include "tests/support/files.h"
+#include "app/platform.h"
+#include "audio/ogg_decoder.h"
+
+// The desktop's side of the seam the mixer reads; the rest of the platform
+// (windows, images) is not linked into this fuzzer.
+cOggDecoder* PlatformOpenOgg(const char* path, int& result) { return OpenVorbisFile(path, result); }
+int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
 
 namespace {
 

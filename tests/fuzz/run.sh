@@ -64,8 +64,8 @@ for target in "${targets[@]}"; do
       asan=fast_unwind_on_malloc=0
       ;;
     sounds)
-      build fuzz_sounds "audio/mixer.cpp tests/support/files.cpp tests/fuzz/fuzz_sounds.cpp" \
-        "audio/mixer.h tests/support/files.h" "${sanitize[@]}" $(pkg-config --cflags --libs vorbisfile sdl)
+      build fuzz_sounds "audio/mixer.cpp audio/limiter.cpp audio/ogg_vorbisfile.cpp tests/support/files.cpp
+        tests/fuzz/fuzz_sounds.cpp" "audio/*.h tests/support/files.h" "${sanitize[@]}" $(pkg-config --cflags --libs vorbisfile sdl)
       seeds=$out/seeds/sounds
       # A second of mixing takes well under a second; much longer is a hang.
       args=(-max_len=16384 -timeout=5)
