@@ -269,7 +269,9 @@ TEST_F(GameTest, NotesFollowAChain) {
     Sound note = DecodeOgg(std::string(GLOWCHAIN_GAME_DIR) + "/data/scale/01.ogg");
     ASSERT_TRUE(note.decoded);
     double want = Fundamental(note.mono, note.rate);
-    double heard = Fundamental(left, 44100, first);
+    // Within the first 63 ms: notes are spaced 100 ms apart in game time, but the
+    // device's 23 ms buffers can bring the next one closer in the output.
+    double heard = Fundamental(left, 44100, first, 1536);
     ASSERT_GT(want, 0);
     EXPECT_NEAR(heard / want, 1.0, 0.03) << "heard " << heard << " Hz, the first note is " << want << " Hz";
 }

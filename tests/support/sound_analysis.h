@@ -109,8 +109,8 @@ inline std::vector<int16_t> ReadRawStereo(const std::string& path) {
 
 // The fundamental of a tone from the autocorrelation of a window starting 20 ms
 // after the strike at `from`: the shortest period that correlates nearly as well as the best one.
-inline double Fundamental(const std::vector<float>& x, long rate, size_t from = 0) {
-    const size_t start = from + size_t(rate * 0.02), window = 4096;
+inline double Fundamental(const std::vector<float>& x, long rate, size_t from = 0, size_t window = 4096) {
+    const size_t start = from + size_t(rate * 0.02);
     const int minLag = int(rate / 3000), maxLag = int(rate / 120);
     if (x.size() < start + window + maxLag) return 0;
     std::vector<double> r(maxLag + 2, 0);
