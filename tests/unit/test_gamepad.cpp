@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "app/gamepad.h"
 #include "app/input.h"
+#include "app/platform.h"
 #include "app/shell.h"
 #include "game/world.h"
 
@@ -225,6 +227,23 @@ TEST_F(PadInput, ButtonsAndAPadThatGoesAway) {
     EXPECT_FALSE(WasChainHeld());
     EXPECT_FALSE(IsConfirmClicked());
     EXPECT_FALSE(IsPausePressed());
+}
+
+}  // namespace
+
+namespace {
+
+// The compatibility layer's hint is ours to give only while the player has not.
+TEST(PadPlatform, AsksForTheControllerLayoutUnlessThePlayerChose) {
+    const char* name = "SDL12COMPAT_USE_GAME_CONTROLLERS";
+    unsetenv(name);
+    PlatformPreparePads();
+    ASSERT_NE(getenv(name), nullptr);
+    EXPECT_STREQ(getenv(name), "1");
+    setenv(name, "0", 1);
+    PlatformPreparePads();
+    EXPECT_STREQ(getenv(name), "0");
+    unsetenv(name);
 }
 
 }  // namespace
