@@ -163,8 +163,8 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
     before = game.Screenshot();
     game.HoldKey("d", 1200ms);
     after = game.Screenshot();
-    EXPECT_GT(ShipPixels(after, 250, 240, 1024, 296) - ShipPixels(before, 250, 240, 1024, 296), 150)
-        << "D should move the ship away from the left wall";
+    const double from = ShipX(before, 240, 296), to = ShipX(after, 240, 296);
+    EXPECT_GT(to - from, 150) << "D should move the ship right, from x " << from << " to " << to;
 
     game.HoldKey("Escape", 400ms);
     EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();

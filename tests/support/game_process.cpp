@@ -85,14 +85,25 @@ double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, in
     return n ? sum / n : 0.0;
 }
 
+static bool IsShipColour(const unsigned char* p) { return p[1] >= 224 && p[2] >= 200 && p[0] >= 100 && p[0] < 232; }
+
 int ShipPixels(const Image& shot, int x0, int y0, int x1, int y1) {
     int count = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = shot.At(x, y);
-            if (p[1] >= 224 && p[2] >= 200 && p[0] >= 100 && p[0] < 232) ++count;
-        }
+        for (int x = x0; x < x1; ++x) count += IsShipColour(shot.At(x, y));
     return count;
+}
+
+double ShipX(const Image& shot, int y0, int y1) {
+    double sum = 0;
+    long count = 0;
+    for (int y = y0; y < y1 && y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (IsShipColour(shot.At(x, y))) {
+                sum += x;
+                ++count;
+            }
+    return count > 0 ? sum / count : -1.0;
 }
 
 GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv,
