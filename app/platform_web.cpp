@@ -1,5 +1,6 @@
-// The web side of the platform seam: stb_image, stb_vorbis, and the keys of
-// emscripten's SDL turned into the SDL 1.2 codes the game asks for.
+// The web side of the platform seam: stb_image, stb_vorbis, the keys of
+// emscripten's SDL turned into the SDL 1.2 codes the game asks for, and the
+// browser's Gamepad API.
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -70,7 +71,12 @@ void SetWindowIdentity() {}
 // right trigger (0..1), then A, Start, right shoulder, d-pad up, down, left,
 // right (0 or 1). Returns 0 without such a pad.
 EM_JS(int, ReadStandardPad, (float* out), {
-    var pads = navigator.getGamepads ? navigator.getGamepads() : null;
+    var pads = null;
+    try {
+        pads = navigator.getGamepads ? navigator.getGamepads() : null;
+    } catch (e) {
+        return 0;  // a page not allowed to see pads
+    }
     if (!pads) return 0;
     for (var i = 0; i < pads.length; ++i) {
         var pad = pads[i];
