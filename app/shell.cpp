@@ -13,6 +13,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/pause.h"
+#include "app/platform.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
@@ -94,9 +95,11 @@ void StartUp(const sResolution* window) {
     gDebugLog.Print("ait:") << 10 << std::endl;
 
     DrawStraightIntoWindow();
+    PlatformPreparePads();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::cout << "EROREROC OCK" << std::endl;
     }
+    PlatformOpenPad();
 
     InitAudio();
     StartMusic();
@@ -136,6 +139,8 @@ bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
     if (IsKeyDown(27)) gQuit = true;
+    // Start works as P does.
+    if (IsPausePressed()) TogglePause();
     RunPausableFrame(SDL_GetTicks());
     SDL_GL_SwapBuffers();
     return !gQuit;

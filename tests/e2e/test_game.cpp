@@ -17,15 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
-    double sum = 0;
-    long n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++n)
-            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
-    return n ? sum / n : 0.0;
-}
-
 void WriteRandomBytes(const std::string& path, unsigned seed) {
     std::mt19937 rng(seed);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -106,15 +97,7 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     game->HoldKey("d", 1000ms);
     std::this_thread::sleep_for(200ms);
     Image after = game->Screenshot();
-    auto shipPixels = [](const Image& shot) {
-        int count = 0;
-        for (int y = 240; y < 296; ++y)
-            for (int x = 660; x < 1024; ++x) {
-                const unsigned char* p = shot.At(x, y);
-                if (p[1] >= 224 && p[2] >= 200 && p[0] >= 100 && p[0] < 232) ++count;
-            }
-        return count;
-    };
+    auto shipPixels = [](const Image& shot) { return ShipPixels(shot, 660, 240, 1024, 296); };
     EXPECT_GT(shipPixels(after) - shipPixels(before), 150) << "the ship should have moved right";
 
     // Play has replaced the splash, and the caption band changed from one hint to the next.

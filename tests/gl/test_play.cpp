@@ -71,8 +71,14 @@ protected:
         gEndCaptionShown = false;
         gQuit = false;
         gElapsedMs = 1000;
+        gPad = gPrevPad = sPadInput{};
+        gAimByPad = false;
         Input(false, 900, 700);
         Input(false, 900, 700);
+    }
+    void TearDown() override {
+        gPad = gPrevPad = sPadInput{};
+        gAimByPad = false;
     }
 
     // One input snapshot; the pointer is given in playfield units (the window is 1024 by 768).
@@ -542,6 +548,35 @@ TEST_F(PlayTest, AimFollowsTheMouse) {
     EXPECT_EQ(gWorld.aim.pos.y, 768.0f);
 }
 
+// The pad as a player uses it: the right stick sweeps the aim along a row of
+// enemies with the trigger held, and letting the trigger go launches.
+TEST_F(PlayTest, TheRightStickSweepsARowWithTheTriggerHeld) {
+    PutEnemy(1, Vec2f(300, 300));
+    PutEnemy(1, Vec2f(500, 300));
+    PutEnemy(2, Vec2f(700, 300));
+    PutEnemy(2, Vec2f(500, 600));  // off the row
+    Input(false, 150, 300);
+    TakePadSnapshot(sPadState{}, true);
+    Frames(1);  // the aim starts under the pointer
+    sPadState pad;
+    pad.rightX = 1;
+    pad.rightTrigger = 1;
+    std::string out;
+    while (gWorld.aim.pos.x < 800) {
+        TakePadSnapshot(pad, false);
+        out += Frames(1);
+        ASSERT_LT(gElapsedMs, 10000) << "the aim did not cross the row";
+    }
+    EXPECT_FLOAT_EQ(gWorld.aim.pos.y, 300);
+    EXPECT_EQ(Count(out, "collision\n"), 3);
+    EXPECT_EQ(gWorld.enemies[3].chainOrder, 0);
+    TakePadSnapshot(sPadState{}, false);
+    out = Frames(1);
+    EXPECT_EQ(Count(out, " is shot\n"), 3) << out;
+    EXPECT_NE(out.find("enemy nr:2 in select chain 3 is shot"), std::string::npos) << out;
+    EXPECT_EQ(gWorld.projectilesInUse, 3);
+}
+
 TEST(ArenaHelpers, OutsideOnlyAWholeMarginBeyondAnEdge) {
     EXPECT_TRUE(OutsideArena(Vec2f(-5, 100), 4));
     EXPECT_FALSE(OutsideArena(Vec2f(-5, 100), 5));
@@ -601,7 +636,10 @@ protected:
         ResetFrameClock();
         Passes(1, 0);
     }
-    void TearDown() override { SetPaused(false); }
+    void TearDown() override {
+        SetPaused(false);
+        PlayTest::TearDown();
+    }
 
     // Runs passes step milliseconds apart with the current input; what they printed.
     std::string Passes(int count, unsigned step) {
@@ -675,20 +713,29 @@ TEST_F(PauseTest, NothingMovesWhilePausedAndTheFirstDeltaAfterIsNormal) {
 // Held through the pause, the chain is the player's to fire after it; let go
 // while paused, it fires nothing, then or later.
 TEST_F(PauseTest, AReleaseWhilePausedLaunchesNothing) {
+    for (bool byPad : {false, true})
     for (bool releasedWhilePaused : {true, false}) {
+        SCOPED_TRACE(byPad ? "the pad's trigger" : "the mouse button");
         SCOPED_TRACE(releasedWhilePaused ? "released while paused" : "held through the pause");
+        // The chain held with the mouse button or the pad's trigger, the aim at (x, y).
+        auto hold = [&](bool held, float x, float y) {
+            Input(held && !byPad, x, y);
+            sPadState pad;
+            pad.rightTrigger = held && byPad ? 1.0f : 0.0f;
+            TakePadSnapshot(pad, true);
+        };
         gWorld.enemiesInUse = gWorld.projectilesInUse = 0;
         gRocketPending = 0;
         PutEnemy(1, Vec2f(300, 300));
         PutEnemy(1, Vec2f(600, 300));
-        Input(true, 300, 300);
+        hold(true, 300, 300);
         Passes(1, 16);
         TogglePause();
         Passes(1, 16);
         // The aim reaches the second enemy while paused: the chain does not grow.
-        Input(true, 600, 300);
+        hold(true, 600, 300);
         EXPECT_EQ(Passes(2, 500), "");
-        if (releasedWhilePaused) Input(false, 900, 700);
+        if (releasedWhilePaused) hold(false, 900, 700);
         Passes(2, 500);
         TogglePause();
         if (releasedWhilePaused) {
@@ -700,7 +747,7 @@ TEST_F(PauseTest, AReleaseWhilePausedLaunchesNothing) {
             EXPECT_TRUE(gWorld.enemies[0].selectable);
         } else {
             EXPECT_EQ(Count(Passes(1, 16), "collision\n"), 1);  // taken once play runs again
-            Input(false, 900, 700);
+            hold(false, 900, 700);
             EXPECT_EQ(Count(Passes(1, 16), " is shot\n"), 2);
             EXPECT_EQ(gWorld.projectilesInUse, 2);
         }

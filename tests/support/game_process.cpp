@@ -76,6 +76,36 @@ double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
     return all ? static_cast<double>(lit) / all : 0.0;
 }
 
+double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n)
+            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
+    return n ? sum / n : 0.0;
+}
+
+static bool IsShipColour(const unsigned char* p) { return p[1] >= 224 && p[2] >= 200 && p[0] >= 100 && p[0] < 232; }
+
+int ShipPixels(const Image& shot, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) count += IsShipColour(shot.At(x, y));
+    return count;
+}
+
+double ShipX(const Image& shot, int y0, int y1) {
+    double sum = 0;
+    long count = 0;
+    for (int y = y0; y < y1 && y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (IsShipColour(shot.At(x, y))) {
+                sum += x;
+                ++count;
+            }
+    return count > 0 ? sum / count : -1.0;
+}
+
 GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv,
                          const std::vector<std::string>& command)
     : dir_(dir) {

@@ -33,6 +33,12 @@ std::vector<std::string> FirstLines(const std::string& text, size_t n);
 
 // Share of pixels in a region (x0..x1, y0..y1, ends excluded) that are not (nearly) black.
 double LitShare(const Image& img, int x0, int y0, int x1, int y1);
+// Mean difference per pixel and colour channel of two pictures in a region.
+double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1);
+// Pixels of the ship's mint colour in a region; a spawn's glow is blue, not mint.
+int ShipPixels(const Image& shot, int x0, int y0, int x1, int y1);
+// Mean x of the ship's pixels in rows y0..y1, or -1 where there are none.
+double ShipX(const Image& shot, int y0, int y1);
 
 class GameProcess {
 public:

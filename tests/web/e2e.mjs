@@ -1,7 +1,8 @@
 // The web build end to end in headless Chromium: the page loads, a click
 // starts the game with sound, the splash shows, a click starts play, D moves
-// the ship, a sweep builds a chain and launches, the audio callback makes
-// sound, Escape ends the game with the end panel, and the console stays clean.
+// the ship, a sweep builds a chain and launches, a gamepad's stick moves the
+// ship and its trigger chains, the audio callback makes sound, Escape ends the
+// game with the end panel, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
 import { captureConsole, launch, screenshot, serve, sleep, waitForLine } from './harness.mjs';
 
@@ -91,6 +92,53 @@ function instrumentPage() {
   });
 }
 
+// A scripted pad in the standard mapping in place of the browser's (none here):
+// the test sets window.__pad's axes and buttons. Runs before the page's scripts.
+function scriptedPad() {
+  const pad = { axes: [0, 0, 0, 0], buttons: [] };
+  for (let i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, touched: false, value: 0 });
+  window.__pad = pad;
+  Object.defineProperty(navigator, 'getGamepads', {
+    configurable: true,
+    value: () => [{
+      id: 'Scripted pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+      timestamp: performance.now(), axes: pad.axes.slice(), buttons: pad.buttons.map((b) => ({ ...b })),
+    }],
+  });
+}
+
+// Sets the pad's sticks (left x, y, right x, y; y down) and right trigger.
+function setPad(page, axes, trigger = 0) {
+  return page.evaluate((a, t) => {
+    window.__pad.axes = a;
+    window.__pad.buttons[7] = { pressed: t > 0.5, touched: t > 0, value: t };
+  }, axes, trigger);
+}
+
+const countLines = (log, text) => log.lines.filter((l) => l.includes(text)).length;
+
+// Holds the pad's trigger and sweeps the aim over the arena with the right
+// stick, row by row, until the console shows text once more than it did (up to
+// a minute); the trigger stays down.
+async function padSweepUntil(page, log, text) {
+  const seen = countLines(log, text);
+  const end = Date.now() + 60000;
+  const push = async (x, y, ms) => {
+    await setPad(page, [0, 0, x, y], 1);
+    for (const until = Date.now() + ms; Date.now() < until;) {
+      await frames(page, 1);
+      if (countLines(log, text) > seen) return true;
+    }
+    return false;
+  };
+  while (Date.now() < end) {
+    if (await push(-1, -1, 1500)) return true;  // the top-left corner
+    for (let row = 0; row < 9; ++row)
+      if (await push(row % 2 ? -1 : 1, 0, 1100) || await push(0, 0.6, 300)) return true;
+  }
+  return false;
+}
+
 // Waits until the game has drawn count more frames (at least ms as well): the
 // game reads input once a frame, and software WebGL on a loaded machine can
 // take longer per frame than a quick press lasts.
@@ -129,6 +177,7 @@ try {
   const page = await browser.newPage();
   const log = captureConsole(page);
   await page.evaluateOnNewDocument(instrumentPage);
+  await page.evaluateOnNewDocument(scriptedPad);
 
   await page.goto(`${server.url}glowchain.html`);
   await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
@@ -185,6 +234,25 @@ try {
   // A sweep with the button held takes enemies into a chain; the release launches.
   check(await sweepUntil(page, log, 'collision'), 'a sweep prints "collision"');
   check(await waitForLine(log, ' in select chain ', 10000), 'the release prints the launch lines');
+
+  // The pad's left stick flies the ship back left.
+  const beforeStick = await screenshot(page);
+  await setPad(page, [-1, 0, 0, 0]);
+  await frames(page, 4, 1000);
+  await setPad(page, [0, 0, 0, 0]);
+  await frames(page, 2);
+  const afterStick = await screenshot(page);
+  const stickFrom = shipX(beforeStick), stickTo = shipX(afterStick);
+  check(stickFrom - stickTo > 20, 'the left stick moves the ship left',
+    `ship from x ${stickFrom.toFixed(0)} to ${stickTo.toFixed(0)}`);
+
+  // The right stick with the trigger held takes enemies; letting go launches.
+  const launched = countLines(log, ' in select chain ');
+  check(await padSweepUntil(page, log, 'collision'), 'a sweep with the right stick and the trigger prints "collision"');
+  await setPad(page, [0, 0, 0, 0], 0);
+  const end = Date.now() + 10000;
+  while (countLines(log, ' in select chain ') <= launched && Date.now() < end) await sleep(50);
+  check(countLines(log, ' in select chain ') > launched, "letting go of the trigger prints the launch lines");
 
   const audio = await page.evaluate(() => window.__audio);
   check(audio.buffers > 10 && audio.peak > 0.01, 'the audio callback makes sound',
