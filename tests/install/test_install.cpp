@@ -293,8 +293,12 @@ TEST_F(Package, ControlFieldsNameTheGameAndTheLibrariesItRunsOn) {
         EXPECT_NE(contents.find(file + "\n"), std::string::npos) << file;
 }
 
+// A lintian that is missing or cannot read the package exits with a status of
+// its own: only 0 is a pass.
 TEST_F(Package, LintianFindsNoErrors) {
-    std::string out = Shell("lintian " + deb_ + " 2>&1");
+    int status = -1;
+    std::string out = Shell("lintian --fail-on error " + deb_ + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("\nE: "), std::string::npos) << out;
     EXPECT_NE(out.rfind("E: ", 0), 0u) << out;
 }

@@ -34,6 +34,19 @@ std::vector<std::string> FirstLines(const std::string& text, size_t n);
 // Share of pixels in a region (x0..x1, y0..y1, ends excluded) that are not (nearly) black.
 double LitShare(const Image& img, int x0, int y0, int x1, int y1);
 
+// A caption's own pixels where the caption queue shows them in a 1024 by 768
+// window: the image spans the width and rows 128 to 896, of which the rows
+// above 768 show. Only opaque pixels amid opaque ones of nearly their colour
+// are taken, so that scaling and filtering leave them as they are.
+struct CaptionPixel {
+    int x, y;
+    unsigned char rgb[3];
+};
+std::vector<CaptionPixel> CaptionPixels(const std::string& imagePath);
+// Share of the pixels that the screenshot shows at least as bright as the
+// caption in every channel: the caption adds its light over the picture.
+double ShareShown(const Image& shot, const std::vector<CaptionPixel>& pixels);
+
 class GameProcess {
 public:
     // Starts the game in dir; extraEnv holds NAME=VALUE pairs. command is the
