@@ -3,11 +3,11 @@
 // the ship, a sweep builds a chain and launches, the audio callback makes
 // sound, Escape ends the game with the end panel, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
-import { captureConsole, launch, screenshot, serve, sleep, waitForLine } from './harness.mjs';
+import { captionPixels, captureConsole, launch, screenshot, serve, shareShown, sleep, waitForLine } from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder) {
-  console.error('usage: node e2e.mjs BUILD_WEB_FOLDER');
+const [folder, gameFolder] = process.argv.slice(2);
+if (!folder || !gameFolder) {
+  console.error('usage: node e2e.mjs BUILD_WEB_FOLDER GAME_FOLDER');
   process.exit(2);
 }
 
@@ -156,7 +156,9 @@ try {
   const splashLit = litShare(splash, 0, 0, 1024, 768);
   check(splashLit > 0.3, 'the splash screen shows', `lit share ${splashLit.toFixed(2)}`);
 
-  // A click on the splash starts play: the picture changes and the caption band moves on.
+  // A click on the splash starts play: the picture changes and the tutorial
+  // shows its hints one after another, each by its own pixels: about 1.5 s
+  // after the click the first (0.5 to 4 s), about 5 s after it the second (4.5 to 8 s).
   await page.mouse.move(900, 700);
   const playClickAt = Date.now();
   await page.mouse.down();
@@ -167,7 +169,13 @@ try {
   await sleep(3700);
   const second = await screenshot(page);
   check(meanDifference(splash, first, 0, 0, 1024, 768) > 10, 'a click starts play');
-  check(meanDifference(first, second, 0, 128, 1024, 768) > 2, 'the tutorial captions follow each other');
+  const wasd = captionPixels(`${gameFolder}/data/Text TutorialWASD.png`);
+  const drag = captionPixels(`${gameFolder}/data/Text TutorialDrag.png`);
+  const shares = [shareShown(first, wasd), shareShown(first, drag), shareShown(second, drag), shareShown(second, wasd)];
+  check(wasd.length > 1000 && drag.length > 1000, 'the tutorial images have pixels of their own',
+    `${wasd.length} and ${drag.length}`);
+  check(shares[0] > 0.9 && shares[1] < 0.5 && shares[2] > 0.9 && shares[3] < 0.5,
+    'the tutorial hints follow each other', `shown shares ${shares.map((v) => v.toFixed(2)).join(', ')}`);
 
   // The ship starts at (500, 500), window row 268. Once the tutorial captions
   // (over the same rows) are gone, hold D and it travels right.

@@ -2,6 +2,7 @@
 // Debian's Chromium driven headless through puppeteer-core, console capture
 // and screenshots decoded to pixels.
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
@@ -29,7 +30,8 @@ export function serve(folder) {
   });
 }
 
-export async function launch() {
+// extraArgs: more Chromium switches.
+export async function launch(extraArgs = []) {
   return puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
@@ -39,6 +41,7 @@ export async function launch() {
       '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',  // software WebGL
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
       '--disable-dev-shm-usage',
+      ...extraArgs,
     ],
   });
 }
@@ -67,7 +70,7 @@ export async function waitForLine(log, text, ms) {
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as
-// { width, height, at(x, y) -> [r, g, b] }.
+// { width, height, at(x, y) -> [r, g, b], alpha(x, y) }.
 export function decodePng(buf) {
   let pos = 8, width = 0, height = 0, colourType = 0;
   const idat = [];
@@ -107,7 +110,49 @@ export function decodePng(buf) {
       px[y * stride + i] = v & 255;
     }
   }
-  return { width, height, at: (x, y) => px.subarray((y * width + x) * bpp, (y * width + x) * bpp + 3) };
+  return {
+    width, height,
+    at: (x, y) => px.subarray((y * width + x) * bpp, (y * width + x) * bpp + 3),
+    alpha: (x, y) => (bpp === 4 ? px[(y * width + x) * 4 + 3] : 255),
+  };
+}
+
+// A caption's own pixels where the caption queue shows them in a 1024 by 768
+// canvas: the image spans the width and rows 128 to 896, of which the rows
+// above 768 show. Only opaque pixels amid opaque ones of nearly their colour
+// are taken, so that scaling and filtering leave them as they are.
+export function captionPixels(file) {
+  const img = decodePng(readFileSync(file));
+  const pixels = [], margin = 3;
+  for (let row = 128; row < 768; ++row) {
+    const y = Math.floor((row - 128) * img.height / 768);
+    for (let col = 0; col < 1024; ++col) {
+      const x = Math.floor(col * img.width / 1024);
+      if (x < margin || y < margin || x >= img.width - margin || y >= img.height - margin) continue;
+      const centre = img.at(x, y);
+      let uniform = true;
+      for (let dy = -margin; dy <= margin && uniform; ++dy)
+        for (let dx = -margin; dx <= margin && uniform; ++dx) {
+          const p = img.at(x + dx, y + dy);
+          uniform = img.alpha(x + dx, y + dy) >= 250 && Math.abs(p[0] - centre[0]) <= 12 &&
+            Math.abs(p[1] - centre[1]) <= 12 && Math.abs(p[2] - centre[2]) <= 12;
+        }
+      if (uniform) pixels.push([col, row, centre[0], centre[1], centre[2]]);
+    }
+  }
+  return pixels;
+}
+
+// Share of the caption's pixels that the screenshot shows at least as bright in
+// every channel: the caption adds its light over the picture.
+export function shareShown(shot, pixels) {
+  if (pixels.length === 0 || shot.width < 1024 || shot.height < 768) return 0;
+  let shown = 0;
+  for (const [x, y, r, g, b] of pixels) {
+    const p = shot.at(x, y);
+    if (p[0] + 24 >= r && p[1] + 24 >= g && p[2] + 24 >= b) shown++;
+  }
+  return shown / pixels.length;
 }
 
 export async function screenshot(page) {
