@@ -160,7 +160,7 @@ TEST_F(Install, PutsTheGameItsDataAndItsDesktopFilesUnderThePrefix) {
     EXPECT_EQ(FilesBelow(p / "share/glowchain"), expected);
     EXPECT_TRUE(data.count("Icon.png") && data.count("splash.png") && data.count("part1.ogg"));
 
-    for (int size : {16, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) {
         std::string name = std::to_string(size) + "x" + std::to_string(size);
         EXPECT_EQ(PngSize(p / "share/icons/hicolor" / name / "apps" / (kAppId + ".png")),
                   std::make_pair(size, size))
