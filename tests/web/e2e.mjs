@@ -157,25 +157,39 @@ try {
   check(splashLit > 0.3, 'the splash screen shows', `lit share ${splashLit.toFixed(2)}`);
 
   // A click on the splash starts play: the picture changes and the tutorial
-  // shows its hints one after another, each by its own pixels: about 1.5 s
-  // after the click the first (0.5 to 4 s), about 5 s after it the second (4.5 to 8 s).
+  // shows its hints one after another, each recognised by its own pixels: the
+  // first from 0.5 to 4 s after the click, the second from 4.5 to 8 s (opaque
+  // until a second before each ends). Screenshots are taken until each shows.
+  const wasd = captionPixels(`${gameFolder}/data/Text TutorialWASD.png`);
+  const drag = captionPixels(`${gameFolder}/data/Text TutorialDrag.png`);
+  check(wasd.length > 1000 && drag.length > 1000, 'the tutorial images have pixels of their own',
+    `${wasd.length} and ${drag.length}`);
   await page.mouse.move(900, 700);
   const playClickAt = Date.now();
   await page.mouse.down();
   await frames(page, 2, 200);
   await page.mouse.up();
-  await sleep(1500);
+  await sleep(1000);
   const first = await screenshot(page);
-  await sleep(3700);
-  const second = await screenshot(page);
   check(meanDifference(splash, first, 0, 0, 1024, 768) > 10, 'a click starts play');
-  const wasd = captionPixels(`${gameFolder}/data/Text TutorialWASD.png`);
-  const drag = captionPixels(`${gameFolder}/data/Text TutorialDrag.png`);
-  const shares = [shareShown(first, wasd), shareShown(first, drag), shareShown(second, drag), shareShown(second, wasd)];
-  check(wasd.length > 1000 && drag.length > 1000, 'the tutorial images have pixels of their own',
-    `${wasd.length} and ${drag.length}`);
-  check(shares[0] > 0.9 && shares[1] < 0.5 && shares[2] > 0.9 && shares[3] < 0.5,
-    'the tutorial hints follow each other', `shown shares ${shares.map((v) => v.toFixed(2)).join(', ')}`);
+  // The best [shown, other shown] until the caption shows alone, or until the
+  // time is up; from shot first, if given (a screenshot takes a second or more here).
+  const watchCaption = async (shown, other, until, shot = null) => {
+    let best = [0, 1];
+    do {
+      shot = shot || await screenshot(page);
+      const shares = [shareShown(shot, shown), shareShown(shot, other)];
+      if (shares[0] - shares[1] > best[0] - best[1]) best = shares;
+      if (best[0] > 0.9 && best[1] < 0.5) break;
+      shot = null;
+      await sleep(100);
+    } while (Date.now() < until);
+    return best;
+  };
+  const hint1 = await watchCaption(wasd, drag, playClickAt + 4000, first);
+  const hint2 = await watchCaption(drag, wasd, playClickAt + 9000);
+  check(hint1[0] > 0.9 && hint1[1] < 0.5 && hint2[0] > 0.9 && hint2[1] < 0.5, 'the tutorial hints follow each other',
+    `shown shares ${[...hint1, ...hint2].map((v) => v.toFixed(2)).join(', ')}`);
 
   // The ship starts at (500, 500), window row 268. Once the tutorial captions
   // (over the same rows) are gone, hold D and it travels right.
