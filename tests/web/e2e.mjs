@@ -3,19 +3,15 @@
 // the ship, a sweep builds a chain and launches, the audio callback makes
 // sound, Escape ends the game with the end panel, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
-import { captionPixels, captureConsole, launch, screenshot, serve, shareShown, sleep, waitForLine } from './harness.mjs';
+import {
+  captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
+  waitForLine,
+} from './harness.mjs';
 
 const [folder, gameFolder] = process.argv.slice(2);
 if (!folder || !gameFolder) {
   console.error('usage: node e2e.mjs BUILD_WEB_FOLDER GAME_FOLDER');
   process.exit(2);
-}
-
-let failures = 0;
-function check(ok, what, detail = '') {
-  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail ? ` (${detail})` : ''}`);
-  if (!ok) failures++;
-  return ok;
 }
 
 // Share of pixels that are not (nearly) black.
@@ -55,8 +51,7 @@ function shipX(img) {
   return n > 0 ? sum / n : NaN;
 }
 
-// Watches what reaches Web Audio and when frames are drawn; runs in the page
-// before its own scripts.
+// Watches what reaches Web Audio; runs in the page before its own scripts.
 function instrumentPage() {
   window.__audio = { buffers: 0, peak: 0, contexts: [] };
   const Context = window.AudioContext;
@@ -81,23 +76,6 @@ function instrumentPage() {
     }
     return start.apply(this, args);
   };
-  window.__frames = 0;
-  window.__firstFrameAt = 0;
-  const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => raf((time) => {
-    callback(time);
-    window.__frames++;
-    if (!window.__firstFrameAt) window.__firstFrameAt = performance.now();
-  });
-}
-
-// Waits until the game has drawn count more frames (at least ms as well): the
-// game reads input once a frame, and software WebGL on a loaded machine can
-// take longer per frame than a quick press lasts.
-async function frames(page, count, ms = 0) {
-  const start = await page.evaluate(() => window.__frames);
-  await sleep(ms);
-  await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
 }
 
 // Holds the button and sweeps the aim over the arena row by row until the
@@ -128,6 +106,7 @@ const browser = await launch();
 try {
   const page = await browser.newPage();
   const log = captureConsole(page);
+  await page.evaluateOnNewDocument(countFrames);
   await page.evaluateOnNewDocument(instrumentPage);
 
   await page.goto(`${server.url}glowchain.html`);
@@ -257,5 +236,6 @@ try {
   server.stop();
 }
 
+const failures = failureCount();
 console.log(failures === 0 ? 'web end-to-end: all checks passed' : `web end-to-end: ${failures} check(s) failed`);
 process.exit(failures === 0 ? 0 : 1);

@@ -69,6 +69,37 @@ export async function waitForLine(log, text, ms) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// One line per check, "ok" or "FAILED"; failureCount() says how many failed.
+let failures = 0;
+export function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail ? ` (${detail})` : ''}`);
+  if (!ok) failures++;
+  return ok;
+}
+export const failureCount = () => failures;
+
+// Counts the frames the page draws and notes when the first came; for
+// page.evaluateOnNewDocument, so that it runs before the page's own scripts.
+export function countFrames() {
+  window.__frames = 0;
+  window.__firstFrameAt = 0;
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => raf((time) => {
+    callback(time);
+    window.__frames++;
+    if (!window.__firstFrameAt) window.__firstFrameAt = performance.now();
+  });
+}
+
+// Waits until the game has drawn count more frames (at least ms as well): the
+// game reads input once a frame, and software WebGL on a loaded machine can
+// take longer per frame than a quick press lasts.
+export async function frames(page, count, ms = 0) {
+  const start = await page.evaluate(() => window.__frames);
+  await sleep(ms);
+  await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
+}
+
 // An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as
 // { width, height, at(x, y) -> [r, g, b], alpha(x, y) }.
 export function decodePng(buf) {

@@ -8,19 +8,14 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { captureConsole, launch, screenshot, serve, sleep, waitForLine } from './harness.mjs';
+import {
+  captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, sleep, waitForLine,
+} from './harness.mjs';
 
 const [buildFolder, webSource] = process.argv.slice(2);
 if (!buildFolder || !webSource) {
   console.error('usage: node offline.mjs BUILD_WEB_FOLDER WEB_SOURCE_FOLDER');
   process.exit(2);
-}
-
-let failures = 0;
-function check(ok, what, detail = '') {
-  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail ? ` (${detail})` : ''}`);
-  if (!ok) failures++;
-  return ok;
 }
 
 function meanDifference(a, b) {
@@ -31,26 +26,6 @@ function meanDifference(a, b) {
       sum += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
     }
   return sum / n;
-}
-
-// Counts drawn frames and notes the first; runs in the page before its own scripts.
-function instrumentPage() {
-  window.__frames = 0;
-  window.__firstFrameAt = 0;
-  const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => raf((time) => {
-    callback(time);
-    window.__frames++;
-    if (!window.__firstFrameAt) window.__firstFrameAt = performance.now();
-  });
-}
-
-// Waits until the game has drawn count more frames, and at least ms: input is
-// read once a frame, and software WebGL can be slower than a quick press.
-async function frames(page, count, ms = 0) {
-  const start = await page.evaluate(() => window.__frames);
-  await sleep(ms);
-  await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
 }
 
 // The page served from a folder of the test's own, so that it can be rebuilt.
@@ -114,7 +89,7 @@ const browser = await launch();
 try {
   const page = await browser.newPage();
   const log = captureConsole(page);
-  await page.evaluateOnNewDocument(instrumentPage);
+  await page.evaluateOnNewDocument(countFrames);
 
   // The first visit, from the server.
   const online = await startGame(page, log, false);
@@ -225,7 +200,7 @@ const away = await launch([`--host-resolver-rules=MAP glowchain.test 127.0.0.1`]
 try {
   const page = await away.newPage();
   const log = captureConsole(page);
-  await page.evaluateOnNewDocument(instrumentPage);
+  await page.evaluateOnNewDocument(countFrames);
   const port = new URL(server.url).port;
   await page.goto(`http://glowchain.test:${port}/glowchain.html`, { waitUntil: 'domcontentloaded' });
   await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
@@ -242,5 +217,6 @@ try {
   rmSync(site, { recursive: true, force: true });
 }
 
+const failures = failureCount();
 console.log(failures === 0 ? 'web offline: all checks passed' : `web offline: ${failures} check(s) failed`);
 process.exit(failures === 0 ? 0 : 1);
