@@ -46,9 +46,8 @@ add_dependencies(glowchain host_game_data)
 
 # Installable and playable offline: the app manifest with its two icons beside
 # the page, and the worker that caches them all, written from their digests.
-set(GLOWCHAIN_WEB_ICON ${GLOWCHAIN_HOST_BUILD}/icons/hicolor/@SIZE@x@SIZE@/apps/org.example.glowchain.png)
-string(REPLACE "@SIZE@" 192 GLOWCHAIN_WEB_ICON_192 ${GLOWCHAIN_WEB_ICON})
-string(REPLACE "@SIZE@" 512 GLOWCHAIN_WEB_ICON_512 ${GLOWCHAIN_WEB_ICON})
+set(GLOWCHAIN_WEB_ICON_192 ${GLOWCHAIN_HOST_BUILD}/icons/hicolor/192x192/apps/${GLOWCHAIN_APP_ID}.png)
+set(GLOWCHAIN_WEB_ICON_512 ${GLOWCHAIN_HOST_BUILD}/icons/hicolor/512x512/apps/${GLOWCHAIN_APP_ID}.png)
 set_property(TARGET glowchain APPEND PROPERTY LINK_DEPENDS
   "${CMAKE_SOURCE_DIR}/web/glowchain.webmanifest;${CMAKE_SOURCE_DIR}/web/offline-worker.js;${CMAKE_SOURCE_DIR}/web/offline.cmake")
 add_custom_command(TARGET glowchain POST_BUILD

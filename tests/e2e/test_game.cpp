@@ -212,8 +212,8 @@ TEST_F(GameTest, BrokenImagesAndSoundsDoNotStopTheGame) {
 }
 
 // Without a level list the definitions are read from the game folder itself,
-// and play stands still. The ones put there send waves of ten enemies from the
-// first frame, so a sweep over the whole arena would take some if it did not.
+// and play stands still. The ones put there send waves of ten or more enemies
+// from the first frame, so a sweep over the whole arena would take some if it did not.
 TEST_F(GameTest, WithoutALevelListTheWorldStaysFrozen) {
     namespace fs = std::filesystem;
     dir_ = MakeGameDir(true);
