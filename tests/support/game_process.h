@@ -40,6 +40,19 @@ int ShipPixels(const Image& shot, int x0, int y0, int x1, int y1);
 // Mean x of the ship's pixels in rows y0..y1, or -1 where there are none.
 double ShipX(const Image& shot, int y0, int y1);
 
+// A caption's own pixels where the caption queue shows them in a 1024 by 768
+// window: the image spans the width and rows 128 to 896, of which the rows
+// above 768 show. Only opaque pixels amid opaque ones of nearly their colour
+// are taken, so that scaling and filtering leave them as they are.
+struct CaptionPixel {
+    int x, y;
+    unsigned char rgb[3];
+};
+std::vector<CaptionPixel> CaptionPixels(const std::string& imagePath);
+// Share of the pixels that the screenshot shows at least as bright as the
+// caption in every channel: the caption adds its light over the picture.
+double ShareShown(const Image& shot, const std::vector<CaptionPixel>& pixels);
+
 class GameProcess {
 public:
     // Starts the game in dir; extraEnv holds NAME=VALUE pairs. command is the

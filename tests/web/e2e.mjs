@@ -4,19 +4,15 @@
 // ship and its trigger chains, the audio callback makes sound, Escape ends the
 // game with the end panel, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
-import { captureConsole, launch, screenshot, serve, sleep, waitForLine } from './harness.mjs';
+import {
+  captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
+  waitForLine,
+} from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder) {
-  console.error('usage: node e2e.mjs BUILD_WEB_FOLDER');
+const [folder, gameFolder] = process.argv.slice(2);
+if (!folder || !gameFolder) {
+  console.error('usage: node e2e.mjs BUILD_WEB_FOLDER GAME_FOLDER');
   process.exit(2);
-}
-
-let failures = 0;
-function check(ok, what, detail = '') {
-  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail ? ` (${detail})` : ''}`);
-  if (!ok) failures++;
-  return ok;
 }
 
 // Share of pixels that are not (nearly) black.
@@ -56,8 +52,7 @@ function shipX(img) {
   return n > 0 ? sum / n : NaN;
 }
 
-// Watches what reaches Web Audio and when frames are drawn; runs in the page
-// before its own scripts.
+// Watches what reaches Web Audio; runs in the page before its own scripts.
 function instrumentPage() {
   window.__audio = { buffers: 0, peak: 0, contexts: [] };
   const Context = window.AudioContext;
@@ -82,14 +77,6 @@ function instrumentPage() {
     }
     return start.apply(this, args);
   };
-  window.__frames = 0;
-  window.__firstFrameAt = 0;
-  const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => raf((time) => {
-    callback(time);
-    window.__frames++;
-    if (!window.__firstFrameAt) window.__firstFrameAt = performance.now();
-  });
 }
 
 // A scripted pad in the standard mapping in place of the browser's (none here):
@@ -139,15 +126,6 @@ async function padSweepUntil(page, log, text) {
   return false;
 }
 
-// Waits until the game has drawn count more frames (at least ms as well): the
-// game reads input once a frame, and software WebGL on a loaded machine can
-// take longer per frame than a quick press lasts.
-async function frames(page, count, ms = 0) {
-  const start = await page.evaluate(() => window.__frames);
-  await sleep(ms);
-  await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
-}
-
 // Holds the button and sweeps the aim over the arena row by row until the
 // console shows text (up to a minute).
 async function sweepUntil(page, log, text) {
@@ -176,6 +154,7 @@ const browser = await launch();
 try {
   const page = await browser.newPage();
   const log = captureConsole(page);
+  await page.evaluateOnNewDocument(countFrames);
   await page.evaluateOnNewDocument(instrumentPage);
   await page.evaluateOnNewDocument(scriptedPad);
 
@@ -205,18 +184,40 @@ try {
   const splashLit = litShare(splash, 0, 0, 1024, 768);
   check(splashLit > 0.3, 'the splash screen shows', `lit share ${splashLit.toFixed(2)}`);
 
-  // A click on the splash starts play: the picture changes and the caption band moves on.
+  // A click on the splash starts play: the picture changes and the tutorial
+  // shows its hints one after another, each recognised by its own pixels: the
+  // first from 0.5 to 4 s after the click, the second from 4.5 to 8 s (opaque
+  // until a second before each ends). Screenshots are taken until each shows.
+  const wasd = captionPixels(`${gameFolder}/data/Text TutorialWASD.png`);
+  const drag = captionPixels(`${gameFolder}/data/Text TutorialDrag.png`);
+  check(wasd.length > 1000 && drag.length > 1000, 'the tutorial images have pixels of their own',
+    `${wasd.length} and ${drag.length}`);
   await page.mouse.move(900, 700);
   const playClickAt = Date.now();
   await page.mouse.down();
   await frames(page, 2, 200);
   await page.mouse.up();
-  await sleep(1500);
+  await sleep(1000);
   const first = await screenshot(page);
-  await sleep(3700);
-  const second = await screenshot(page);
   check(meanDifference(splash, first, 0, 0, 1024, 768) > 10, 'a click starts play');
-  check(meanDifference(first, second, 0, 128, 1024, 768) > 2, 'the tutorial captions follow each other');
+  // The best [shown, other shown] until the caption shows alone, or until the
+  // time is up; from shot first, if given (a screenshot takes a second or more here).
+  const watchCaption = async (shown, other, until, shot = null) => {
+    let best = [0, 1];
+    do {
+      shot = shot || await screenshot(page);
+      const shares = [shareShown(shot, shown), shareShown(shot, other)];
+      if (shares[0] - shares[1] > best[0] - best[1]) best = shares;
+      if (best[0] > 0.9 && best[1] < 0.5) break;
+      shot = null;
+      await sleep(100);
+    } while (Date.now() < until);
+    return best;
+  };
+  const hint1 = await watchCaption(wasd, drag, playClickAt + 4000, first);
+  const hint2 = await watchCaption(drag, wasd, playClickAt + 9000);
+  check(hint1[0] > 0.9 && hint1[1] < 0.5 && hint2[0] > 0.9 && hint2[1] < 0.5, 'the tutorial hints follow each other',
+    `shown shares ${[...hint1, ...hint2].map((v) => v.toFixed(2)).join(', ')}`);
 
   // The ship starts at (500, 500), window row 268. Once the tutorial captions
   // (over the same rows) are gone, hold D and it travels right.
@@ -303,5 +304,6 @@ try {
   server.stop();
 }
 
+const failures = failureCount();
 console.log(failures === 0 ? 'web end-to-end: all checks passed' : `web end-to-end: ${failures} check(s) failed`);
 process.exit(failures === 0 ? 0 : 1);
