@@ -30,7 +30,8 @@ void sGameWorld::UpdateSpawns(bool ready) {
             if (spawn.waveTimer <= 0) {
                 spawn.waveTimer = RandomFrom(spawn.waveIntervalMin, spawn.waveIntervalRange);
                 const int count = RandomFrom(spawn.waveSizeMin, spawn.waveSizeRange);
-                for (int k = 0; k < AttemptsFor(count, enemies); ++k) {
+                const int attempts = AttemptsFor(count, enemies);
+                for (int k = 0; k < attempts; ++k) {
                     int slot = TakeSlot(enemiesInUse, static_cast<int>(enemies.size()), "ran out of enemies :(");
                     if (slot < 0) continue;
                     sEnemy& enemy = enemies[slot];
@@ -60,7 +61,8 @@ void sGameWorld::UpdateEnemies() {
         if (enemy.fireTimer <= 0) {
             enemy.fireTimer = RandomFrom(enemy.fireIntervalMin, enemy.fireIntervalRange);
             const int count = RandomFrom(enemy.burstMin, enemy.burstRange);
-            for (int k = 0; k < AttemptsFor(count, dangerDots); ++k) {
+            const int attempts = AttemptsFor(count, dangerDots);
+            for (int k = 0; k < attempts; ++k) {
                 int slot = TakeSlot(dangerDotsInUse, static_cast<int>(dangerDots.size()), "ran out of bullets :(");
                 if (slot < 0) continue;
                 sDangerDot& dot = dangerDots[slot];
