@@ -131,4 +131,9 @@ TEST(BrokenFiles, EachKindInEveryPlaceIsTakenForAMissingFile) {
         EXPECT_EQ(FirstLines(out, 3), kStartupLines) << out;
         EXPECT_EQ(Count(out, "OH SHIT. the devil fails:BACKDROP.PNG\n"), run.bad ? 1 : 0) << out;
     }
+    // The folders (4 GB sparse files among them) are kept only to look into a failure.
+    if (!HasFailure()) {
+        std::error_code ec;
+        for (GameRun& run : runs) fs::remove_all(run.dir, ec);
+    }
 }
