@@ -343,7 +343,7 @@ TEST_F(MixerTest, MissingOrBrokenFilesLeaveTheHandleEmptyAndPlayNothing) {
     // Other kinds of file fail at once, without blocking or reading a device.
     for (const BadFileKind& kind : BadFileKinds()) {
         if (kind.unreadableOnlyToOthers && RunningAsRoot()) continue;  // root reads it anyway
-        std::string path = dir_ + "/" + kind.name + ".ogg";
+        std::string path = TempDir() + "/sound.ogg";
         WriteFile(path, bytes);
         kind.make(path);
         cases.emplace_back(path, std::string(kind.name) == "dangling link" ? kMixerErrFileNotFound : kMixerErrFormat);
@@ -387,15 +387,17 @@ TEST_F(MixerTest, MissingOrBrokenFilesLeaveTheHandleEmptyAndPlayNothing) {
 // overwritten with what does not decode ends in silence. Nothing hangs.
 TEST_F(MixerTest, AStreamWhoseFileChangesWhilePlayingEndsAsAShortFileDoes) {
     const long kLength = 5 * 44100;  // noise, so that the file is far larger than one read ahead
+    const std::string noise = dir_ + "/noise.ogg";
+    std::srand(7);
+    ASSERT_TRUE(WriteOgg(noise, 44100, 2, kLength, [](long, int) {
+        return 0.5f * (static_cast<float>(std::rand() % 2001) / 1000.0f - 1.0f);
+    }));
+    const auto size = std::filesystem::file_size(noise);
     for (const char* what : {"cut to half", "cut to nothing", "overwritten with zeros"}) {
         SCOPED_TRACE(what);
         const bool loopsOn = std::string(what) == "cut to half";
-        std::string path = dir_ + "/" + what + ".ogg";
-        std::srand(7);
-        ASSERT_TRUE(WriteOgg(path, 44100, 2, kLength, [](long, int) {
-            return 0.5f * (static_cast<float>(std::rand() % 2001) / 1000.0f - 1.0f);
-        }));
-        const auto size = std::filesystem::file_size(path);
+        const std::string path = dir_ + "/" + what + ".ogg";
+        std::filesystem::copy_file(noise, path);
         MixerSound* stream = Load(path, true, kMixerLoop);
         ASSERT_NE(stream, nullptr);
         MixerChannel* channel = nullptr;

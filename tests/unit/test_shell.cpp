@@ -47,10 +47,9 @@ TEST(Resolution, ReadsTheFileAsWritten) {
 }
 
 TEST(Resolution, OtherKindsOfFileReadAsMissing) {
-    const std::string dir = TempDir();
     for (const BadFileKind& kind : BadFileKinds()) {
         if (kind.unreadableOnlyToOthers && RunningAsRoot()) continue;  // root reads it anyway
-        const std::string path = dir + "/" + kind.name;
+        const std::string path = TempDir() + "/resolution.vimt";
         WriteFile(path, "fullscreen:true:\nwidth:640\nheight:480\n");
         kind.make(path);
         sResolution res;

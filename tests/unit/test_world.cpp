@@ -203,11 +203,12 @@ TEST_F(World, NoLevelsStillSetsUpFromTheWorkingFolder) {
 // is read as a missing one; nothing blocks or throws.
 TEST_F(World, OtherKindsOfFileReadAsMissing) {
     WriteLevel("", 3);
+    int n = 0;
     for (const BadFileKind& kind : BadFileKinds()) {
         if (kind.unreadableOnlyToOthers && RunningAsRoot()) continue;  // root reads it anyway
         SCOPED_TRACE(kind.name);
-        const std::string list = std::string("whois ") + kind.name;
-        const std::string level = std::string("level ") + kind.name + "/";
+        const std::string list = "whois" + std::to_string(++n) + ".vimt";
+        const std::string level = "level" + std::to_string(n) + "/";
         WriteFile(list, "levels:1\nfolder:" + level + ":\ngoal:100\n");
         WriteLevel(level, 4);
         kind.make(list);
