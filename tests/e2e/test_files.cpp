@@ -29,6 +29,7 @@ std::string GameDirWith(const BadFileKind* kind) {
     std::string dir = MakeGameDir(true);
     fs::remove(dir + "/data");
     fs::create_directory(dir + "/data");
+    if (fs::is_symlink(dir + "/data")) std::abort();  // never replace the build's own files
     for (const auto& entry : fs::directory_iterator(fs::path(GLOWCHAIN_GAME_DIR) / "data")) {
         fs::create_symlink(entry.path(), fs::path(dir) / "data" / entry.path().filename());
     }
