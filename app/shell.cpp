@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/desktop.h"
 #include "app/display.h"
@@ -17,6 +17,7 @@
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
+#include "io/file_in.h"
 #include "render/framebuffer.h"
 
 int gWindowWidth = 1024;
@@ -41,8 +42,10 @@ void ReadResolution(std::istream& in, sResolution& res) {
 }
 
 void ReadResolutionFile(const std::string& path, sResolution& res) {
-    std::ifstream in(path);
-    if (in) ReadResolution(in, res);
+    std::string text;
+    if (!ReadFileWithin(path, kTextFileLimit, text)) return;
+    std::istringstream in(text);
+    ReadResolution(in, res);
 }
 
 unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw) {

@@ -9,6 +9,7 @@
 
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
+#include "io/file_in.h"
 
 namespace {
 
@@ -37,9 +38,10 @@ public:
 }  // namespace
 
 cOggDecoder* OpenStbVorbis(const char* path, int& result) {
-    FILE* file = std::fopen(path, "rb");
+    FileInResult why = FileInResult::kMissing;
+    FILE* file = OpenFileIn(path, kSoundFileLimit, &why);
     if (file == nullptr) {
-        result = kMixerErrFileNotFound;
+        result = why == FileInResult::kMissing ? kMixerErrFileNotFound : kMixerErrFormat;
         return nullptr;
     }
     std::unique_ptr<cStbVorbisDecoder> dec(new (std::nothrow) cStbVorbisDecoder);

@@ -6,6 +6,7 @@
 
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
+#include "io/file_in.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ public:
 }  // namespace
 
 cOggDecoder* OpenVorbisFile(const char* path, int& result) {
-    FILE* file = std::fopen(path, "rb");
+    FileInResult why = FileInResult::kMissing;
+    FILE* file = OpenFileIn(path, kSoundFileLimit, &why);
     if (file == nullptr) {
-        result = kMixerErrFileNotFound;
+        result = why == FileInResult::kMissing ? kMixerErrFileNotFound : kMixerErrFormat;
         return nullptr;
     }
     cVorbisFileDecoder* dec = new (std::nothrow) cVorbisFileDecoder;

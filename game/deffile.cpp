@@ -1,15 +1,17 @@
 // Loading game objects from their definition files in the level folder.
-#include <fstream>
 #include <istream>
+#include <sstream>
 
 #include "game/labels.h"
 #include "game/objects.h"
 #include "game/world.h"
+#include "io/file_in.h"
 
 void sGameObj::Load(const std::string& name) {
     fileName = name;  // first, so Reload works even after a failed load
-    std::ifstream in(gLevelFolder + name);
-    if (in.good()) {
+    std::string text;
+    if (ReadFileWithin(gLevelFolder + name, kTextFileLimit, text)) {
+        std::istringstream in(text);
         ReadEntry(in, size);
         ReadEntry(in, radius);
         ReadEntry(in, texture);

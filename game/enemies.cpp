@@ -1,10 +1,18 @@
 // Spawns releasing waves, enemies firing rings, danger dots hitting the ship.
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/frame.h"
 #include "game/world.h"
 
 static const float kTwoPi = 6.2831853f;
+
+// A wave or burst size from a definition file is tried at most once per slot of
+// its pool: more could never place anything, only repeat the pool's full line.
+template <typename T>
+static int AttemptsFor(int count, const std::vector<T>& pool) {
+    return std::min(count, static_cast<int>(pool.size()));
+}
 
 // A small random push, from -0.5 to 0.49.
 static float Nudge() { return static_cast<float>(std::rand() % 100 - 50) / 100.0f; }
@@ -22,7 +30,8 @@ void sGameWorld::UpdateSpawns(bool ready) {
             if (spawn.waveTimer <= 0) {
                 spawn.waveTimer = RandomFrom(spawn.waveIntervalMin, spawn.waveIntervalRange);
                 const int count = RandomFrom(spawn.waveSizeMin, spawn.waveSizeRange);
-                for (int k = 0; k < count; ++k) {
+                const int attempts = AttemptsFor(count, enemies);
+                for (int k = 0; k < attempts; ++k) {
                     int slot = TakeSlot(enemiesInUse, static_cast<int>(enemies.size()), "ran out of enemies :(");
                     if (slot < 0) continue;
                     sEnemy& enemy = enemies[slot];
@@ -52,7 +61,8 @@ void sGameWorld::UpdateEnemies() {
         if (enemy.fireTimer <= 0) {
             enemy.fireTimer = RandomFrom(enemy.fireIntervalMin, enemy.fireIntervalRange);
             const int count = RandomFrom(enemy.burstMin, enemy.burstRange);
-            for (int k = 0; k < count; ++k) {
+            const int attempts = AttemptsFor(count, dangerDots);
+            for (int k = 0; k < attempts; ++k) {
                 int slot = TakeSlot(dangerDotsInUse, static_cast<int>(dangerDots.size()), "ran out of bullets :(");
                 if (slot < 0) continue;
                 sDangerDot& dot = dangerDots[slot];

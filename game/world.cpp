@@ -2,9 +2,10 @@
 #include "game/world.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "game/labels.h"
+#include "io/file_in.h"
 
 sGameWorld gWorld;
 std::string gLevelFolder;
@@ -20,7 +21,9 @@ static void ReadLevelList(const std::string& path, std::vector<std::string>& fol
                           std::vector<int>& goals) {
     folders.clear();
     goals.clear();
-    std::ifstream in(path);
+    std::string text;
+    if (!ReadFileWithin(path, kTextFileLimit, text)) return;
+    std::istringstream in(text);
     int count = 0;
     ReadEntry(in, count);
     std::string folder;  // kept across entries: a short file repeats the last one read

@@ -56,7 +56,8 @@ void BuildMipChain(cImageDecoder& images, MipChain chain, const std::function<vo
 // (PNG or DDS); false for a missing file, another kind, or one that fails.
 bool ReadCheckedImageFile(const std::string& path, int maxSide, std::string& bytes, struct ImageClaim& claim,
                           bool& isPng);
-// Reads a whole file; false if it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Reads a whole image file whose sides may reach maxSide, through the checked
+// way in (io/file_in.h); false for anything that is not such a file.
+bool ReadImageFile(const std::string& path, int maxSide, std::string& bytes);
 // GL_MAX_TEXTURE_SIZE, asked once.
 int MaxTextureSide();

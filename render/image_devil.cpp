@@ -25,7 +25,7 @@ public:
         // leaves what a missing one leaves.
         std::string extension = GetExtension(path);
         std::string bytes;
-        if ((extension != "PNG" && extension != "DDS") || !ReadWholeFile(path, bytes)) {
+        if ((extension != "PNG" && extension != "DDS") || !ReadImageFile(path, MaxTextureSide(), bytes)) {
             DecodeNothing();
             return false;
         }

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
+#include "io/file_in.h"
 #include "render/image_check.h"
 #include "render/image_decoder.h"
 #include "render/texture.h"
@@ -61,17 +60,14 @@ bool ReadCheckedImageFile(const std::string& path, int maxSide, std::string& byt
                           bool& isPng) {
     std::string extension = GetExtension(path);
     isPng = extension == "PNG";
-    if ((!isPng && extension != "DDS") || !ReadWholeFile(path, bytes)) return false;
+    if ((!isPng && extension != "DDS") || !ReadImageFile(path, maxSide, bytes)) return false;
     claim = CheckImage(isPng ? ImageFormat::kPng : ImageFormat::kDds,
                        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), maxSide);
     return claim.ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+bool ReadImageFile(const std::string& path, int maxSide, std::string& bytes) {
+    return ReadFileWithin(path, ImageFileLimit(maxSide), bytes);
 }
 
 int MaxTextureSide() {

@@ -9,7 +9,7 @@
 
 bool ReadSmallPng(const std::string& name, int maxSide, sRgbaImage& image) {
     std::string bytes;
-    if (!ReadWholeFile(FindFileIgnoringCase(name), bytes)) return false;
+    if (!ReadImageFile(FindFileIgnoringCase(name), maxSide, bytes)) return false;
 
     // The same checks and load as the texture cache's, with the icon's own size limit.
     InitImageLibrary();

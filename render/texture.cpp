@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "app/platform.h"
 #include "app/shell.h"
+#include "io/file_in.h"
 #include "render/draw.h"
 #include "render/image_decoder.h"
 
@@ -127,9 +128,12 @@ std::string ReadCubeValue(std::istream& in) {
     return colon == std::string::npos ? std::string() : line.substr(colon + 1);
 }
 
-// A text file naming the mode and the six face images.
+// A text file naming the mode and the six face images. One that cannot be
+// read names nothing, like a missing one.
 void LoadCube(cImageDecoder& images, cTexture& texture, const std::string& name) {
-    std::ifstream description(FindFileIgnoringCase(name));
+    std::string text;
+    ReadFileWithin(FindFileIgnoringCase(name), kTextFileLimit, text);
+    std::istringstream description(text);
     bool mipmaps = ReadCubeValue(description) == "mipmap";
 
     glGenTextures(1, &texture.id);

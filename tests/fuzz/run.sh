@@ -50,13 +50,14 @@ for target in "${targets[@]}"; do
   case $target in
     definitions)
       build fuzz_definitions "game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp game/vec.cpp
-        tests/support/files.cpp tests/fuzz/fuzz_definitions.cpp" "game/*.h tests/support/files.h" "${sanitize[@]}"
+        io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_definitions.cpp" "game/*.h io/*.h tests/support/files.h" \
+        "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/corpus
       args=(-max_len=4096 -dict="$PWD/tests/fuzz/definitions.dict")
       ;;
     images)
       build fuzz_images "render/image_check.cpp render/image_load.cpp render/image_devil.cpp render/mip_chain.cpp
-        tests/fuzz/fuzz_images.cpp" "render/image_*.h" "${sanitize[@]}" -lIL -lILU -lILUT -lGL
+        io/file_in.cpp tests/fuzz/fuzz_images.cpp" "render/image_*.h io/*.h" "${sanitize[@]}" -lIL -lILU -lILUT -lGL
       seeds=$out/seeds/images
       args=(-max_len=8192)
       # DevIL has no frame pointers: the slow unwinder finds the frames that
@@ -64,8 +65,8 @@ for target in "${targets[@]}"; do
       asan=fast_unwind_on_malloc=0
       ;;
     sounds)
-      build fuzz_sounds "audio/mixer.cpp audio/limiter.cpp audio/ogg_vorbisfile.cpp tests/support/files.cpp
-        tests/fuzz/fuzz_sounds.cpp" "audio/*.h tests/support/files.h" "${sanitize[@]}" $(pkg-config --cflags --libs vorbisfile sdl)
+      build fuzz_sounds "audio/mixer.cpp audio/limiter.cpp audio/ogg_vorbisfile.cpp io/file_in.cpp tests/support/files.cpp
+        tests/fuzz/fuzz_sounds.cpp" "audio/*.h io/*.h tests/support/files.h" "${sanitize[@]}" $(pkg-config --cflags --libs vorbisfile sdl)
       seeds=$out/seeds/sounds
       # A second of mixing takes well under a second; much longer is a hang.
       args=(-max_len=16384 -timeout=5)

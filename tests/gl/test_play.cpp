@@ -149,6 +149,17 @@ protected:
         return out + Frames(1);
     }
 
+    // Every spawn releases a wave of size enemies in one frame; what it printed.
+    std::string ReleaseWaves(int size) {
+        for (sDangerSpawn& s : gWorld.spawns) {
+            s.waveTimer = 1;
+            s.waveSizeMin = size;
+            s.waveSizeRange = 1;
+        }
+        gWorld.spawnPause = 0;
+        return Frames(1);
+    }
+
     void DotOnShip() {
         int slot = TakeSlot(gWorld.dangerDotsInUse, kDangerDotPoolSize, nullptr);
         sDangerDot& d = gWorld.dangerDots[slot];
@@ -533,13 +544,7 @@ TEST_F(PlayTest, EnemiesBounceOffEdgesAndCorners) {
 }
 
 TEST_F(PlayTest, WavesFillTheFreeSlotsAndReportTheRest) {
-    for (sDangerSpawn& s : gWorld.spawns) {
-        s.waveTimer = 1;
-        s.waveSizeMin = 15;
-        s.waveSizeRange = 1;
-    }
-    gWorld.spawnPause = 0;
-    std::string out = Frames(1);
+    std::string out = ReleaseWaves(15);
     EXPECT_EQ(gWorld.enemiesInUse, kEnemyPoolSize);
     EXPECT_EQ(Count(out, "ran out of enemies :(\n"), 45 - kEnemyPoolSize);
     for (int i = 0; i < kEnemyPoolSize; ++i) {
@@ -551,6 +556,27 @@ TEST_F(PlayTest, WavesFillTheFreeSlotsAndReportTheRest) {
     }
     EXPECT_EQ(gWorld.enemies[0].color, 1);
     EXPECT_EQ(gWorld.enemies[39].color, 3);
+}
+
+// A hostile size is tried once per slot of the pool at most: the first spawn
+// fills the enemy pool, the other two report each of its slots once; then the
+// first enemy fills the danger-dot pool and each other one reports its slots once.
+TEST_F(PlayTest, HostileWaveAndBurstSizesTryEachSlotOnce) {
+    std::string out = ReleaseWaves(1000000000);
+    ASSERT_EQ(gWorld.enemiesInUse, kEnemyPoolSize);
+    EXPECT_EQ(Count(out, "ran out of enemies :(\n"), 2 * kEnemyPoolSize);
+    EXPECT_EQ(Count(out, "\n"), 2 * kEnemyPoolSize);
+
+    gWorld.spawnPause = 1000000;
+    for (sEnemy& e : gWorld.enemies) {
+        e.fireTimer = 1;
+        e.burstMin = 1000000000;
+        e.burstRange = 1;
+    }
+    out = Frames(1);
+    EXPECT_EQ(gWorld.dangerDotsInUse, kDangerDotPoolSize);
+    EXPECT_EQ(Count(out, "ran out of bullets :(\n"), (kEnemyPoolSize - 1) * kDangerDotPoolSize);
+    EXPECT_EQ(Count(out, "\n"), (kEnemyPoolSize - 1) * kDangerDotPoolSize);
 }
 
 TEST_F(PlayTest, SpawnPauseStopsWavesButNotTheOrbitOrRecolouring) {

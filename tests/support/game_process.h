@@ -84,6 +84,7 @@ public:
     std::pair<int, int> WindowSize();
 
     const std::string& window() const { return window_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "audio/limiter.h"
 #include "audio/mixer.h"
+#include "tests/support/bad_files.h"
 #include "tests/support/files.h"
 #include "tests/support/ogg_tone.h"
 
@@ -331,13 +333,21 @@ TEST_F(MixerTest, MissingOrBrokenFilesLeaveTheHandleEmptyAndPlayNothing) {
     WriteFile(dir_ + "/text.ogg", "not an ogg file at all\n");
     WriteFile(dir_ + "/empty.ogg", "");
     WriteFile(dir_ + "/cut.ogg", bytes.substr(0, 100));
-    const struct { std::string path; int result; } cases[] = {
+    std::vector<std::pair<std::string, int>> cases = {
         {dir_ + "/missing.ogg", kMixerErrFileNotFound},
         {dir_ + "/text.ogg", kMixerErrFormat},
         {dir_ + "/empty.ogg", kMixerErrFormat},
         {dir_ + "/cut.ogg", kMixerErrFormat},
         {dir_, kMixerErrFormat},
     };
+    // Other kinds of file fail at once, without blocking or reading a device.
+    for (const BadFileKind& kind : BadFileKinds()) {
+        if (kind.unreadableOnlyToOthers && RunningAsRoot()) continue;  // root reads it anyway
+        std::string path = TempDir() + "/sound.ogg";
+        WriteFile(path, bytes);
+        kind.make(path);
+        cases.emplace_back(path, std::string(kind.name) == "dangling link" ? kMixerErrFileNotFound : kMixerErrFormat);
+    }
 
     // A channel that plays something: a play of a failed sound leaves it as it was.
     MixerSound* tone = Load(good, false);
@@ -347,13 +357,13 @@ TEST_F(MixerTest, MissingOrBrokenFilesLeaveTheHandleEmptyAndPlayNothing) {
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    for (const auto& c : cases) {
+    for (const auto& [path, expected] : cases) {
         for (bool stream : {false, true}) {
-            SCOPED_TRACE(c.path + (stream ? " as a stream" : " as a sample"));
+            SCOPED_TRACE(path + (stream ? " as a stream" : " as a sample"));
             MixerSound* sound = nullptr;
-            int result = stream ? MixerCreateStream(system_, c.path.c_str(), kMixerLoop, &sound)
-                                : MixerCreateSample(system_, c.path.c_str(), 0, &sound);
-            EXPECT_EQ(result, c.result);
+            int result = stream ? MixerCreateStream(system_, path.c_str(), kMixerLoop, &sound)
+                                : MixerCreateSample(system_, path.c_str(), 0, &sound);
+            EXPECT_EQ(result, expected);
             EXPECT_EQ(sound, nullptr);
             MixerChannel* empty = nullptr;
             EXPECT_NE(MixerPlay(system_, kMixerChannelFree, sound, &empty), kMixerOk);
@@ -370,6 +380,45 @@ TEST_F(MixerTest, MissingOrBrokenFilesLeaveTheHandleEmptyAndPlayNothing) {
     EXPECT_EQ(Peak(out, 0, 0, 2000), 0);
     EXPECT_EQ(Peak(out, 1, 0, 2000), 0);
     EXPECT_EQ(MixerSetVolume(nullptr, 1.0f), kMixerErrInvalidParam);
+}
+
+// The music is read from its file while it plays. A file cut short under it
+// plays on as a short file does, looping what is left; one cut to nothing or
+// overwritten with what does not decode ends in silence. Nothing hangs.
+TEST_F(MixerTest, AStreamWhoseFileChangesWhilePlayingEndsAsAShortFileDoes) {
+    const long kLength = 5 * 44100;  // noise, so that the file is far larger than one read ahead
+    const std::string noise = dir_ + "/noise.ogg";
+    std::srand(7);
+    ASSERT_TRUE(WriteOgg(noise, 44100, 2, kLength, [](long, int) {
+        return 0.5f * (static_cast<float>(std::rand() % 2001) / 1000.0f - 1.0f);
+    }));
+    const auto size = std::filesystem::file_size(noise);
+    for (const char* what : {"cut to half", "cut to nothing", "overwritten with zeros"}) {
+        SCOPED_TRACE(what);
+        const bool loopsOn = std::string(what) == "cut to half";
+        const std::string path = dir_ + "/" + what + ".ogg";
+        std::filesystem::copy_file(noise, path);
+        MixerSound* stream = Load(path, true, kMixerLoop);
+        ASSERT_NE(stream, nullptr);
+        MixerChannel* channel = nullptr;
+        MixerPlay(system_, kMixerChannelFree, stream, &channel);
+        EXPECT_GT(Peak(Render(4410), 0, kLatency, 4410), 0.2f * kFull);
+
+        if (std::string(what) == "overwritten with zeros") {
+            WriteFile(path, std::string(size, '\0'));
+        } else {
+            std::filesystem::resize_file(path, std::string(what) == "cut to half" ? size / 2 : 0);
+        }
+        Frames later = Render(2 * kLength);
+        EXPECT_EQ(MixerChannelPlaying(channel), loopsOn);
+        if (loopsOn) {
+            EXPECT_GT(Peak(later, 0, 2 * kLength - 4410, 2 * kLength), 0.2f * kFull);
+        } else {
+            EXPECT_EQ(Peak(later, 0, kLength, 2 * kLength), 0);
+        }
+        MixerSetVolume(channel, 0.0f);
+        Render(kLatency);
+    }
 }
 
 // The length in a file is only what its last page claims: a sample holds what

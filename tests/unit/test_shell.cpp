@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/shell.h"
+#include "tests/support/bad_files.h"
 #include "tests/support/files.h"
 
 struct ResolutionCase {
@@ -42,6 +43,20 @@ TEST(Resolution, ReadsTheFileAsWritten) {
         EXPECT_EQ(res.fullscreen, c.fullscreen) << c.name;
         EXPECT_EQ(res.width, c.width) << c.name;
         EXPECT_EQ(res.height, c.height) << c.name;
+    }
+}
+
+TEST(Resolution, OtherKindsOfFileReadAsMissing) {
+    for (const BadFileKind& kind : BadFileKinds()) {
+        if (kind.unreadableOnlyToOthers && RunningAsRoot()) continue;  // root reads it anyway
+        const std::string path = TempDir() + "/resolution.vimt";
+        WriteFile(path, "fullscreen:true:\nwidth:640\nheight:480\n");
+        kind.make(path);
+        sResolution res;
+        ReadResolutionFile(path, res);
+        EXPECT_FALSE(res.fullscreen) << kind.name;
+        EXPECT_EQ(res.width, 1024) << kind.name;
+        EXPECT_EQ(res.height, 768) << kind.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/world.h"
+#include "tests/support/bad_files.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -195,6 +196,41 @@ TEST_F(World, NoLevelsStillSetsUpFromTheWorkingFolder) {
         EXPECT_EQ(world.player.texture, "ship3");
         ExpectEmptyPools(world, 3);
         EXPECT_EQ(world.spawns.size(), static_cast<size_t>(kSpawnCount));
+    }
+}
+
+// A level list or definition file that is not a regular file within its limit
+// is read as a missing one; nothing blocks or throws.
+TEST_F(World, OtherKindsOfFileReadAsMissing) {
+    WriteLevel("", 3);
+    int n = 0;
+    for (const BadFileKind& kind : BadFileKinds()) {
+        if (kind.unreadableOnlyToOthers && RunningAsRoot()) continue;  // root reads it anyway
+        SCOPED_TRACE(kind.name);
+        const std::string list = "whois" + std::to_string(++n) + ".vimt";
+        const std::string level = "level" + std::to_string(n) + "/";
+        WriteFile(list, "levels:1\nfolder:" + level + ":\ngoal:100\n");
+        WriteLevel(level, 4);
+        kind.make(list);
+        sGameWorld world;
+        world.Setup(list);
+        EXPECT_TRUE(world.levelFolders.empty());
+        EXPECT_EQ(world.player.texture, "ship3");
+
+        // In the level's folder: the ship keeps every value it had, as with no
+        // file, where an empty file would have stopped it.
+        gLevelFolder = level;
+        kind.make(level + "playa.vimt");
+        sPlayer ship;
+        ship.texture = "kept";
+        ship.maxSpeed = ship.deceleration = ship.acceleration = 7.0f;
+        ship.Load("playa.vimt");
+        EXPECT_EQ(ship.texture, "kept");
+        EXPECT_EQ(ship.maxSpeed, 7.0f);
+        EXPECT_EQ(ship.deceleration, 7.0f);
+        EXPECT_EQ(ship.acceleration, 7.0f);
+        EXPECT_EQ(ship.pos.x, 500.0f);
+        gLevelFolder.clear();
     }
 }
 
