@@ -16,10 +16,7 @@
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
-#include "render/framebuffer.h"
 
-int gWindowWidth = 1024;
-int gWindowHeight = 768;
 bool gQuit = false;
 cDebugLog gDebugLog;
 
@@ -53,13 +50,6 @@ unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw) {
     if (hwAvailable) flags |= SDL_HWSURFACE;
     if (blitHw) flags |= SDL_HWACCEL;
     return flags;
-}
-
-void ResizeWindow(int width, int height) {
-    gWindowWidth = width;
-    gWindowHeight = height;
-    gFrameBuffer.SetSize(Vec2f(static_cast<float>(width), static_cast<float>(height)));
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }

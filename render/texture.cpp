@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -255,4 +256,16 @@ cTexture* GetTexture(const std::string& name) {
     lastName.assign(name);
     last = &it->second;
     return last;
+}
+
+void DrawNumber(int value, Vec2f position, Vec2f size) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    // Short enough to stay inside the string itself: no allocation per digit.
+    std::string imageName = "0-9/?.png";
+    for (int i = 0; text[i] != '\0'; ++i) {
+        imageName[4] = text[i];
+        GetTexture(imageName)->Bind(0);
+        DrawQuad(position + Vec2f(static_cast<float>(i) * size.x, 0.0f), size);
+    }
 }
