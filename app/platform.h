@@ -2,6 +2,7 @@
 // side of this seam: app/platform_desktop.cpp or app/platform_web.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class cImageDecoder;
@@ -16,3 +17,9 @@ cOggDecoder* PlatformOpenOgg(const char* path, int& result);
 const std::uint8_t* PlatformKeyState(int* count);
 // Frames in one buffer of the audio device.
 int PlatformAudioDeviceFrames();
+// Start-up work that need not hold up the first frame: on the desktop a thread
+// of its own runs it while the window opens; the browser, which has no
+// threads here, runs it at once. PlatformStopAside asks the work to stop (it
+// reads stop) and waits for it; later calls do nothing.
+void PlatformRunAside(void (*work)(const std::atomic<bool>& stop));
+void PlatformStopAside();

@@ -1,6 +1,8 @@
 // The desktop side of the platform seam: DevIL, libvorbisfile, SDL's own keys.
 #include <SDL.h>
 
+#include <thread>
+
 #include "app/display.h"
 #include "app/platform.h"
 #include "audio/mixer.h"
@@ -16,3 +18,23 @@ const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count)
 int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
 
 void AskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }
+
+namespace {
+
+// Never destroyed: a process that ends while the work runs (std::exit) must
+// not have a joinable thread torn down under it.
+std::atomic<bool>& gAsideStop = *new std::atomic<bool>(false);
+std::thread* gAside = nullptr;
+
+}  // namespace
+
+void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
+    if (gAside != nullptr) return;
+    gAside = new std::thread(work, std::cref(gAsideStop));
+}
+
+void PlatformStopAside() {
+    if (gAside == nullptr || !gAside->joinable()) return;
+    gAsideStop = true;
+    gAside->join();
+}

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/ahead.h"
 #include "app/desktop.h"
 #include "app/display.h"
 #include "app/frame.h"
@@ -83,6 +84,8 @@ void StartUp(const sResolution* window) {
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
 
+    StartLoadingAhead();
+
     DrawStraightIntoWindow();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::cout << "EROREROC OCK" << std::endl;
@@ -132,6 +135,7 @@ bool MainLoopPass() {
 }
 
 void ShutDown() {
+    StopLoadingAhead();
     ShutDownAudio();
     SDL_Quit();
 }

@@ -236,6 +236,8 @@ void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string
     ForgetQuadState();
 }
 
+std::string TextureFilePath(const std::string& name) { return FindFileIgnoringCase("data\\" + ToUpper(name)); }
+
 cTexture* GetTexture(const std::string& name) {
     // Runs of draws ask for the same image (a pool's objects share one), so the
     // last answer is kept; entries never move or go away.

@@ -29,6 +29,9 @@ class cImageDecoder;
 void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string& name, int target,
                      bool mipmaps);
 
+// The file an image name loads from, as GetTexture finds it.
+std::string TextureFilePath(const std::string& name);
+
 // Never null; a failed load still yields a cached entry.
 cTexture* GetTexture(const std::string& name);
 std::string GetExtension(const std::string& path);
