@@ -15,18 +15,19 @@ namespace {
 const char* const kFirstFrameImages[] = {"splash.png", "Backdrop.png"};
 std::vector<std::string> gImagePaths;
 
-void LoadAhead(const std::atomic<bool>& stop) {
-    PlatformImages().Prefetch(gImagePaths);
-    DecodeSoundBank(&stop);
-}
+void LoadImages(const std::atomic<bool>&) { PlatformImages().Prefetch(gImagePaths); }
+
+void LoadSounds(const std::atomic<bool>& stop) { DecodeSoundBank(&stop); }
 
 }  // namespace
 
-void StartLoadingAhead() {
+void StartLoadingImagesAhead() {
     // Found on this thread: the texture cache's folder listings are its own.
     for (const char* name : kFirstFrameImages) gImagePaths.push_back(TextureFilePath(name));
     PlatformImages().AnnouncePrefetch();
-    PlatformRunAside(LoadAhead);
+    PlatformRunAside(LoadImages);
 }
+
+void StartLoadingSoundsAhead() { PlatformRunAside(LoadSounds); }
 
 void StopLoadingAhead() { PlatformStopAside(); }

@@ -18,8 +18,8 @@ const std::uint8_t* PlatformKeyState(int* count);
 // Frames in one buffer of the audio device.
 int PlatformAudioDeviceFrames();
 // Start-up work that need not hold up the first frame: on the desktop a thread
-// of its own runs it while the window opens; the browser, which has no
-// threads here, runs it at once. PlatformStopAside asks the work to stop (it
-// reads stop) and waits for it; later calls do nothing.
+// of its own runs it; the browser, which has no threads here, runs it at once.
+// PlatformStopAside asks every such work to stop (it reads stop) and waits for
+// it; none starts after that.
 void PlatformRunAside(void (*work)(const std::atomic<bool>& stop));
 void PlatformStopAside();

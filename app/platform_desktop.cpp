@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <thread>
+#include <vector>
 
 #include "app/display.h"
 #include "app/platform.h"
@@ -24,17 +25,17 @@ namespace {
 // Never destroyed: a process that ends while the work runs (std::exit) must
 // not have a joinable thread torn down under it.
 std::atomic<bool>& gAsideStop = *new std::atomic<bool>(false);
-std::thread* gAside = nullptr;
+std::vector<std::thread>& gAside = *new std::vector<std::thread>;
 
 }  // namespace
 
 void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
-    if (gAside != nullptr) return;
-    gAside = new std::thread(work, std::cref(gAsideStop));
+    if (gAsideStop) return;
+    gAside.emplace_back(work, std::cref(gAsideStop));
 }
 
 void PlatformStopAside() {
-    if (gAside == nullptr || !gAside->joinable()) return;
     gAsideStop = true;
-    gAside->join();
+    for (std::thread& thread : gAside)
+        if (thread.joinable()) thread.join();
 }

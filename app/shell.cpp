@@ -84,8 +84,6 @@ void StartUp(const sResolution* window) {
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
 
-    StartLoadingAhead();
-
     DrawStraightIntoWindow();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::cout << "EROREROC OCK" << std::endl;
@@ -111,6 +109,7 @@ void StartUp(const sResolution* window) {
     unsigned flags = BuildVideoFlags(res.fullscreen, info && info->hw_available, info && info->blit_hw);
 
     SetWindowIdentity();
+    StartLoadingImagesAhead();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     AskForDisplayPacing();
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
@@ -131,6 +130,11 @@ bool MainLoopPass() {
     if (IsKeyDown(27)) gQuit = true;
     RunPausableFrame(SDL_GetTicks());
     SDL_GL_SwapBuffers();
+    static bool firstFrameShown = false;
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        StartLoadingSoundsAhead();
+    }
     return !gQuit;
 }
 
