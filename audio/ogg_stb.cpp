@@ -9,6 +9,7 @@
 
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
+#include "audio/ogg_headers.h"
 
 namespace {
 
@@ -40,6 +41,12 @@ cOggDecoder* OpenStbVorbis(const char* path, int& result) {
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         result = kMixerErrFileNotFound;
+        return nullptr;
+    }
+    // Lengths stb_vorbis would allocate by unchecked are checked first.
+    if (!VorbisCommentsFit(file)) {
+        std::fclose(file);
+        result = kMixerErrFormat;
         return nullptr;
     }
     std::unique_ptr<cStbVorbisDecoder> dec(new (std::nothrow) cStbVorbisDecoder);
