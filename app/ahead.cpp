@@ -22,6 +22,9 @@ void LoadSounds(const std::atomic<bool>& stop) { DecodeSoundBank(&stop); }
 }  // namespace
 
 void StartLoadingImagesAhead() {
+    static bool started = false;  // the page may have started it before the game
+    if (started) return;
+    started = true;
     // Found on this thread: the texture cache's folder listings are its own.
     for (const char* name : kFirstFrameImages) gImagePaths.push_back(TextureFilePath(name));
     PlatformImages().AnnouncePrefetch();
