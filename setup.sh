@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Glowchain needs to build, run and test.
+# Installs the Debian packages Glowchain needs, by purpose:
+#   ./setup.sh run    building and playing: build tools, the game's libraries, the generator's
+#   ./setup.sh web    run's, and what the web build adds (emscripten, the stb headers)
+#   ./setup.sh test   all of the above, and what the tests, fuzzers and packaging checks add
+# Without an argument it installs everything, as test does.
 # Skips what is present; runs apt-get update only when something is missing.
 set -euo pipefail
+cd "$(dirname "$0")"
 
-PACKAGES=(
+purpose=${1:-test}
+RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl1.2-compat-dev libglew-dev libdevil-dev libvorbis-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
+)
+WEB_PACKAGES=(emscripten libstb-dev python3)
+TEST_PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
-  emscripten libstb-dev chromium chromium-headless-shell nodejs
+  chromium chromium-headless-shell nodejs
 )
-# npm comes with some builds of nodejs and as its own package with Debian's.
-command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+case "$purpose" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  web) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
+  test)
+    PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+    # npm comes with some builds of nodejs and as its own package with Debian's.
+    command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+    ;;
+  *)
+    echo "usage: $0 [run|web|test]"
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,15 +46,15 @@ done
 # puppeteer-core for the browser test, at the version the lock file names.
 # It drives Debian's Chromium and downloads no browser.
 web_test_modules() {
+  [ "$purpose" = test ] || return 0
   if [ ! -f tests/web/node_modules/puppeteer-core/package.json ]; then
     echo "setup: installing the browser test's node modules"
     (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   fi
 }
-cd "$(dirname "$0")"
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "setup: all packages present"
+  echo "setup: all packages for $purpose present"
   web_test_modules
   exit 0
 fi

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./setup.sh
+./setup.sh test
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -24,6 +24,8 @@ export SDL_AUDIODRIVER=dummy
 
 echo "== fuzzing the definition files, images and sounds"
 tests/fuzz/run.sh 45
+echo "== fuzzing the web build's decoders"
+tests/fuzz/run_web_decoders.sh 45
 
 # The runner's summary of every test comes last.
 tests/with_xvfb.sh bash -c '

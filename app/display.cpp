@@ -1,8 +1,12 @@
 #include "app/display.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
 
-#include "app/shell.h"
+#include "render/framebuffer.h"
+
+int gWindowWidth = 1024;
+int gWindowHeight = 768;
 
 namespace {
 
@@ -11,6 +15,13 @@ int gWindowedWidth = 0;
 int gWindowedHeight = 0;
 
 }  // namespace
+
+void ResizeWindow(int width, int height) {
+    gWindowWidth = width;
+    gWindowHeight = height;
+    gFrameBuffer.SetSize(Vec2f(static_cast<float>(width), static_cast<float>(height)));
+    glMatrixMode(GL_MODELVIEW);
+}
 
 bool IsFullscreenKey(int sym, int mod) {
     if (sym == SDLK_F11) return true;

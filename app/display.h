@@ -1,5 +1,11 @@
-// The window's mode: the fullscreen toggle and display-paced frames.
+// The window's size and mode: resizing, the fullscreen toggle and display-paced frames.
 #pragma once
+
+extern int gWindowWidth;
+extern int gWindowHeight;
+
+// The window is now width by height: the playfield is stretched over it.
+void ResizeWindow(int width, int height);
 
 // F11, or Enter with Alt held.
 bool IsFullscreenKey(int sym, int mod);

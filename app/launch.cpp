@@ -65,7 +65,9 @@ bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            out << "glowchain " << GLOWCHAIN_VERSION << "\n";
+            out << "glowchain " << GLOWCHAIN_VERSION << "\n"
+                << "Copyright (c) 2026 The Glowchain developers\n"
+                   "MIT licence: free to use, copy, change and share, with no warranty.\n";
             status = 0;
             return true;
         }

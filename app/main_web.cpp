@@ -1,10 +1,12 @@
-// The browser's entry: the page calls main after the click that unlocks audio;
-// the browser drives the main loop, one pass per animation frame.
+// The browser's entry: the page has the sounds decoded while it loads
+// (glowchain_prepare) and calls main after the click that unlocks audio; the
+// browser drives the main loop, one pass per animation frame.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "app/ahead.h"
 #include "app/frame.h"
 #include "app/pause.h"
 #include "app/shell.h"
@@ -59,6 +61,14 @@ void Pass() {
 }
 
 }  // namespace
+
+// The page calls this once its files are there, before the click to play:
+// decoding the first frame's images and the sounds needs no gesture, only the
+// audio context does.
+extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_prepare() {
+    StartLoadingImagesAhead();
+    DecodeSoundBank();
+}
 
 int main() {
     SetQuadBatching(true);

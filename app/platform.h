@@ -2,6 +2,7 @@
 // side of this seam: app/platform_desktop.cpp or app/platform_web.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class cImageDecoder;
@@ -24,3 +25,9 @@ void PlatformPreparePads();
 void PlatformOpenPad();
 // This frame's state of the pad; all released when there is none, or it went away.
 void PlatformReadPad(sPadState& pad);
+// Start-up work that need not hold up the first frame: on the desktop a thread
+// of its own runs it; the browser, which has no threads here, runs it at once.
+// PlatformStopAside asks every such work to stop (it reads stop) and waits for
+// it; none starts after that.
+void PlatformRunAside(void (*work)(const std::atomic<bool>& stop));
+void PlatformStopAside();

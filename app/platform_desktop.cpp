@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "app/display.h"
 #include "app/gamepad.h"
@@ -45,6 +47,11 @@ float Axis(int axis, int count) {
 
 bool Button(int button, int count) { return button < count && SDL_JoystickGetButton(gPadDevice, button) != 0; }
 
+// Never destroyed: a process that ends while the work runs (std::exit) must
+// not have a joinable thread torn down under it.
+std::atomic<bool>& gAsideStop = *new std::atomic<bool>(false);
+std::vector<std::thread>& gAside = *new std::vector<std::thread>;
+
 }  // namespace
 
 // SDL 1.2 knows nothing of controller layouts; its compatibility layer over
@@ -75,4 +82,15 @@ void PlatformReadPad(sPadState& pad) {
     pad.dpadDown = Button(kButtonDpadDown, buttons);
     pad.dpadLeft = Button(kButtonDpadLeft, buttons);
     pad.dpadRight = Button(kButtonDpadRight, buttons);
+}
+
+void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
+    if (gAsideStop) return;
+    gAside.emplace_back(work, std::cref(gAsideStop));
+}
+
+void PlatformStopAside() {
+    gAsideStop = true;
+    for (std::thread& thread : gAside)
+        if (thread.joinable()) thread.join();
 }

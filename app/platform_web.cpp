@@ -63,6 +63,13 @@ int PlatformAudioDeviceFrames() { return 2048; }
 // The browser runs one pass per animation frame, paced by the display already.
 void AskForDisplayPacing() {}
 
+void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
+    static const std::atomic<bool> never(false);
+    work(never);
+}
+
+void PlatformStopAside() {}
+
 // The page gives the title; a browser tab has no window icon to set.
 void SetWindowIdentity() {}
 

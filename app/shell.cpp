@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/ahead.h"
 #include "app/desktop.h"
 #include "app/display.h"
 #include "app/frame.h"
@@ -20,8 +21,6 @@
 #include "io/file_in.h"
 #include "render/framebuffer.h"
 
-int gWindowWidth = 1024;
-int gWindowHeight = 768;
 bool gQuit = false;
 cDebugLog gDebugLog;
 
@@ -57,13 +56,6 @@ unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw) {
     if (hwAvailable) flags |= SDL_HWSURFACE;
     if (blitHw) flags |= SDL_HWACCEL;
     return flags;
-}
-
-void ResizeWindow(int width, int height) {
-    gWindowWidth = width;
-    gWindowHeight = height;
-    gFrameBuffer.SetSize(Vec2f(static_cast<float>(width), static_cast<float>(height)));
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }
@@ -124,6 +116,7 @@ void StartUp(const sResolution* window) {
     unsigned flags = BuildVideoFlags(res.fullscreen, info && info->hw_available, info && info->blit_hw);
 
     SetWindowIdentity();
+    StartLoadingImagesAhead();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     AskForDisplayPacing();
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
@@ -146,10 +139,16 @@ bool MainLoopPass() {
     if (IsPausePressed()) TogglePause();
     RunPausableFrame(SDL_GetTicks());
     SDL_GL_SwapBuffers();
+    static bool firstFrameShown = false;
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        StartLoadingSoundsAhead();
+    }
     return !gQuit;
 }
 
 void ShutDown() {
+    StopLoadingAhead();
     ShutDownAudio();
     SDL_Quit();
 }

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-extern int gWindowWidth;
-extern int gWindowHeight;
+#include "app/display.h"  // the window's size and ResizeWindow
+
 extern bool gQuit;
 
 // Diagnostic lines go to standard output.
@@ -28,8 +28,6 @@ void ReadResolutionFile(const std::string& path, sResolution& res);
 
 // Builds the SDL video flag word from the resolution and the video info bits.
 unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw);
-
-void ResizeWindow(int width, int height);
 
 // Call before SDL_Init: the GL drawable must be the window itself so that a
 // resized window keeps the whole playfield (the SDL 1.2 layer otherwise draws

@@ -62,12 +62,27 @@ void InitAudio() {
     MixerCreateStream(gAudioSystem, "data/part2.ogg", kMusicMode, &gMusicStreams[1]);
     MixerCreateStream(gAudioSystem, "data/part3.ogg", kMusicMode, &gMusicStreams[2]);
 
-    MixerCreateSample(gAudioSystem, "data/G5 power up2.ogg", kEffectMode, &gPowerUpSound);
-    MixerCreateSample(gAudioSystem, "data/G5 rakett.ogg", kEffectMode, &gRocketSound);
-    for (int i = 0; i < 13; ++i) {
-        char path[32];
-        std::snprintf(path, sizeof path, "data/scale/%02d.ogg", i + 1);
-        MixerCreateSample(gAudioSystem, path, kEffectMode, &gScaleSounds[i]);
+    // The samples come from DecodeSoundBank, which start-up runs on a thread of its own.
+    MixerSound** samples[kBankSamples] = {&gPowerUpSound, &gRocketSound};
+    for (int i = 0; i < 13; ++i) samples[2 + i] = &gScaleSounds[i];
+    for (int i = 0; i < kBankSamples; ++i)
+        MixerCreateSampleLater(gAudioSystem, BankSamplePath(i), kEffectMode, samples[i]);
+}
+
+const char* BankSamplePath(int index) {
+    static const char* const kPaths[kBankSamples] = {
+        "data/G5 power up2.ogg", "data/G5 rakett.ogg", "data/scale/01.ogg", "data/scale/02.ogg",
+        "data/scale/03.ogg",     "data/scale/04.ogg",  "data/scale/05.ogg", "data/scale/06.ogg",
+        "data/scale/07.ogg",     "data/scale/08.ogg",  "data/scale/09.ogg", "data/scale/10.ogg",
+        "data/scale/11.ogg",     "data/scale/12.ogg",  "data/scale/13.ogg",
+    };
+    return index >= 0 && index < kBankSamples ? kPaths[index] : "";
+}
+
+void DecodeSoundBank(const std::atomic<bool>* stop) {
+    for (int i = 0; i < kBankSamples; ++i) {
+        if (stop != nullptr && stop->load()) return;
+        MixerDecodeAhead(BankSamplePath(i));
     }
 }
 

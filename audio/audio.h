@@ -1,7 +1,14 @@
 // The game's sounds: the bank, the music cross-fade and the spaced queues.
 #pragma once
 
+#include <atomic>
+
+// Opens the device and the music streams and makes the samples' handles; the
+// samples play once DecodeSoundBank has decoded them, and are skipped before.
 void InitAudio();
+// Decodes the samples of the bank, in the order InitAudio names them; safe on
+// a thread of its own, and stops between files once *stop is set.
+void DecodeSoundBank(const std::atomic<bool>* stop = nullptr);
 void StartMusic();
 void SetMusicMix(float intensity);
 // The paused game keeps its music at half volume; the mix itself is kept.

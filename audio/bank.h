@@ -16,6 +16,10 @@ extern MixerChannel* gRocketChannel;
 extern MixerSound* gPowerUpSound;
 extern MixerChannel* gPowerUpChannels[5];
 extern MixerSound* gScaleSounds[13];    // notes, "data/scale/01.ogg" first
+
+// The bank's samples: the power-up, the rocket and the 13 notes.
+constexpr int kBankSamples = 15;
+const char* BankSamplePath(int index);
 extern MixerChannel* gNoteChannel;
 
 extern int gRocketPending;

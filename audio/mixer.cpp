@@ -3,10 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "app/platform.h"
@@ -35,6 +39,33 @@ MixerSystem* gDeviceOwner = nullptr;
 
 }  // namespace
 
+// A sample file decoded whole, on whichever thread decodes ahead. The decoding
+// thread fills it and then sets state; the game thread reads it only after
+// seeing state set, and then owns it.
+struct DecodedAhead {
+    enum { kWaiting, kDecoded, kFailed, kTaken };
+    std::atomic<int> state{kWaiting};
+    int rate = 0;
+    int chans = 0;
+    std::vector<float> data;  // frames, interleaved, without the guard frame
+};
+
+namespace {
+
+// Never freed: a decoding thread may still be filling an entry while the
+// process ends.
+std::mutex& gAheadLock = *new std::mutex;
+std::map<std::string, std::unique_ptr<DecodedAhead>>& gAhead = *new std::map<std::string, std::unique_ptr<DecodedAhead>>;
+
+DecodedAhead* AheadEntry(const char* path) {
+    std::lock_guard<std::mutex> lock(gAheadLock);
+    std::unique_ptr<DecodedAhead>& entry = gAhead[path];
+    if (!entry) entry = std::make_unique<DecodedAhead>();
+    return entry.get();
+}
+
+}  // namespace
+
 struct MixerDecoder {
     std::unique_ptr<cOggDecoder> ogg;
     std::vector<float> buffer;  // kStreamFrames frames plus a guard frame
@@ -53,6 +84,7 @@ struct MixerSound {
     int64_t step = 0;          // source frames per output frame, 32.32
     std::vector<float> data;   // a sample's frames, interleaved, plus a guard frame
     std::unique_ptr<MixerDecoder> decoder;  // streams only
+    struct DecodedAhead* pending = nullptr;  // a sample whose frames are still being decoded
 };
 
 struct MixerChannel {
@@ -383,20 +415,21 @@ int MixerCreateStream(MixerSystem* system, const char* path, unsigned mode, Mixe
     return kMixerOk;
 }
 
-int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, MixerSound** sound) {
-    int result = CheckCreate(system, path, sound);
-    if (result != kMixerOk) return result;
+namespace {
+
+// Decodes a whole file into frames (interleaved, no guard frame).
+int DecodeWhole(const char* path, int& rate, int& chans, std::vector<float>& data) {
+    int result = kMixerOk;
     std::unique_ptr<cOggDecoder> ogg = OpenOgg(path, result);
     if (!ogg) return result;
-    const int rate = ogg->rate, chans = ogg->channels;
+    rate = ogg->rate;
+    chans = ogg->channels;
     const int64_t frames = ogg->frames;
 
     // The length is what the file's last page claims: room is made as frames
     // decode, so a file cannot claim its way to a huge allocation.
-    std::unique_ptr<MixerSound> made;
     try {
-        made = std::make_unique<MixerSound>();
-        made->data.reserve(static_cast<size_t>(std::min<int64_t>(frames, kReserveFrames) + 1) * chans);
+        data.reserve(static_cast<size_t>(std::min<int64_t>(frames, kReserveFrames) + 1) * chans);
     } catch (const std::bad_alloc&) {
         return kMixerErrMemory;
     }
@@ -405,29 +438,112 @@ int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, Mixe
     while (count < frames) {
         int want = static_cast<int>(std::min<int64_t>(frames - count, 4096));
         try {
-            made->data.resize(static_cast<size_t>(count + want + 1) * chans);
+            data.resize(static_cast<size_t>(count + want + 1) * chans);
         } catch (const std::bad_alloc&) {
             return kMixerErrMemory;
         }
-        long got = ogg->Read(made->data.data() + count * chans, want);
+        long got = ogg->Read(data.data() + count * chans, want);
         if (got == kOggHole && ++holes < kMaxHoles) continue;
         if (got <= 0) break;
         count += got;
     }
-    ogg.reset();
     if (count == 0) return kMixerErrFormat;
-    made->data.resize(static_cast<size_t>(count + 1) * chans);
+    data.resize(static_cast<size_t>(count) * chans);
+    return kMixerOk;
+}
 
-    // The guard frame lets the mixer interpolate past the last frame.
+// Gives a made sample its decoded frames and the guard frame that lets the
+// mixer interpolate past the last one.
+MixerSound* AddSample(MixerSystem* system, std::unique_ptr<MixerSound> made, int rate, int chans,
+                      std::vector<float> data, unsigned mode) {
+    const int64_t count = static_cast<int64_t>(data.size()) / chans;
+    made->data = std::move(data);
     bool loop = (mode & kMixerLoop) != 0;
-    for (int c = 0; c < chans; ++c) made->data[count * chans + c] = loop ? made->data[c] : 0.0f;
+    for (int c = 0; c < chans; ++c) made->data.push_back(loop ? made->data[c] : 0.0f);
+    return AddSound(system, std::move(made), rate, chans, count, mode);
+}
+
+// Takes the frames of a sample decoded ahead once they are there; true when
+// the sample can play.
+bool TakeDecoded(MixerSound& sound) {
+    DecodedAhead* ahead = sound.pending;
+    if (ahead == nullptr) return true;
+    int state = ahead->state.load(std::memory_order_acquire);
+    // Failed (or taken by another sample made for the same file): silent for good.
+    if (state != DecodedAhead::kDecoded) return false;
+    sound.pending = nullptr;
+    ahead->state.store(DecodedAhead::kTaken, std::memory_order_relaxed);
+    const int chans = ahead->chans;
+    sound.data = std::move(ahead->data);
+    bool loop = sound.loop;
+    sound.frames = static_cast<int64_t>(sound.data.size()) / chans;
     try {
-        *sound = AddSound(system, std::move(made), rate, chans, count, mode);
+        for (int c = 0; c < chans; ++c) sound.data.push_back(loop ? sound.data[c] : 0.0f);
+    } catch (const std::bad_alloc&) {
+        sound.frames = 0;
+        return false;
+    }
+    sound.rate = ahead->rate;
+    sound.chans = chans;
+    sound.step = (static_cast<int64_t>(sound.rate) << kFracBits) / kMixerRate;
+    return true;
+}
+
+}  // namespace
+
+int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, MixerSound** sound) {
+    int result = CheckCreate(system, path, sound);
+    if (result != kMixerOk) return result;
+    std::unique_ptr<MixerSound> made;
+    try {
+        made = std::make_unique<MixerSound>();
+    } catch (const std::bad_alloc&) {
+        return kMixerErrMemory;
+    }
+    int rate = 0, chans = 0;
+    std::vector<float> data;
+    result = DecodeWhole(path, rate, chans, data);
+    if (result != kMixerOk) return result;
+    try {
+        *sound = AddSample(system, std::move(made), rate, chans, std::move(data), mode);
     } catch (const std::bad_alloc&) {
         return kMixerErrMemory;
     }
     return kMixerOk;
 }
+
+int MixerCreateSampleLater(MixerSystem* system, const char* path, unsigned mode, MixerSound** sound) {
+    int result = CheckCreate(system, path, sound);
+    if (result != kMixerOk) return result;
+    DecodedAhead* ahead = AheadEntry(path);
+    // Each file decoded ahead serves one sample; another one decodes its own now.
+    if (ahead->state.load(std::memory_order_acquire) == DecodedAhead::kTaken)
+        return MixerCreateSample(system, path, mode, sound);
+    try {
+        auto made = std::make_unique<MixerSound>();
+        made->pending = ahead;
+        *sound = AddSound(system, std::move(made), 0, 1, 0, mode);
+    } catch (const std::bad_alloc&) {
+        return kMixerErrMemory;
+    }
+    return kMixerOk;
+}
+
+void MixerDecodeAhead(const char* path) {
+    if (path == nullptr) return;
+    DecodedAhead* ahead = AheadEntry(path);
+    if (ahead->state.load(std::memory_order_acquire) != DecodedAhead::kWaiting) return;
+    int rate = 0, chans = 0;
+    std::vector<float> data;
+    int result = DecodeWhole(path, rate, chans, data);
+    ahead->rate = rate;
+    ahead->chans = chans;
+    ahead->data = std::move(data);
+    ahead->state.store(result == kMixerOk ? DecodedAhead::kDecoded : DecodedAhead::kFailed,
+                       std::memory_order_release);
+}
+
+bool MixerSoundReady(MixerSound* sound) { return sound != nullptr && TakeDecoded(*sound); }
 
 namespace {
 
@@ -448,6 +564,8 @@ MixerChannel* PickFreeChannel(MixerSystem& system) {
 int MixerPlay(MixerSystem* system, int channelIndex, MixerSound* sound, MixerChannel** channel) {
     if (system == nullptr || sound == nullptr || sound->system != system) return kMixerErrInvalidParam;
     if (!system->ready) return kMixerErrNotReady;
+    // Not decoded yet (or never will be): skipped, as an empty sound is.
+    if (!TakeDecoded(*sound)) return kMixerErrNotReady;
     DeviceLock lock(system);
     MixerChannel* target = nullptr;
     if (channelIndex == kMixerChannelReuse && channel != nullptr && *channel != nullptr) {

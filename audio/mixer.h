@@ -1,8 +1,9 @@
 // Our small software mixer over SDL's audio device: Ogg Vorbis sounds played on
 // a fixed set of channels, mixed to 44100 Hz stereo 16-bit.
 //
-// A sample is decoded whole into memory when it is created; a stream keeps its
-// file open and is decoded while it plays. Handles are plain pointers owned by
+// A sample is decoded whole into memory when it is created, or ahead on a
+// thread of the game's (MixerCreateSampleLater); a stream keeps its file open
+// and is decoded while it plays. Handles are plain pointers owned by
 // the system; an empty (null) handle makes every call on it do nothing.
 // Calls from the game thread lock the device around the state the audio
 // callback reads.
@@ -62,6 +63,17 @@ void MixerClose(MixerSystem* system);
 int MixerCreateStream(MixerSystem* system, const char* path, unsigned mode, MixerSound** sound);
 // A sample decoded whole now. On failure *sound stays as it was.
 int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, MixerSound** sound);
+// A sample whose file is decoded by MixerDecodeAhead, before or after, on any
+// thread: the handle is made at once, and until the frames are there playing
+// it is skipped (MixerPlay answers kMixerErrNotReady), as it is for good if
+// the file fails. Nothing here waits for the decoding.
+int MixerCreateSampleLater(MixerSystem* system, const char* path, unsigned mode, MixerSound** sound);
+// Decodes a sample's file for MixerCreateSampleLater. Safe on a thread of its
+// own; a path already decoded is not decoded again.
+void MixerDecodeAhead(const char* path);
+// Whether the sample has its frames and can play (a sample made by
+// MixerCreateSampleLater takes them here once they are decoded).
+bool MixerSoundReady(MixerSound* sound);
 
 // Starts sound at once at volume 1. channelIndex is kMixerChannelFree (a free
 // channel, written to *channel), kMixerChannelReuse (the channel *channel names,

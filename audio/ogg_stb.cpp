@@ -10,6 +10,7 @@
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
 #include "io/file_in.h"
+#include "audio/ogg_headers.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ cOggDecoder* OpenStbVorbis(const char* path, int& result) {
     FILE* file = OpenFileIn(path, kSoundFileLimit, &why);
     if (file == nullptr) {
         result = why == FileInResult::kMissing ? kMixerErrFileNotFound : kMixerErrFormat;
+        return nullptr;
+    }
+    // Lengths stb_vorbis would allocate by unchecked are checked first.
+    if (!VorbisCommentsFit(file)) {
+        std::fclose(file);
+        result = kMixerErrFormat;
         return nullptr;
     }
     std::unique_ptr<cStbVorbisDecoder> dec(new (std::nothrow) cStbVorbisDecoder);

@@ -1,11 +1,14 @@
 // Frame cost at full load against a bare reference that draws the same quads,
-// and start-up time from process start to the first presented frame.
+// and start-up from process start to the first presented frame against a bare
+// window's.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,8 @@
 #include "render/texture.h"
 
 namespace {
+
+constexpr int kStartUpPairs = 10;
 
 void BM_WorldUpdateFullLoad(benchmark::State& state) {
     for (auto _ : state) {
@@ -40,37 +45,76 @@ void BM_BareReference(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(ReferenceQuadCount());
 }
 
-// From fork to the probe's first presented frame, through exec and dynamic loading.
-void BM_StartUpToFirstFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) std::abort();
-        auto start = std::chrono::steady_clock::now();
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            if (chdir(GLOWCHAIN_GAME_DIR) != 0) _exit(127);
-            execl(STARTUP_PROBE, STARTUP_PROBE, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string out;
-        char buffer[256];
-        ssize_t n;
-        while (out.find("first frame presented") == std::string::npos &&
-               (n = read(fds[0], buffer, sizeof buffer)) > 0)
-            out.append(buffer, static_cast<size_t>(n));
-        auto end = std::chrono::steady_clock::now();
+// One start from fork to the probe's first presented frame, through exec and
+// dynamic loading: wall and CPU milliseconds; negative when it presented none.
+struct sStart {
+    double wallMs = -1;
+    double cpuMs = -1;
+};
+
+sStart TimeStart(const char* probe) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
         close(fds[0]);
-        waitpid(pid, nullptr, 0);
-        if (out.find("first frame presented") == std::string::npos) {
-            state.SkipWithError("the probe did not present a frame");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (chdir(GLOWCHAIN_GAME_DIR) != 0) _exit(127);
+        execl(probe, probe, static_cast<char*>(nullptr));
+        _exit(127);
     }
+    close(fds[1]);
+    std::string out;
+    char buffer[256];
+    ssize_t n;
+    while (out.find("first frame presented") == std::string::npos && (n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(n));
+    auto end = std::chrono::steady_clock::now();
+    close(fds[0]);
+    struct rusage usage {};
+    wait4(pid, nullptr, 0, &usage);
+    sStart result;
+    if (out.find("first frame presented") == std::string::npos) return result;
+    result.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    result.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return result;
 }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The game's start-up against a bare SDL OpenGL window with the audio device
+// open, alternated so that both meet the same load of the machine.
+bool CompareStartUps(int pairs) {
+    std::vector<double> gameWall, bareWall, gameCpu, bareCpu;
+    for (int i = 0; i < pairs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            bool game = (i + k) % 2 == 0;
+            sStart s = TimeStart(game ? STARTUP_PROBE : BARE_WINDOW_PROBE);
+            if (s.wallMs < 0) {
+                std::printf("start-up: the %s did not present a frame\n", game ? "game" : "bare window");
+                return false;
+            }
+            (game ? gameWall : bareWall).push_back(s.wallMs);
+            (game ? gameCpu : bareCpu).push_back(s.cpuMs);
+        }
+    }
+    std::printf("start-up to the first presented frame, medians of %d alternating runs each:\n", pairs);
+    std::printf("  game %.0f ms wall, %.0f ms CPU; bare SDL OpenGL window %.0f ms wall, %.0f ms CPU\n",
+                Median(gameWall), Median(gameCpu), Median(bareWall), Median(bareCpu));
+    std::printf("start-up / bare window: %.3f (CPU %.3f)\n", Median(gameWall) / Median(bareWall),
+                Median(gameCpu) / Median(bareCpu));
+    return true;
+}
+
+}  // namespace
+
+namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -104,10 +148,6 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("WorldUpdateFullLoad", BM_WorldUpdateFullLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareReference", BM_BareReference)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("StartUpToFirstFrame", BM_StartUpToFirstFrame)
-        ->UseManualTime()
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -119,5 +159,6 @@ int main(int argc, char** argv) {
     double world = time("WorldUpdateFullLoad");
     double bare = time("BareReference");
     if (world > 0 && bare > 0) std::printf("full-load frame / bare reference: %.3f\n", world / bare);
-    return 0;
+    std::fflush(stdout);
+    return CompareStartUps(kStartUpPairs) ? 0 : 1;
 }

@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./setup.sh
+./setup.sh test
 emcmake cmake -S . -B build-web -DGLOWCHAIN_HOST_BUILD="$PWD/build" >/dev/null
-cmake --build build-web -j "$(nproc)" --target web_bench
+cmake --build build-web -j "$(nproc)" --target web_bench glowchain
 
 out=build-web/web-bench-results.txt
 {

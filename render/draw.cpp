@@ -2,11 +2,7 @@
 
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-
-#include "render/texture.h"
 
 namespace {
 
@@ -197,18 +193,6 @@ void DrawQuad(Vec2f centre, Vec2f size) {
 void DrawSquare(float x, float y, float side) {
     float half = side / 2.0f;
     EmitQuad(x - half, y - half, x + half, y + half);
-}
-
-void DrawNumber(int value, Vec2f position, Vec2f size) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    // Short enough to stay inside the string itself: no allocation per digit.
-    std::string imageName = "0-9/?.png";
-    for (int i = 0; text[i] != '\0'; ++i) {
-        imageName[4] = text[i];
-        GetTexture(imageName)->Bind(0);
-        DrawQuad(position + Vec2f(static_cast<float>(i) * size.x, 0.0f), size);
-    }
 }
 
 float RandomFraction() {

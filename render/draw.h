@@ -1,5 +1,5 @@
-// Textured quads in the 1024 by 768 playfield (y up), digit-image numbers, and
-// the drawing state they use.
+// Textured quads in the 1024 by 768 playfield (y up) and the drawing state
+// they use.
 //
 // The desktop draws every quad at once, one glBegin/glEnd each, with the GL
 // state set as it comes. The web build batches (SetQuadBatching): the GL
@@ -14,7 +14,6 @@
 
 void DrawQuad(Vec2f centre, Vec2f size);
 void DrawSquare(float x, float y, float side);
-void DrawNumber(int value, Vec2f position, Vec2f size);
 float RandomFraction();
 
 // glColor4f for the quads that follow.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class cImageDecoder {
 public:
@@ -24,6 +25,13 @@ public:
     virtual void Scale(int width, int height) = 0;
     // Frees the current image.
     virtual void Release() = 0;
+
+    // Decoding ahead, where a decoder can: AnnouncePrefetch on the game thread,
+    // then Prefetch with the same paths on any thread; a Load of one of them
+    // takes the decoded image, after waiting for Prefetch to end if it has not
+    // (no other call may run while Prefetch does).
+    virtual void AnnouncePrefetch() {}
+    virtual void Prefetch(const std::vector<std::string>& paths) { (void)paths; }
 };
 
 cImageDecoder& DevilImages();

@@ -2,6 +2,8 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "render/image_check.h"
@@ -16,30 +18,22 @@ public:
         // Rows of RGB levels are tightly packed (DevIL's renderer sets this on the desktop).
         if (!ready_) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         ready_ = true;
-        // The same checks as the desktop's before stb_image sees the bytes; a DDS
-        // file, which stb_image does not read, fails as a missing one would.
-        std::string bytes;
-        ImageClaim claim;
-        bool isPng = false;
-        if (ReadCheckedImageFile(path, MaxTextureSide(), bytes, claim, isPng) && isPng) {
-            const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-            int w = 0, h = 0, n = 0;
-            if (stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &n) != 0) {
-                // Grey becomes RGB and grey with alpha RGBA, as on the desktop.
-                int wanted = n == 2 || n == 4 ? 4 : 3;
-                unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &n, wanted);
-                if (pixels != nullptr && w == claim.width && h == claim.height) {
-                    Set(w, h, wanted, pixels);
-                    stbi_image_free(pixels);
-                    return true;
-                }
-                stbi_image_free(pixels);
-            }
+        auto ahead = prefetched_.find(path);
+        if (ahead != prefetched_.end()) {
+            sPixels image = std::move(ahead->second);
+            prefetched_.erase(ahead);
+            // Decoded under another side limit than GL's: decoded again, as now.
+            const int side = MaxTextureSide();
+            const bool tooLarge = image.width > side || image.height > side;
+            if (!(image.loaded && tooLarge) && !(!image.loaded && side > kPrefetchSide)) return Take(image);
         }
-        // What a failed load leaves: one black pixel.
-        const unsigned char black[3] = {0, 0, 0};
-        Set(1, 1, 3, black);
-        return false;
+        sPixels image = Decode(path, MaxTextureSide());
+        return Take(image);
+    }
+    // The browser has no threads here: the page calls this before the game
+    // starts, with no GL context yet.
+    void Prefetch(const std::vector<std::string>& paths) override {
+        for (const std::string& path : paths) prefetched_[path] = Decode(path, kPrefetchSide);
     }
     int Width() override { return width_; }
     int Height() override { return height_; }
@@ -67,16 +61,55 @@ public:
     }
 
 private:
-    void Set(int w, int h, int channels, const unsigned char* pixels) {
-        width_ = w;
-        height_ = h;
-        channels_ = channels;
-        pixels_.assign(pixels, pixels + static_cast<size_t>(w) * h * channels);
+    // The side limit of decoding ahead; GL's own is applied when an image is taken.
+    static constexpr int kPrefetchSide = 16384;
+
+    struct sPixels {
+        bool loaded = false;
+        int width = 1, height = 1, channels = 3;
+        std::vector<unsigned char> pixels = std::vector<unsigned char>(3, 0);  // one black pixel
+    };
+
+    // The same checks as the desktop's before stb_image sees the bytes; a DDS
+    // file, which stb_image does not read, fails as a missing one would, and
+    // a failed load leaves one black pixel.
+    static sPixels Decode(const std::string& path, int maxSide) {
+        sPixels image;
+        std::string bytes;
+        ImageClaim claim;
+        bool isPng = false;
+        if (ReadCheckedImageFile(path, maxSide, bytes, claim, isPng) && isPng) {
+            const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+            int w = 0, h = 0, n = 0;
+            if (stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &n) != 0) {
+                // Grey becomes RGB and grey with alpha RGBA, as on the desktop.
+                int wanted = n == 2 || n == 4 ? 4 : 3;
+                unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &n, wanted);
+                if (pixels != nullptr && w == claim.width && h == claim.height) {
+                    image.loaded = true;
+                    image.width = w;
+                    image.height = h;
+                    image.channels = wanted;
+                    image.pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * wanted);
+                }
+                stbi_image_free(pixels);
+            }
+        }
+        return image;
+    }
+
+    bool Take(sPixels& image) {
+        width_ = image.width;
+        height_ = image.height;
+        channels_ = image.channels;
+        pixels_.swap(image.pixels);
+        return image.loaded;
     }
 
     bool ready_ = false;
     int width_ = 0, height_ = 0, channels_ = 3;
     std::vector<unsigned char> pixels_, scaled_;
+    std::map<std::string, sPixels> prefetched_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -239,6 +240,8 @@ void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string
     ForgetQuadState();
 }
 
+std::string TextureFilePath(const std::string& name) { return FindFileIgnoringCase("data\\" + ToUpper(name)); }
+
 cTexture* GetTexture(const std::string& name) {
     // Runs of draws ask for the same image (a pool's objects share one), so the
     // last answer is kept; entries never move or go away.
@@ -259,4 +262,16 @@ cTexture* GetTexture(const std::string& name) {
     lastName.assign(name);
     last = &it->second;
     return last;
+}
+
+void DrawNumber(int value, Vec2f position, Vec2f size) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    // Short enough to stay inside the string itself: no allocation per digit.
+    std::string imageName = "0-9/?.png";
+    for (int i = 0; text[i] != '\0'; ++i) {
+        imageName[4] = text[i];
+        GetTexture(imageName)->Bind(0);
+        DrawQuad(position + Vec2f(static_cast<float>(i) * size.x, 0.0f), size);
+    }
 }

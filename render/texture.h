@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "game/vec.h"
+
 struct cTexture {
     unsigned id = 0;
     unsigned target = 0;
@@ -27,6 +29,9 @@ class cImageDecoder;
 void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string& name, int target,
                      bool mipmaps);
 
+// The file an image name loads from, as GetTexture finds it.
+std::string TextureFilePath(const std::string& name);
+
 // Never null; a failed load still yields a cached entry.
 cTexture* GetTexture(const std::string& name);
 std::string GetExtension(const std::string& path);
@@ -35,3 +40,7 @@ std::string GetExtension(const std::string& path);
 // every part of the path matches regardless of letter case. Parts that cannot
 // be found are kept as given, so opening the result fails as usual.
 std::string FindFileIgnoringCase(const std::string& path);
+
+// A number drawn with the digit images ("0-9/<digit>.png"), one quad of size per
+// character, left to right from position.
+void DrawNumber(int value, Vec2f position, Vec2f size);

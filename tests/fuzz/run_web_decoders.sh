@@ -2,9 +2,9 @@
 # Builds the fuzzer of the web build's decoders (stb_image, stb_vorbis) with
 # clang (libFuzzer, ASan, UBSan) and runs it for a bounded time.
 # Usage: tests/fuzz/run_web_decoders.sh [seconds]   (default 30)
-# Not part of ./test.sh yet: Debian 12's stb_vorbis still crashes on some
-# hostile files (an unchecked comment count in start_decoder overflows its
-# allocation size); the web build reads only the sounds it ships.
+# ./test.sh runs it with the other fuzzers. Debian 12's stb_vorbis crashes on
+# comment headers whose counts it trusts: audio/ogg_headers.cpp refuses those
+# before stb_vorbis sees them.
 # Leaks are not checked: stb_vorbis leaks a setup buffer when it refuses a
 # file (about 6 KB once per broken sound), which is not ours to mend.
 set -euo pipefail
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-30}
 out=$PWD/build-fuzz
 bin=$out/fuzz_web_decoders
-sources=(render/image_stb.cpp audio/ogg_stb.cpp io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_web_decoders.cpp)
+sources=(render/image_stb.cpp render/image_check.cpp render/mip_chain.cpp audio/ogg_stb.cpp audio/ogg_headers.cpp io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_web_decoders.cpp)
 mkdir -p "$out/web-corpus"
 
 if [ ! -x "$bin" ] || [ -n "$(find "${sources[@]}" render/stb_impl.c render/*.h audio/*.h -newer "$bin")" ]; then

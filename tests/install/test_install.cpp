@@ -214,7 +214,8 @@ TEST_F(Install, HelpAndVersionAnswerWithoutAWindow) {
     int status = -1;
     std::string out = Shell("env -u DISPLAY " + prefix_ + "/bin/glowchain --version", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "glowchain " + kVersion + "\n");
+    EXPECT_EQ(out, "glowchain " + kVersion + "\nCopyright (c) 2026 The Glowchain developers\n"
+                   "MIT licence: free to use, copy, change and share, with no warranty.\n");
     out = Shell("env -u DISPLAY " + prefix_ + "/bin/glowchain --help", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.rfind("Usage: glowchain", 0), 0u) << out;

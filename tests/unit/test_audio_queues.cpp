@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -336,6 +337,12 @@ TEST(AudioBank, InitAudioLoadsTheBankInOrderWithItsModes) {
     EXPECT_EQ(gAudioResult, 0);
     ASSERT_NE(gAudioSystem, nullptr);
     EXPECT_EQ(gMusicStreams[1], nullptr) << "data/part2.ogg is missing";
+    // The samples are there once the bank is decoded (start-up does it on a thread of its own).
+    MixerSound* samples[kBankSamples] = {gPowerUpSound, gRocketSound};
+    std::copy(std::begin(gScaleSounds), std::end(gScaleSounds), samples + 2);
+    EXPECT_FALSE(MixerSoundReady(gRocketSound));
+    DecodeSoundBank();
+    for (int i = 0; i < kBankSamples; ++i) EXPECT_TRUE(MixerSoundReady(samples[i])) << BankSamplePath(i);
     const struct { MixerSound* sound; bool stream; int64_t frames; } cases[] = {
         {gMusicStreams[0], true, 4400}, {gMusicStreams[2], true, 4500},
         {gPowerUpSound, false, 1100},   {gRocketSound, false, 1200},

@@ -44,6 +44,10 @@ TEST(CommandLine, HelpAndVersionAnswerAndEverythingElseIsIgnored) {
         EXPECT_EQ(status, 0) << first;
         EXPECT_EQ(out.str().rfind(c.startsWith, 0), 0u) << out.str();
         EXPECT_EQ(out.str().back(), '\n');
+        if (std::string(c.startsWith) == "glowchain ") {
+            EXPECT_NE(out.str().find("MIT licence"), std::string::npos) << out.str();
+            EXPECT_NE(out.str().find("The Glowchain developers"), std::string::npos) << out.str();
+        }
     }
 }
 

@@ -421,6 +421,58 @@ TEST_F(MixerTest, AStreamWhoseFileChangesWhilePlayingEndsAsAShortFileDoes) {
     }
 }
 
+// Decoded on another thread while the game asks to play it: skipped at once
+// until the frames are there, never waited for, then the very sound a sample
+// decoded at once is; a file that fails stays silent. Repeated, as it races.
+TEST_F(MixerTest, ASampleDecodedLaterIsSkippedUntilReadyThenPlaysAsOneDecodedAtOnce) {
+    std::string tone = Tone("tone.ogg", 44100, 1, 44100, 441, 0.5f);
+    WriteFile(dir_ + "/broken.ogg", "not an ogg file at all\n");
+    MixerSound* now = Load(tone, false);
+    ASSERT_EQ(MixerSoundFrames(now), 44100);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        // Each round its own files: a path is decoded ahead once a run.
+        std::string path = dir_ + "/later" + std::to_string(round) + ".ogg";
+        std::string broken = dir_ + "/broken" + std::to_string(round) + ".ogg";
+        std::filesystem::copy_file(tone, path);
+        std::filesystem::copy_file(dir_ + "/broken.ogg", broken);
+        MixerSound* later = nullptr;
+        MixerSound* bad = nullptr;
+        ASSERT_EQ(MixerCreateSampleLater(system_, path.c_str(), 0, &later), kMixerOk);
+        ASSERT_EQ(MixerCreateSampleLater(system_, broken.c_str(), 0, &bad), kMixerOk);
+        ASSERT_NE(later, nullptr);
+        EXPECT_FALSE(MixerSoundReady(later));
+        EXPECT_EQ(MixerSoundFrames(later), 0);
+
+        std::thread decoder([&] {
+            MixerDecodeAhead(path.c_str());
+            MixerDecodeAhead(broken.c_str());
+        });
+        MixerChannel* channel = nullptr;
+        auto start = std::chrono::steady_clock::now();
+        while (MixerPlay(system_, kMixerChannelReuse, later, &channel) != kMixerOk) {
+            EXPECT_EQ(channel, nullptr);  // a skipped play hands out no channel
+            Render(64);
+            ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        }
+        decoder.join();
+        EXPECT_TRUE(MixerSoundReady(later));
+        EXPECT_EQ(MixerSoundFrames(later), MixerSoundFrames(now));
+        EXPECT_EQ(MixerSoundRate(later), 44100);
+        EXPECT_EQ(MixerSoundChannels(later), 1);
+
+        // A 441 Hz tone: 80 periods in these 8000 frames, loud.
+        Frames heard = Render(8000);
+        EXPECT_GT(Peak(heard, 0, kLatency, 8000), 0.4f * kFull);
+        EXPECT_NEAR(RisingCrossings(heard, 0, kLatency, 8000), (8000 - kLatency) / 100.0, 2);
+        MixerChannel* other = nullptr;
+        EXPECT_EQ(MixerPlay(system_, kMixerChannelFree, bad, &other), kMixerErrNotReady);
+        EXPECT_EQ(other, nullptr);
+        EXPECT_FALSE(MixerSoundReady(bad));
+        Render(50000);  // the tone ends before the next round
+    }
+}
+
 // The length in a file is only what its last page claims: a sample holds what
 // decodes, however much more the file claims.
 TEST_F(MixerTest, ALengthClaimedPastTheDataIsNotTrusted) {

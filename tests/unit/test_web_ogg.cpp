@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
 #include "tests/support/files.h"
+#include "tests/support/ogg_tone.h"
 
 namespace fs = std::filesystem;
 
@@ -88,5 +91,53 @@ TEST(WebOgg, MissingAndBrokenFilesAreRefusedAlike) {
         EXPECT_EQ(web, nullptr);
         EXPECT_EQ(webResult, desktopResult);
         EXPECT_NE(webResult, kMixerOk);
+    }
+}
+
+// Lengths in the comment header that stb_vorbis would allocate by unchecked
+// (the count overflows its allocation size and it writes past the end): such
+// a file is refused before stb_vorbis sees it, a sound one still opens.
+TEST(WebOgg, CommentHeadersThatClaimMoreThanTheyHoldAreRefused) {
+    std::string dir = TempDir();
+    ASSERT_TRUE(WriteToneOgg(dir + "/tone.ogg", 44100, 1, 4410, 441, 0.3f));
+    std::string bytes;
+    {
+        std::ifstream in(dir + "/tone.ogg", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t header = bytes.find("\x03vorbis");
+    ASSERT_NE(header, std::string::npos);
+    auto le32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    const size_t vendorAt = header + 7;
+    const size_t countAt = vendorAt + 4 + le32(vendorAt);
+    auto with = [&](size_t at, uint32_t value) {
+        std::string changed = bytes;
+        for (int i = 0; i < 4; ++i) changed[at + i] = static_cast<char>(value >> (8 * i));
+        return changed;
+    };
+    const struct { const char* name; std::string bytes; bool opens; } cases[] = {
+        {"sound.ogg", bytes, true},
+        {"count.ogg", with(countAt, 0x40000000u), false},
+        {"count_max.ogg", with(countAt, 0xffffffffu), false},
+        {"count_more.ogg", with(countAt, le32(countAt) + 1), false},  // one more than it holds
+        {"vendor.ogg", with(vendorAt, 0xffffffffu), false},
+        {"cut.ogg", bytes.substr(0, countAt), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir + "/" + c.name, c.bytes);
+        int result = -1;
+        std::unique_ptr<cOggDecoder> web(OpenStbVorbis((dir + "/" + c.name).c_str(), result));
+        EXPECT_EQ(web != nullptr, c.opens);
+        EXPECT_EQ(result, c.opens ? kMixerOk : kMixerErrFormat);
+        if (web) {
+            std::vector<float> block(4096);
+            EXPECT_GT(web->Read(block.data(), 4096), 0);  // read from the top: the check left the file there
+        }
     }
 }
