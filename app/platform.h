@@ -16,3 +16,6 @@ cOggDecoder* PlatformOpenOgg(const char* path, int& result);
 const std::uint8_t* PlatformKeyState(int* count);
 // Frames in one buffer of the audio device.
 int PlatformAudioDeviceFrames();
+// After the player's files were written: the web build copies them into the
+// browser's storage; the desktop's are on disk already.
+void PlatformKeepPlayerFiles();

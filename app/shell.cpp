@@ -13,6 +13,8 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/pause.h"
+#include "app/results.h"
+#include "app/volume.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
@@ -70,6 +72,8 @@ static void OnKeyDown(const SDL_keysym& key) {
         ToggleFullscreen();
     } else if (key.sym == SDLK_p) {
         TogglePause();
+    } else {
+        OnVolumeKey(key.sym, SDL_GetTicks());
     }
 }
 
@@ -100,6 +104,7 @@ void StartUp(const sResolution* window) {
 
     InitAudio();
     StartMusic();
+    LoadPlayerFiles();
 
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (info == nullptr) std::cout << "EROREROC OCK 55" << std::endl;
@@ -137,6 +142,7 @@ bool MainLoopPass() {
     UpdateInput();
     if (IsKeyDown(27)) gQuit = true;
     RunPausableFrame(SDL_GetTicks());
+    NoteGameProgress(gElapsedMs);
     SDL_GL_SwapBuffers();
     return !gQuit;
 }
@@ -150,6 +156,7 @@ int RunGame() {
     StartUp();
     while (MainLoopPass()) {
     }
+    RecordGameResult(gElapsedMs);
     ShutDown();
     return 0;
 }

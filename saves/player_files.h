@@ -4,7 +4,11 @@
 // flushed, so a crash at any moment leaves either the old or the new content.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
+#include <functional>
+#include <iosfwd>
 
 enum class PlayerFolder { kData, kConfig };
 
@@ -34,3 +38,33 @@ public:
 private:
     int fd_ = -1;
 };
+
+// ---- Reading them back ---------------------------------------------------------
+// Each file begins with a line naming its kind and format version:
+// "glowchain scores 1". A file of a later version is left alone and never
+// written; a damaged or unreadable one is moved aside before a new one begins.
+
+
+enum class PlayerFileRead { kOk, kNewer, kDamaged };
+
+// Splits bytes into lines (each must end with '\n'; a '\r' before it is
+// dropped) and checks the first: kOk with the other lines, kNewer, or kDamaged
+// for a missing or wrong first line or a cut last line.
+PlayerFileRead SplitPlayerFile(const std::string& bytes, const char* kind, int version,
+                               std::vector<std::string>& lines);
+
+// What became of a player's file on reading: usable means it may be written
+// (missing, read, or the damaged one moved aside). Lines go to log, each
+// beginning with kind.
+struct sPlayerFileLoad {
+    bool usable = false;
+    bool found = false;  // a file of ours was read whole
+};
+// limit is the largest file taken; parse reads the bytes (kOk fills its result).
+sPlayerFileLoad LoadPlayerFile(const std::string& path, std::size_t limit, const char* kind,
+                               const std::function<PlayerFileRead(const std::string&)>& parse,
+                               std::ostream& log);
+
+// Moves a file we could not read out of the way, to "<path>.damaged-<UTC time>"
+// (a free name); the new path, or "" when it could not be moved.
+std::string MoveAside(const std::string& path);
