@@ -24,6 +24,10 @@ bool MakeFolders(const std::string& folder);
 // failure the old file is untouched and no temporary file is left behind.
 bool WriteFileSafely(const std::string& path, const std::string& bytes);
 
+// Removes what writers of path killed mid-write left beside it ("<path>.new-*").
+// Only under the file's lock, where no other writer of it can be at work.
+void RemoveStaleTemporaries(const std::string& path);
+
 // An exclusive lock held for a read-merge-write of one file, so that two games
 // ending at once both land in it. Taken on "<path>.lock"; released by the
 // destructor. Locked() is false when the lock file could not be opened.

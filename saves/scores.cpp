@@ -176,6 +176,7 @@ sScoreOutcome RecordScore(const std::string& folder, const sScoreRow& row, std::
         log << "scores: cannot lock " << path << "; this result is not saved" << std::endl;
         return outcome;
     }
+    RemoveStaleTemporaries(path);
     ScoreTable table;
     if (!ReadForWriting(path, table, log)) return outcome;
     std::vector<std::string> left;

@@ -37,7 +37,9 @@ double LitShare(const Image& img, int x0, int y0, int x1, int y1);
 class GameProcess {
 public:
     // Starts the game in dir; extraEnv holds NAME=VALUE pairs. command is the
-    // program and its arguments: the built game when empty.
+    // program and its arguments: the built game when empty. The game keeps its
+    // scores and settings in a private temporary folder (XDG_DATA_HOME and
+    // XDG_CONFIG_HOME, removed with this object) unless extraEnv names others.
     GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv = {},
                 const std::vector<std::string>& command = {});
     ~GameProcess();
@@ -72,6 +74,7 @@ private:
     std::string dir_;
     std::string outPath_;
     std::string window_;
+    std::string home_;
 };
 
 // Sweeps the aim over the arena once, row by row, with the button held over
