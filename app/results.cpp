@@ -62,7 +62,7 @@ ScoreTable CurrentTable() {
 // edge lies just left of the first digit, whose centre is at.
 void LabelledNumber(const char* label, Vec2f labelSize, int value, Vec2f at, Vec2f digit) {
     GetTexture(label)->Bind(0);
-    DrawQuad(Vec2f(at.x - digit.x * 0.5f - digit.x * 0.3f - labelSize.x * 0.5f, at.y), labelSize);
+    DrawQuad(Vec2f(at.x - digit.x * 1.1f - labelSize.x * 0.5f, at.y), labelSize);
     DrawNumber(value, at, digit);
 }
 

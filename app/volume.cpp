@@ -57,14 +57,15 @@ void DrawVolumeLevel(unsigned nowTicks) {
     QuadEnableBlend();
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
     QuadColor(1, 1, 1, 1);
-    const Vec2f label(192, 48), digit(24, 48);
-    const float y = 700, digitsAt = 540;
-    GetTexture("Label volume.png")->Bind(0);
-    DrawQuad(Vec2f(digitsAt - digit.x * 0.8f - label.x * 0.5f, y), label);
+    // Small, in the top right corner, clear of the title and the display.
+    const Vec2f label(128, 32), digit(16, 32);
+    const float y = 740, digitsAt = 960;
     if (gSettings.muted) {
         GetTexture("Label muted.png")->Bind(0);
-        DrawQuad(Vec2f(digitsAt - digit.x * 0.5f + label.x * 0.5f, y), label);
+        DrawQuad(Vec2f(digitsAt + digit.x * 1.5f - label.x * 0.5f, y), label);
     } else {
+        GetTexture("Label volume.png")->Bind(0);
+        DrawQuad(Vec2f(digitsAt - digit.x * 0.8f - label.x * 0.5f, y), label);
         DrawNumber(gSettings.volume, Vec2f(digitsAt, y), digit);
     }
     // The splash screen is drawn without blending.

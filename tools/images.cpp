@@ -904,8 +904,8 @@ CanvasPtr MakeEndCaption() {
 // ---- Labels beside the digits ------------------------------------------------
 
 // A word drawn beside a number of the game's digits: 128 pixels high, as wide
-// as given, the text against the side that faces the number (or centred).
-enum class Align { Left, Centre, Right };
+// as given, the text against its right side (where a number follows) or centred.
+enum class Align { Centre, Right };
 CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& glow) {
     auto cv = std::make_unique<Canvas>(width, 128);
     cairo_t* cr = cv->cr;
@@ -913,7 +913,6 @@ CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& 
     const double advance = TextAdvance(cr, text);
     double cx = width / 2.0;
     if (align == Align::Right) cx = width - 16 - advance / 2;
-    if (align == Align::Left) cx = 16 + advance / 2;
     GlowText(cr, text, size, cx, 64 + 0.36 * size, kWhite, Mix(glow, kWhite, 0.5), glow, 8, 0.8);
     return cv;
 }
@@ -1033,7 +1032,7 @@ int GenerateImages(const std::string& dataDir) {
     save(*MakeLabel("rank", 512, Align::Right, kGold), "Label rank.png");
     save(*MakeLabel("not in the top ten", 1024, Align::Centre, kCyan), "Label not ranked.png");
     save(*MakeLabel("volume", 512, Align::Right, kMint), "Label volume.png");
-    save(*MakeLabel("muted", 512, Align::Left, kMint), "Label muted.png");
+    save(*MakeLabel("muted", 512, Align::Right, kMint), "Label muted.png");
 
     double digitScale = 1.0;
     for (char d = '0'; d <= '9'; ++d) digitScale = std::min(digitScale, FitScale(std::string(1, d), 44));
