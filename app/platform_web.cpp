@@ -66,6 +66,7 @@ void PlatformKeepPlayerFiles() {
         if (typeof FS !== 'undefined' && FS.syncfs)
             FS.syncfs(false, function(err) {
                 if (err) console.log('the browser did not keep the player files: ' + err);
+                else Module.playerFilesSaved = (Module.playerFilesSaved || 0) + 1;
             });
     });
 }

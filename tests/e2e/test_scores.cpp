@@ -76,12 +76,17 @@ protected:
         EXPECT_NE(window_, "") << game->Output();
         return game;
     }
-    // The click on the splash screen, then a few sweeps that may score.
+    // The click on the splash screen, then a few sweeps that may score. A
+    // click inside one long start-up frame is not seen: clicked again in the
+    // corner, where no enemy comes, which does nothing once play runs.
     void Play(GameProcess& game, int sweeps) {
         std::this_thread::sleep_for(800ms);
-        game.MouseMove(512, 600);
-        game.Click();
-        std::this_thread::sleep_for(1500ms);
+        game.MouseMove(1000, 20);
+        for (int i = 0; i < 3; ++i) {
+            game.Click();
+            std::this_thread::sleep_for(400ms);
+        }
+        std::this_thread::sleep_for(800ms);
         for (int i = 0; i < sweeps; ++i) SweepArena(game, [] { return false; });
     }
     void Escape(GameProcess& game) {
