@@ -18,15 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
-    double sum = 0;
-    long n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++n)
-            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
-    return n ? sum / n : 0.0;
-}
-
 void WriteRandomBytes(const std::string& path, unsigned seed) {
     std::mt19937 rng(seed);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -423,15 +414,6 @@ std::vector<int> ResultTotals(const std::string& output) {
     return totals;
 }
 
-std::vector<int> TableTotals(const std::string& path) {
-    std::vector<int> totals;
-    std::ifstream in(path);
-    std::string line;
-    if (!std::getline(in, line) || line != "glowchain scores 1") return {-1};
-    while (std::getline(in, line)) totals.push_back(std::stoi(line));
-    return totals;
-}
-
 // Left alone after the click, the game shows its end caption at 300 s and quits
 // by itself at 306 s. With two short games before it, ended by Escape and by
 // closing the window, the table holds all three in rank order, and the next
@@ -482,7 +464,7 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     ASSERT_EQ(last.size(), 1u) << game->Output();
     totals.push_back(last[0]);
     std::stable_sort(totals.begin(), totals.end(), std::greater<int>());
-    EXPECT_EQ(TableTotals(table), totals);
+    EXPECT_EQ(ScoreTableTotals(table), totals);
 
     auto next = Start(true, env);
     std::this_thread::sleep_for(1500ms);

@@ -36,32 +36,6 @@ std::vector<sResultLine> ResultLines(const std::string& output) {
     return lines;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// The totals of the table's rows, in file order; empty when it does not read.
-std::vector<int> TableTotals(const std::string& path) {
-    std::vector<int> totals;
-    std::istringstream in(ReadAll(path));
-    std::string line;
-    if (!std::getline(in, line) || line != "glowchain scores 1") return totals;
-    while (std::getline(in, line)) totals.push_back(std::stoi(line));
-    return totals;
-}
-
-double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
-    double sum = 0;
-    long n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++n)
-            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
-    return n ? sum / n : 0.0;
-}
-
 class ScoresTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,7 +84,7 @@ TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
     ASSERT_EQ(lines.size(), 1u) << first->Output();
     EXPECT_EQ(lines[0].rank, 1);
     EXPECT_EQ(lines[0].level, 1 + lines[0].cleared);
-    EXPECT_EQ(TableTotals(Table()), std::vector<int>{lines[0].total});
+    EXPECT_EQ(ScoreTableTotals(Table()), std::vector<int>{lines[0].total});
 
     auto second = Start();
     Play(*second, 0);
@@ -120,7 +94,7 @@ TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
     ASSERT_EQ(secondLines.size(), 1u) << second->Output();
     EXPECT_EQ(secondLines[0].total, 0);  // no sweep, nothing scored
     const std::vector<int> want = {lines[0].total, 0};
-    EXPECT_EQ(TableTotals(Table()), want);
+    EXPECT_EQ(ScoreTableTotals(Table()), want);
     EXPECT_EQ(secondLines[0].rank, 2);
 
     // The splash screen now shows the best total: the heading row of its panel
@@ -133,7 +107,7 @@ TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
     EXPECT_LT(MeanDifference(emptySplash, bestSplash, 0, 380, 1024, 768), 1.0) << "only the best total changes";
     Escape(*third);
     EXPECT_TRUE(ResultLines(third->Output()).empty()) << third->Output();
-    EXPECT_EQ(TableTotals(Table()), want);
+    EXPECT_EQ(ScoreTableTotals(Table()), want);
 
     // And the terminal's view of it.
     std::string env;
@@ -183,7 +157,7 @@ TEST_F(ScoresTest, BrokenTablesAreReportedAndNeverLost) {
         SetUp();
         const std::string folder = home_ + "/data/glowchain";
         c.make(Table());
-        std::string before = fs::is_regular_file(Table()) ? ReadAll(Table()) : "";
+        std::string before = fs::is_regular_file(Table()) ? ReadWholeFile(Table()) : "";
         {
             auto game = Start();
             Play(*game, 0);
@@ -199,13 +173,13 @@ TEST_F(ScoresTest, BrokenTablesAreReportedAndNeverLost) {
         for (const auto& e : fs::directory_iterator(folder)) {
             if (e.path().filename().string().rfind("scores.txt.damaged-", 0) != 0) continue;
             ++aside;
-            EXPECT_EQ(ReadAll(e.path()), before);
+            EXPECT_EQ(ReadWholeFile(e.path()), before);
         }
         EXPECT_EQ(aside, c.movedAside ? 1 : 0);
         if (c.movedAside) {
-            EXPECT_EQ(TableTotals(Table()), std::vector<int>{0});
+            EXPECT_EQ(ScoreTableTotals(Table()), std::vector<int>{0});
         } else if (fs::is_regular_file(Table())) {
-            EXPECT_EQ(ReadAll(Table()), before);
+            EXPECT_EQ(ReadWholeFile(Table()), before);
         } else {
             EXPECT_TRUE(fs::is_directory(Table()));
         }
@@ -239,10 +213,10 @@ TEST_F(ScoresTest, VolumeKeysAreShownSavedAndAppliedAtTheNextStart) {
     // The level shows in the top right corner.
     EXPECT_GT(MeanDifference(before, shown, 820, 10, 1000, 46), 4.0);
     EXPECT_TRUE(game->WaitForOutput("volume 7\n", 5s)) << game->Output();
-    EXPECT_EQ(ReadAll(Settings()), "glowchain settings 1\nvolume 7\nmuted no\n");
+    EXPECT_EQ(ReadWholeFile(Settings()), "glowchain settings 1\nvolume 7\nmuted no\n");
     game->HoldKey("m", 150ms);
     EXPECT_TRUE(game->WaitForOutput("volume 7 muted", 5s)) << game->Output();
-    EXPECT_EQ(ReadAll(Settings()), "glowchain settings 1\nvolume 7\nmuted yes\n");
+    EXPECT_EQ(ReadWholeFile(Settings()), "glowchain settings 1\nvolume 7\nmuted yes\n");
     std::this_thread::sleep_for(2000ms);
     EXPECT_LT(MeanDifference(before, game->Screenshot(), 820, 10, 1000, 46), 1.0) << "the level hides again";
     Escape(*game);
@@ -254,16 +228,16 @@ TEST_F(ScoresTest, VolumeKeysAreShownSavedAndAppliedAtTheNextStart) {
     auto next = Start();
     std::this_thread::sleep_for(3000ms);
     const auto silentBytes = fs::file_size(raw);
-    std::string silent = ReadAll(raw);
+    std::string silent = ReadWholeFile(raw);
     EXPECT_GT(silentBytes, 44100u);
     EXPECT_EQ(silent.find_first_not_of('\0'), std::string::npos) << "muted from the start";
     next->HoldKey("equal", 150ms);
     EXPECT_TRUE(next->WaitForOutput("volume 8\n", 5s)) << next->Output();
     std::this_thread::sleep_for(2000ms);
-    std::string loud = ReadAll(raw).substr(silent.size());
+    std::string loud = ReadWholeFile(raw).substr(silent.size());
     EXPECT_NE(loud.find_first_not_of('\0'), std::string::npos) << "audible once unmuted";
     Escape(*next);
-    EXPECT_EQ(ReadAll(Settings()), "glowchain settings 1\nvolume 8\nmuted no\n");
+    EXPECT_EQ(ReadWholeFile(Settings()), "glowchain settings 1\nvolume 8\nmuted no\n");
 }
 
 }  // namespace

@@ -76,6 +76,24 @@ double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
     return all ? static_cast<double>(lit) / all : 0.0;
 }
 
+double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n)
+            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
+    return n ? sum / n : 0.0;
+}
+
+std::vector<int> ScoreTableTotals(const std::string& path) {
+    std::vector<int> totals;
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line) || line != "glowchain scores 1") return {-1};
+    while (std::getline(in, line)) totals.push_back(std::atoi(line.c_str()));
+    return totals;
+}
+
 GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv,
                          const std::vector<std::string>& command)
     : dir_(dir) {

@@ -33,6 +33,12 @@ std::vector<std::string> FirstLines(const std::string& text, size_t n);
 
 // Share of pixels in a region (x0..x1, y0..y1, ends excluded) that are not (nearly) black.
 double LitShare(const Image& img, int x0, int y0, int x1, int y1);
+// Mean difference per pixel of two images over a region, summed over the channels.
+double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1);
+
+// The totals of the rows of a score table, in file order; {-1} when its first
+// line is not that of a table.
+std::vector<int> ScoreTableTotals(const std::string& path);
 
 class GameProcess {
 public:

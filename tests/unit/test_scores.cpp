@@ -36,13 +36,6 @@ sScoreRow Row(int total, int cleared = 0, const std::string& id = "") {
     return row;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
@@ -208,10 +201,10 @@ TEST_F(ScoreFile, BrokenTablesAreMovedAsideOrLeftAlone) {
         if (c.movedAside) {
             ASSERT_EQ(names.size(), 3u);
             EXPECT_EQ(names[1].rfind("scores.txt.damaged-", 0), 0u) << names[1];
-            EXPECT_EQ(ReadAll(folder + "/" + names[1]), c.bytes);
+            EXPECT_EQ(ReadWholeFile(folder + "/" + names[1]), c.bytes);
             EXPECT_EQ(o.rank, 1);
         } else {
-            EXPECT_EQ(ReadAll(Path()), c.bytes);
+            EXPECT_EQ(ReadWholeFile(Path()), c.bytes);
             EXPECT_EQ(o.rank, 0);
             EXPECT_EQ(log.str().find("moved"), std::string::npos);
         }
@@ -245,7 +238,7 @@ TEST_F(ScoreFile, AnUnwritableFolderKeepsTheOldTable) {
     chmod(folder.c_str(), 0700);
     EXPECT_FALSE(o.saved);
     EXPECT_EQ(o.rank, 0);
-    EXPECT_EQ(ReadAll(Path()), kGoodTable);
+    EXPECT_EQ(ReadWholeFile(Path()), kGoodTable);
     EXPECT_NE(log.str().find("not saved"), std::string::npos) << log.str();
 }
 
