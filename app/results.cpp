@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include "app/platform.h"
-#include "app/volume.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/draw.h"
@@ -17,9 +16,8 @@
 namespace {
 
 struct sPlayerFiles {
-    bool loaded = false;
-    bool haveData = false, haveConfig = false;
-    std::string data, config;
+    bool haveData = false;
+    std::string data;
     sScoreFile scores;
 };
 sPlayerFiles gFiles;
@@ -68,31 +66,18 @@ void LabelledNumber(const char* label, Vec2f labelSize, int value, Vec2f at, Vec
 
 }  // namespace
 
-bool DataFolder(std::string& folder) {
-    folder = gFiles.data;
-    return gFiles.haveData;
-}
-
-bool ConfigFolder(std::string& folder) {
-    folder = gFiles.config;
-    return gFiles.haveConfig;
-}
-
-void LoadPlayerFiles() {
+void LoadScores() {
     gFiles = sPlayerFiles();
-    gFiles.loaded = true;
+    std::string config;
     gFiles.haveData = PlayerFolderPath(PlayerFolder::kData, gFiles.data);
-    gFiles.haveConfig = PlayerFolderPath(PlayerFolder::kConfig, gFiles.config);
-    if (!gFiles.haveData || !gFiles.haveConfig) {
+    const bool haveConfig = PlayerFolderPath(PlayerFolder::kConfig, config);
+    // One line for both folders: they come from the same home.
+    if (!gFiles.haveData || !haveConfig) {
         std::cout << "no home folder (set HOME or XDG_" << (gFiles.haveData ? "CONFIG" : "DATA")
-                  << "_HOME): " << (gFiles.haveData ? "settings" : gFiles.haveConfig ? "scores" : "scores and settings")
-                  << " are not saved" << std::endl;
+                  << "_HOME): " << (gFiles.haveData ? "settings are" : haveConfig ? "scores are" : "scores and settings are")
+                  << " not saved" << std::endl;
     }
     if (gFiles.haveData) gFiles.scores = LoadScoreFile(gFiles.data, std::cout);
-    bool settingsUsable = false;
-    if (gFiles.haveConfig) gSettings = LoadSettingsFile(gFiles.config, settingsUsable, std::cout);
-    if (!settingsUsable) gFiles.haveConfig = false;
-    ApplyVolume();
 }
 
 void NoteGameProgress(int elapsedMs) {

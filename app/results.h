@@ -3,13 +3,11 @@
 // result line and the table's row on every way out once play has started.
 #pragma once
 
-#include <string>
-
 #include "saves/scores.h"
 
-// At start-up: finds the player's folders, reads the table and the settings
-// (one line for each problem) and applies the volume.
-void LoadPlayerFiles();
+// At start-up: finds the player's folders (one line when there is no home)
+// and reads the table (one line for each problem).
+void LoadScores();
 
 // After each frame: notices the click that starts play and the end caption.
 void NoteGameProgress(int elapsedMs);
@@ -21,7 +19,3 @@ sScoreOutcome RecordGameResult(int elapsedMs);
 
 // The best total over the splash screen and the result under the end caption.
 void DrawResults(int elapsedMs);
-
-// The folders of the player's files; false (and "") when there is no home.
-bool DataFolder(std::string& folder);
-bool ConfigFolder(std::string& folder);

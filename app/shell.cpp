@@ -104,7 +104,8 @@ void StartUp(const sResolution* window) {
 
     InitAudio();
     StartMusic();
-    LoadPlayerFiles();
+    LoadScores();
+    LoadVolume();
 
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (info == nullptr) std::cout << "EROREROC OCK 55" << std::endl;

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "app/platform.h"
-#include "app/results.h"
+#include "saves/player_files.h"
 #include "audio/audio.h"
 #include "game/world.h"
 #include "render/draw.h"
@@ -16,10 +16,20 @@ sSettings gSettings;
 namespace {
 
 constexpr unsigned kShowMs = 1500;
+// Where the setting is saved; "" when it must not be (no home, a newer or unusable file).
+std::string gConfigFolder;
 unsigned gShownUntil = 0;
 bool gShown = false;
 
 }  // namespace
+
+void LoadVolume() {
+    std::string folder;
+    bool usable = false;
+    if (PlayerFolderPath(PlayerFolder::kConfig, folder)) gSettings = LoadSettingsFile(folder, usable, std::cout);
+    gConfigFolder = usable ? folder : std::string();
+    ApplyVolume();
+}
 
 void ApplyVolume() { SetMasterVolume(MasterVolume(gSettings)); }
 
@@ -42,8 +52,7 @@ bool OnVolumeKey(int key, unsigned nowTicks) {
     if (next.volume == gSettings.volume && next.muted == gSettings.muted) return true;
     gSettings = next;
     ApplyVolume();
-    std::string folder;
-    if (ConfigFolder(folder) && SaveSettingsFile(folder, gSettings, std::cout)) PlatformKeepPlayerFiles();
+    if (!gConfigFolder.empty() && SaveSettingsFile(gConfigFolder, gSettings, std::cout)) PlatformKeepPlayerFiles();
     return true;
 }
 

@@ -6,6 +6,9 @@
 
 extern sSettings gSettings;
 
+// At start-up, once the audio runs: reads the settings (one line for each
+// problem) and applies the volume.
+void LoadVolume();
 // Applies gSettings to the mix.
 void ApplyVolume();
 // The key's change, if it is one of the volume keys (SDL 1.2 key codes);
