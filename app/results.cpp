@@ -50,7 +50,7 @@ sScoreRow CurrentRow(int elapsedMs) {
 ScoreTable CurrentTable() {
     std::string bytes;
     ScoreTable table;
-    if (gFiles.haveData && ReadFileWithin(gFiles.data + "/" + kScoreFileName, 64 * 1024, bytes) &&
+    if (gFiles.haveData && ReadFileWithin(gFiles.data + "/" + kScoreFileName, kScoreFileLimit, bytes) &&
         ParseScoreTable(bytes, table) == PlayerFileRead::kOk)
         return table;
     return gFiles.scores.table;

@@ -5,11 +5,11 @@
 #include <iostream>
 
 #include "app/platform.h"
-#include "saves/player_files.h"
 #include "audio/audio.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"
+#include "saves/player_files.h"
 
 sSettings gSettings;
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-// Ten short lines; anything much larger is not a table of ours.
-constexpr std::size_t kScoreFileLimit = 16 * 1024;
 constexpr std::size_t kIdLimit = 40;
 
 bool AllOf(const std::string& text, const char* allowed) {

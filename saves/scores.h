@@ -17,6 +17,7 @@
 // No SDL or GL here: the fuzzer and the tests link this on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -27,6 +28,8 @@
 constexpr int kScoreTableVersion = 1;
 constexpr int kScoreTableRows = 10;
 constexpr const char* kScoreFileName = "scores.txt";
+// Ten short lines; anything much larger is not a table of ours.
+constexpr std::size_t kScoreFileLimit = 16 * 1024;
 
 struct sScoreRow {
     int total = 0;
