@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
 #include <functional>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 enum class PlayerFolder { kData, kConfig };
 
@@ -47,7 +47,6 @@ private:
 // Each file begins with a line naming its kind and format version:
 // "glowchain scores 1". A file of a later version is left alone and never
 // written; a damaged or unreadable one is moved aside before a new one begins.
-
 
 enum class PlayerFileRead { kOk, kNewer, kDamaged };
 

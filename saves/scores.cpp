@@ -52,11 +52,15 @@ bool ParseRow(const std::string& line, sScoreRow& row) {
         at = space + 1;
     }
     if (fields.size() != 6) return false;
+    if (!ParseInt(fields[0], true, row.total) || !ParseInt(fields[1], false, row.cleared) ||
+        !ParseInt(fields[2], false, row.level) || !ParseInt(fields[3], false, row.seconds) || !IsDate(fields[4]))
+        return false;
+    // Files kept beside a row are named after its id: digits and dashes only.
     const std::string& id = fields[5];
-    return ParseInt(fields[0], true, row.total) && ParseInt(fields[1], false, row.cleared) &&
-           ParseInt(fields[2], false, row.level) && ParseInt(fields[3], false, row.seconds) &&
-           IsDate(fields[4]) && (row.date = fields[4], true) && !id.empty() && id.size() <= kIdLimit &&
-           AllOf(id, "0123456789-") && (row.id = id, true);
+    if (id.empty() || id.size() > kIdLimit || !AllOf(id, "0123456789-")) return false;
+    row.date = fields[4];
+    row.id = id;
+    return true;
 }
 
 std::string TablePath(const std::string& folder) { return folder + "/" + kScoreFileName; }
@@ -196,6 +200,10 @@ void PrintScoreTable(const std::string& folder, std::ostream& out) {
     FileInResult read = ReadFileIn(path, kScoreFileLimit, bytes);
     if (read == FileInResult::kMissing) {
         out << "No scores yet (" << path << ").\n";
+        return;
+    }
+    if (read == FileInResult::kNotRegular) {
+        out << path << " is not a regular file.\n";
         return;
     }
     PlayerFileRead parsed = read == FileInResult::kOk ? ParseScoreTable(bytes, table) : PlayerFileRead::kDamaged;
