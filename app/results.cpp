@@ -101,6 +101,7 @@ sScoreOutcome RecordGameResult(int elapsedMs) {
     if (!gRun.started || gRun.recorded) return outcome;
     gRun.recorded = true;
     const sScoreRow row = CurrentRow(elapsedMs);
+    outcome.id = row.id;
     if (gFiles.haveData && gFiles.scores.usable) {
         outcome = RecordScore(gFiles.data, row, std::cout);
         if (outcome.saved) PlatformKeepPlayerFiles();

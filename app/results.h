@@ -14,7 +14,8 @@ void NoteGameProgress(int elapsedMs);
 
 // On every way out: records the game once, if play started, and prints
 // "result: level L cleared C total T rank R" (rank 0: not in the table).
-// Returns what the table said; rank 0 and no ids when nothing was recorded.
+// Returns what the table said (the game's row id even when it was not saved);
+// rank 0 and no ids that left when nothing was recorded.
 sScoreOutcome RecordGameResult(int elapsedMs);
 
 // The best total over the splash screen and the result under the end caption.

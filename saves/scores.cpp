@@ -168,6 +168,7 @@ sScoreFile LoadScoreFile(const std::string& folder, std::ostream& log) {
 
 sScoreOutcome RecordScore(const std::string& folder, const sScoreRow& row, std::ostream& log) {
     sScoreOutcome outcome;
+    outcome.id = row.id;
     const std::string path = TablePath(folder);
     if (!MakeFolders(folder)) {
         log << "scores: cannot make the folder " << folder << "; this result is not saved" << std::endl;

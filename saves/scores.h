@@ -75,9 +75,10 @@ struct sScoreFile {
 sScoreFile LoadScoreFile(const std::string& folder, std::ostream& log);
 
 struct sScoreOutcome {
+    std::string id;                    // the recorded row's: a file kept beside it is named so
     int rank = 0;                      // 0: did not enter
     bool saved = false;
-    std::vector<std::string> leftIds;  // rows that left the table, row's own included
+    std::vector<std::string> leftIds;  // rows that left the table (row's own when it did not enter)
 };
 // Records one result: under the folder's lock, reads the table as it is now
 // (another game may have written since we started), merges and writes it

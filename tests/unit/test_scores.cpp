@@ -151,6 +151,7 @@ protected:
 TEST_F(ScoreFile, RecordsIntoANewFolderAndReportsWhatLeft) {
     sScoreOutcome first = RecordScore(folder, Row(10), log);
     EXPECT_TRUE(first.saved);
+    EXPECT_EQ(first.id, Row(10).id);
     EXPECT_EQ(first.rank, 1);
     EXPECT_EQ(log.str(), "");
     std::vector<std::string> gone;
