@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include "app/results.h"
+#include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
 #include "game/world.h"
@@ -82,5 +84,7 @@ void RunFrame(unsigned nowTicks) {
 
     UpdateWorld();
     DrawCaptions();
+    DrawResults(gElapsedMs);
+    DrawVolumeLevel(nowTicks);
     gFrameBuffer.Unbind();
 }

@@ -5,6 +5,9 @@
 #include <ostream>
 #include <system_error>
 
+#include "saves/player_files.h"
+#include "saves/scores.h"
+
 namespace fs = std::filesystem;
 
 // Both come from the build: the version of the project, and the data folder as
@@ -32,7 +35,7 @@ std::string ExecutablePath() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: glowchain [--help | --version]\n"
+    out << "Usage: glowchain [--help | --version | --scores]\n"
            "\n"
            "Glowchain, a 2D arcade shooter: chain enemies of one colour with the mouse and\n"
            "let go to strike them all.\n"
@@ -45,7 +48,17 @@ void PrintUsage(std::ostream& out) {
            "  P             pause and resume\n"
            "  F11, Alt+Enter  window or fullscreen\n"
            "  R             reload the current level's files\n"
+           "  - and =       volume down and up, in ten steps\n"
+           "  M             mute and unmute\n"
            "  Escape        quit\n"
+           "\n"
+           "  --scores      print the table of the ten best results and exit\n"
+           "  --help        print this text and exit\n"
+           "  --version     print the version and exit\n"
+           "\n"
+           "Every game's result is kept in $XDG_DATA_HOME/glowchain/scores.txt\n"
+           "(~/.local/share/glowchain/), the volume in $XDG_CONFIG_HOME/glowchain/settings.txt\n"
+           "(~/.config/glowchain/).\n"
            "\n"
            "The game reads whois.vimt, resolution.vimt, the level folders and data/ from\n"
            "the working folder when it holds whois.vimt, otherwise from the data folder\n"
@@ -62,6 +75,17 @@ bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int
         if (std::strcmp(argv[i], "--help") == 0) {
             PrintUsage(out);
             status = 0;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--scores") == 0) {
+            std::string folder;
+            if (PlayerFolderPath(PlayerFolder::kData, folder)) {
+                PrintScoreTable(folder, out);
+                status = 0;
+            } else {
+                out << "No home folder (set HOME or XDG_DATA_HOME): there is no score table.\n";
+                status = 1;
+            }
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-// "--help" and "--version" print their text to out, set the exit status and
+// "--help", "--version" and "--scores" print their text to out, set the exit status and
 // return true; the first of them wins. Every other argument is ignored.
 bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int& status);
 

@@ -9,6 +9,7 @@
 #include "app/ahead.h"
 #include "app/frame.h"
 #include "app/pause.h"
+#include "app/results.h"
 #include "app/shell.h"
 #include "audio/audio.h"
 #include "render/draw.h"
@@ -54,6 +55,7 @@ void Pass() {
     // The game ended (Escape, or its end after 306 seconds): stop the loop and
     // the sound and let the page offer a new game.
     emscripten_cancel_main_loop();
+    RecordGameResult(gElapsedMs);
     ShutDownAudio();
     EM_ASM({
         if (Module.onGameEnded) Module.onGameEnded();

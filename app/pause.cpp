@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/shell.h"
+#include "app/volume.h"
 #include "audio/audio.h"
 #include "game/world.h"
 #include "render/draw.h"
@@ -84,6 +85,7 @@ void RunPausedFrame(unsigned nowTicks) {
     if (WasChainHeld() && !IsChainHeld()) gWorld.DropChain();
     BeginPlayfieldFrame();
     DrawPausedPicture();
+    DrawVolumeLevel(nowTicks);
     gFrameBuffer.Unbind();
 }
 

@@ -31,3 +31,6 @@ void PlatformReadPad(sPadState& pad);
 // it; none starts after that.
 void PlatformRunAside(void (*work)(const std::atomic<bool>& stop));
 void PlatformStopAside();
+// After the player's files were written: the web build copies them into the
+// browser's storage; the desktop's are on disk already.
+void PlatformKeepPlayerFiles();

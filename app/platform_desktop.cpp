@@ -22,6 +22,8 @@ const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count)
 
 int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
 
+void PlatformKeepPlayerFiles() {}
+
 void AskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }
 
 namespace {

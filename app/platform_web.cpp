@@ -60,6 +60,19 @@ const std::uint8_t* PlatformKeyState(int* count) {
 // 2048 frames (46 ms) a buffer, five queued: frames of 100 ms leave no gap.
 int PlatformAudioDeviceFrames() { return 2048; }
 
+// The page mounted the browser's storage over the player's folders and loaded
+// it before the game started (web/shell.html); this saves it back. A private
+// window or a failing storage only says so in the console.
+void PlatformKeepPlayerFiles() {
+    EM_ASM({
+        if (typeof FS !== 'undefined' && FS.syncfs)
+            FS.syncfs(false, function(err) {
+                if (err) console.log('the browser did not keep the player files: ' + err);
+                else Module.playerFilesSaved = (Module.playerFilesSaved || 0) + 1;
+            });
+    });
+}
+
 // The browser runs one pass per animation frame, paced by the display already.
 void AskForDisplayPacing() {}
 

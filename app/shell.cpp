@@ -15,6 +15,8 @@
 #include "app/input.h"
 #include "app/pause.h"
 #include "app/platform.h"
+#include "app/results.h"
+#include "app/volume.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
@@ -66,6 +68,8 @@ static void OnKeyDown(const SDL_keysym& key) {
         ToggleFullscreen();
     } else if (key.sym == SDLK_p) {
         TogglePause();
+    } else {
+        OnVolumeKey(key.sym, SDL_GetTicks());
     }
 }
 
@@ -98,6 +102,8 @@ void StartUp(const sResolution* window) {
 
     InitAudio();
     StartMusic();
+    LoadScores();
+    LoadVolume();
 
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (info == nullptr) std::cout << "EROREROC OCK 55" << std::endl;
@@ -138,6 +144,7 @@ bool MainLoopPass() {
     // Start works as P does.
     if (IsPausePressed()) TogglePause();
     RunPausableFrame(SDL_GetTicks());
+    NoteGameProgress(gElapsedMs);
     SDL_GL_SwapBuffers();
     static bool firstFrameShown = false;
     if (!firstFrameShown) {
@@ -157,6 +164,7 @@ int RunGame() {
     StartUp();
     while (MainLoopPass()) {
     }
+    RecordGameResult(gElapsedMs);
     ShutDown();
     return 0;
 }

@@ -118,6 +118,8 @@ void SetMusicHalved(bool halved) {
     SetMusicMix(gMusicMix);
 }
 
+void SetMasterVolume(float volume) { MixerSetMasterVolume(gAudioSystem, volume); }
+
 void ShutDownAudio() {
     MixerClose(gAudioSystem);
     gAudioSystem = nullptr;

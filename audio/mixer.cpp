@@ -105,6 +105,7 @@ struct MixerSystem {
     std::vector<MixerChannel> channels;
     std::vector<std::unique_ptr<MixerSound>> sounds;
     std::vector<float> mix;  // one device buffer of stereo frames
+    float masterVolume = 1.0f;
     Limiter limiter;
 };
 
@@ -261,6 +262,9 @@ void RenderBlocks(MixerSystem& system, int16_t* out, int frames) {
         std::fill_n(acc, 2 * n, 0.0f);
         for (MixerChannel& channel : system.channels)
             if (channel.playing) MixChannel(channel, acc, n);
+        // The player's volume scales the whole mix, so its balance stays; the limiter still ends it.
+        if (system.masterVolume != 1.0f)
+            for (int i = 0; i < 2 * n; ++i) acc[i] *= system.masterVolume;
         LimiterProcess(system.limiter, acc, n);
         for (int i = 0; i < 2 * n; ++i) {
             float v = acc[i] * 32767.0f;
@@ -627,6 +631,14 @@ MixerSound* MixerChannelSound(const MixerChannel* channel) {
     if (channel == nullptr) return nullptr;
     DeviceLock lock(channel->system);
     return channel->sound;
+}
+
+void MixerSetMasterVolume(MixerSystem* system, float volume) {
+    if (system == nullptr) return;
+    if (!(volume > 0.0f)) volume = 0.0f;  // NaN too
+    if (volume > 1.0f) volume = 1.0f;
+    DeviceLock lock(system);
+    system->masterVolume = volume;
 }
 
 float MixerChannelVolume(const MixerChannel* channel) {

@@ -83,6 +83,8 @@ bool MixerSoundReady(MixerSound* sound);
 int MixerPlay(MixerSystem* system, int channelIndex, MixerSound* sound, MixerChannel** channel);
 // Linear volume, clamped to 0..1, heard from the next mixed frame.
 int MixerSetVolume(MixerChannel* channel, float volume);
+// Linear volume of the whole mix, clamped to 0..1, applied before the limiter.
+void MixerSetMasterVolume(MixerSystem* system, float volume);
 
 // Mixes the next frames into out (interleaved stereo). Called by the device;
 // also callable directly on a system made with kMixerInitNoOutput. A limiter

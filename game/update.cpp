@@ -1,6 +1,8 @@
 // The world's frame: splash screen, timeline, level flow and the play steps in drawing order.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "app/frame.h"
@@ -17,6 +19,12 @@ bool gEndCaptionShown = false;
 static const float kTwoPi = 6.2831853f;
 static const int kEndCaptionMs = 300000;
 static const int kQuitMs = 306000;
+
+// Goals come from a data file: a sum of huge ones must not wrap around.
+static int SaturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
 
 void sGameWorld::Update() {
     glDisable(GL_DEPTH_TEST);
@@ -82,6 +90,7 @@ void sGameWorld::Update() {
 bool sGameWorld::UpdateLevelProgress() {
     if (score < levelGoals[levelIndex]) return false;
     ++levelIndex;
+    clearedScore = SaturatingAdd(clearedScore, score);
     const int levelCount = static_cast<int>(levelGoals.size());
     if (levelIndex >= levelCount) {
         // The last caption stays up past the end of the game.
@@ -132,6 +141,16 @@ void sGameWorld::UpdateLevelTransition() {
     double t = static_cast<double>(gElapsedMs);
     QuadTranslate(static_cast<float>(std::sin(t * 0.03 + transitionFade * 2.1) * amplitude),
                   static_cast<float>(std::cos(t * 0.0765 + transitionFade * 2.1543) * amplitude));
+}
+
+int sGameWorld::GameTotal() const {
+    // Past the last level the score is the last level's, already counted.
+    const bool playing = levelIndex < static_cast<int>(levelGoals.size());
+    return playing && score > 0 ? SaturatingAdd(clearedScore, score) : clearedScore;
+}
+
+int sGameWorld::LevelReached() const {
+    return std::min(levelIndex + 1, static_cast<int>(levelGoals.size()));
 }
 
 int LevelPercent(int score, int goal) {

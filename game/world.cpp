@@ -82,6 +82,7 @@ void sGameWorld::Setup(const std::string& levelListFile) {
 
     levelIndex = 0;
     score = 0;
+    clearedScore = 0;
     bestScore = 0;
     lastScore = 0;
     levelTransition = false;

@@ -22,6 +22,8 @@ struct sGameWorld {
     int chainLength = 0;
     int chainColor = 0;
     int score = 0;
+    // The scores at every level advance, added up: the cleared levels' part of the game's total.
+    int clearedScore = 0;
     int bestScore = 0;
     int lastScore = 0;
     sPlayer player;
@@ -60,6 +62,11 @@ struct sGameWorld {
     bool UpdateLevelProgress();
     void UpdateLevelTransition();
     void DrawHud();
+    // The game's result so far: the cleared levels' scores plus the current
+    // level's when above zero; levels cleared; the level reached (1-based).
+    int GameTotal() const;
+    int LevelsCleared() const { return levelIndex; }
+    int LevelReached() const;
 
     // Player and aim.
     void HandleKeys();

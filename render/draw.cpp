@@ -118,6 +118,15 @@ void QuadEnableBlend() {
     glEnable(GL_BLEND);
 }
 
+void QuadDisableBlend() {
+    if (gBatching) {
+        if (gState.blendEnabled == 0) return;
+        FlushQuads();
+        gState.blendEnabled = 0;
+    }
+    glDisable(GL_BLEND);
+}
+
 void QuadBlendFunc(unsigned src, unsigned dst) {
     if (gBatching) {
         if (gState.blendFuncKnown && gState.blendSrc == src && gState.blendDst == dst) return;

@@ -20,6 +20,7 @@ float RandomFraction();
 void QuadColor(float r, float g, float b, float a);
 // glEnable(GL_BLEND) and glBlendFunc.
 void QuadEnableBlend();
+void QuadDisableBlend();
 void QuadBlendFunc(unsigned src, unsigned dst);
 // glPushMatrix, glTranslatef(x, y, 0) and glPopMatrix on the model-view matrix.
 void QuadPushMatrix();

@@ -1,5 +1,6 @@
 #include "saves/player_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,7 +8,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <ostream>
 #include <string>
+
+#include "io/file_in.h"
 
 namespace {
 
@@ -78,6 +84,18 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes) {
     return true;
 }
 
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string prefix = path.substr(path.rfind('/') + 1) + ".new-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 cFileLock::cFileLock(const std::string& path) {
     fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd_ < 0) return;
@@ -92,4 +110,85 @@ cFileLock::cFileLock(const std::string& path) {
 
 cFileLock::~cFileLock() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+PlayerFileRead SplitPlayerFile(const std::string& bytes, const char* kind, int version,
+                               std::vector<std::string>& lines) {
+    lines.clear();
+    std::string::size_type at = 0;
+    while (at < bytes.size()) {
+        std::string::size_type end = bytes.find('\n', at);
+        if (end == std::string::npos) return PlayerFileRead::kDamaged;  // cut in the middle of a line
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    const std::string head = std::string("glowchain ") + kind + " ";
+    if (lines.empty() || lines[0].compare(0, head.size(), head) != 0) return PlayerFileRead::kDamaged;
+    const std::string number = lines[0].substr(head.size());
+    if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos)
+        return PlayerFileRead::kDamaged;
+    const int found = std::atoi(number.c_str());
+    if (found > version) return PlayerFileRead::kNewer;
+    if (found != version) return PlayerFileRead::kDamaged;
+    lines.erase(lines.begin());
+    return PlayerFileRead::kOk;
+}
+
+std::string MoveAside(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char stamp[32] = "0";
+    if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = path + ".damaged-" + stamp;
+    for (int n = 0; n < 100; ++n) {
+        std::string aside = n == 0 ? base : base + "-" + std::to_string(n);
+        struct stat st;
+        // Callers hold the file's lock, so the name stays free until the rename.
+        if (::lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
+        if (::rename(path.c_str(), aside.c_str()) != 0) return std::string();
+        SyncFolder(FolderOf(path));
+        return aside;
+    }
+    return std::string();
+}
+
+sPlayerFileLoad LoadPlayerFile(const std::string& path, std::size_t limit, const char* kind,
+                               const std::function<PlayerFileRead(const std::string&)>& parse,
+                               std::ostream& log) {
+    sPlayerFileLoad load;
+    std::string bytes;
+    const FileInResult read = ReadFileIn(path, limit, bytes);
+    if (read == FileInResult::kMissing) {
+        load.usable = true;
+        return load;
+    }
+    if (read == FileInResult::kNotRegular) {
+        log << kind << ": " << path << " is not a regular file; left alone, nothing is saved" << std::endl;
+        return load;
+    }
+    if (read == FileInResult::kOk) {
+        const PlayerFileRead parsed = parse(bytes);
+        if (parsed == PlayerFileRead::kOk) {
+            load.usable = load.found = true;
+            return load;
+        }
+        if (parsed == PlayerFileRead::kNewer) {
+            log << kind << ": " << path << " is from a newer version of the game; left alone, nothing is saved"
+                << std::endl;
+            return load;
+        }
+    }
+    // Damaged, too large or unreadable: never written over, moved aside.
+    const std::string aside = MoveAside(path);
+    if (aside.empty()) {
+        log << kind << ": " << path << " is damaged or unreadable and cannot be moved aside; nothing is saved"
+            << std::endl;
+        return load;
+    }
+    log << kind << ": " << path << " was damaged or unreadable; moved to " << aside << ", starting afresh"
+        << std::endl;
+    load.usable = true;
+    return load;
 }

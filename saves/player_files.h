@@ -4,7 +4,11 @@
 // flushed, so a crash at any moment leaves either the old or the new content.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 enum class PlayerFolder { kData, kConfig };
 
@@ -20,6 +24,10 @@ bool MakeFolders(const std::string& folder);
 // failure the old file is untouched and no temporary file is left behind.
 bool WriteFileSafely(const std::string& path, const std::string& bytes);
 
+// Removes what writers of path killed mid-write left beside it ("<path>.new-*").
+// Only under the file's lock, where no other writer of it can be at work.
+void RemoveStaleTemporaries(const std::string& path);
+
 // An exclusive lock held for a read-merge-write of one file, so that two games
 // ending at once both land in it. Taken on "<path>.lock"; released by the
 // destructor. Locked() is false when the lock file could not be opened.
@@ -34,3 +42,32 @@ public:
 private:
     int fd_ = -1;
 };
+
+// ---- Reading them back ---------------------------------------------------------
+// Each file begins with a line naming its kind and format version:
+// "glowchain scores 1". A file of a later version is left alone and never
+// written; a damaged or unreadable one is moved aside before a new one begins.
+
+enum class PlayerFileRead { kOk, kNewer, kDamaged };
+
+// Splits bytes into lines (each must end with '\n'; a '\r' before it is
+// dropped) and checks the first: kOk with the other lines, kNewer, or kDamaged
+// for a missing or wrong first line or a cut last line.
+PlayerFileRead SplitPlayerFile(const std::string& bytes, const char* kind, int version,
+                               std::vector<std::string>& lines);
+
+// What became of a player's file on reading: usable means it may be written
+// (missing, read, or the damaged one moved aside). Lines go to log, each
+// beginning with kind.
+struct sPlayerFileLoad {
+    bool usable = false;
+    bool found = false;  // a file of ours was read whole
+};
+// limit is the largest file taken; parse reads the bytes (kOk fills its result).
+sPlayerFileLoad LoadPlayerFile(const std::string& path, std::size_t limit, const char* kind,
+                               const std::function<PlayerFileRead(const std::string&)>& parse,
+                               std::ostream& log);
+
+// Moves a file we could not read out of the way, to "<path>.damaged-<UTC time>"
+// (a free name); the new path, or "" when it could not be moved.
+std::string MoveAside(const std::string& path);

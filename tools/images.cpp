@@ -901,6 +901,22 @@ CanvasPtr MakeEndCaption() {
     return cv;
 }
 
+// ---- Labels beside the digits ------------------------------------------------
+
+// A word drawn beside a number of the game's digits: 128 pixels high, as wide
+// as given, the text against its right side (where a number follows) or centred.
+enum class Align { Centre, Right };
+CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& glow) {
+    auto cv = std::make_unique<Canvas>(width, 128);
+    cairo_t* cr = cv->cr;
+    const double size = FittedSize(cr, text, 84, width - 32, true);
+    const double advance = TextAdvance(cr, text);
+    double cx = width / 2.0;
+    if (align == Align::Right) cx = width - 16 - advance / 2;
+    GlowText(cr, text, size, cx, 64 + 0.36 * size, kWhite, Mix(glow, kWhite, 0.5), glow, 8, 0.8);
+    return cv;
+}
+
 // ---- Digits ------------------------------------------------------------------
 
 // One character of the score display: 64 by 128 pixels for a 32 by 64 cell.
@@ -1010,6 +1026,13 @@ int GenerateImages(const std::string& dataDir) {
     for (int level = 1; level <= 5; ++level)
         save(*MakeLevelCaption(level), "Text Level" + std::to_string(level) + ".png");
     save(*MakeEndCaption(), "Text end.png");
+
+    save(*MakeLabel("best", 512, Align::Right, kGold), "Label best.png");
+    save(*MakeLabel("total", 512, Align::Right, kCyan), "Label total.png");
+    save(*MakeLabel("rank", 512, Align::Right, kGold), "Label rank.png");
+    save(*MakeLabel("not in the top ten", 1024, Align::Centre, kCyan), "Label not ranked.png");
+    save(*MakeLabel("volume", 512, Align::Right, kMint), "Label volume.png");
+    save(*MakeLabel("muted", 512, Align::Right, kMint), "Label muted.png");
 
     double digitScale = 1.0;
     for (char d = '0'; d <= '9'; ++d) digitScale = std::min(digitScale, FitScale(std::string(1, d), 44));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/files.h"
@@ -422,9 +423,48 @@ TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
     Quit(*game);
 }
 
-// Left alone after the click, the game shows its end caption at 300 s and quits by itself at 306 s.
+std::vector<int> ResultTotals(const std::string& output) {
+    std::vector<int> totals;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto at = line.find(" total ");
+        if (line.rfind("result: level ", 0) == 0 && at != std::string::npos) totals.push_back(std::stoi(line.substr(at + 7)));
+    }
+    return totals;
+}
+
+// Left alone after the click, the game shows its end caption at 300 s and quits
+// by itself at 306 s. With two short games before it, ended by Escape and by
+// closing the window, the table holds all three in rank order, and the next
+// start shows the best on its splash screen.
 TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
-    auto game = Start();
+    const std::string home = TempDir();
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config"};
+    const std::string table = home + "/data/glowchain/scores.txt";
+    std::vector<int> totals;
+    Image emptySplash;
+    {
+        auto game = Start(true, env);
+        std::this_thread::sleep_for(1500ms);
+        emptySplash = game->Screenshot();
+        StartPlay(*game);
+        SweepArena(*game, [] { return false; });
+        Quit(*game);
+        totals = ResultTotals(game->Output());
+        ASSERT_EQ(totals.size(), 1u) << game->Output();
+    }
+    {
+        auto game = Start(true, env);
+        StartPlay(*game);
+        Shell(std::string(GLOWCHAIN_CLOSEWIN) + " " + window_);
+        EXPECT_EQ(game->WaitExit(15s), 0) << game->Output();
+        std::vector<int> more = ResultTotals(game->Output());
+        ASSERT_EQ(more.size(), 1u) << game->Output();
+        totals.push_back(more[0]);
+    }
+
+    auto game = Start(true, env);
     auto started = std::chrono::steady_clock::now();
     StartPlay(*game);
     std::this_thread::sleep_until(started + 296s);
@@ -440,6 +480,20 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     EXPECT_EQ(status, 0) << game->Output();
     EXPECT_GT(seconds, 303.0);
     EXPECT_LT(seconds, 312.0);
+
+    std::vector<int> last = ResultTotals(game->Output());
+    ASSERT_EQ(last.size(), 1u) << game->Output();
+    totals.push_back(last[0]);
+    std::stable_sort(totals.begin(), totals.end(), std::greater<int>());
+    EXPECT_EQ(ScoreTableTotals(table), totals);
+
+    auto next = Start(true, env);
+    std::this_thread::sleep_for(1500ms);
+    Image bestSplash = next->Screenshot();
+    ASSERT_EQ(bestSplash.width, emptySplash.width);
+    // The best total in the heading row of the splash screen's panel.
+    EXPECT_GT(MeanDifference(emptySplash, bestSplash, 500, 275, 900, 335), 4.0);
+    Quit(*next);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #                conversion, mip chain
 #   sounds       Ogg bytes through the mixer's sample and stream creation, then a
 #                second of mixing
+#   saves        the score table and settings readers, as bytes and as files in
+#                the player's folder (seeds in tests/fuzz/saves_corpus/)
 # The image and sound seeds are written by write_seeds into build-fuzz/seeds/ on
 # each run; new inputs go to build-fuzz/<target>/corpus/.
 # Usage: tests/fuzz/run.sh [seconds] [target...]   (default: 45 s each, every target)
@@ -15,7 +17,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds)
+[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves)
 out=$PWD/build-fuzz  # absolute: a fuzzer may work in a folder of its own
 
 # Compiles $out/$1 from the sources in $2 (space-separated) with the flags that
@@ -70,6 +72,12 @@ for target in "${targets[@]}"; do
       seeds=$out/seeds/sounds
       # A second of mixing takes well under a second; much longer is a hang.
       args=(-max_len=16384 -timeout=5)
+      ;;
+    saves)
+      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/player_files.cpp io/file_in.cpp
+        tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h tests/support/files.h" "${sanitize[@]}"
+      seeds=$PWD/tests/fuzz/saves_corpus
+      args=(-max_len=2048)
       ;;
     *)
       echo "fuzz: no target named $target"

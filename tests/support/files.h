@@ -9,3 +9,5 @@ std::string TempDir();
 void EnterDir(const std::string& dir);
 // Writes text to dir/name, creating parent folders.
 void WriteFile(const std::string& path, const std::string& text);
+// The whole file's bytes; "" when it cannot be read.
+std::string ReadWholeFile(const std::string& path);

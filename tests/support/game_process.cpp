@@ -106,10 +106,24 @@ double ShipX(const Image& shot, int y0, int y1) {
     return count > 0 ? sum / count : -1.0;
 }
 
+std::vector<int> ScoreTableTotals(const std::string& path) {
+    std::vector<int> totals;
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line) || line != "glowchain scores 1") return {-1};
+    while (std::getline(in, line)) totals.push_back(std::atoi(line.c_str()));
+    return totals;
+}
+
 GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv,
                          const std::vector<std::string>& command)
     : dir_(dir) {
     outPath_ = dir + "/stdout.txt";
+    char pattern[] = "/tmp/glowchain-xdg-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    home_ = pattern;
+    const std::string dataHome = "XDG_DATA_HOME=" + home_ + "/data";
+    const std::string configHome = "XDG_CONFIG_HOME=" + home_ + "/config";
     std::vector<std::string> args = command;
     if (args.empty()) args.push_back(GLOWCHAIN_BINARY);
     std::vector<char*> argv;
@@ -124,6 +138,8 @@ GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>&
         dup2(fd, 2);
         close(fd);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        putenv(strdup(dataHome.c_str()));
+        putenv(strdup(configHome.c_str()));
         for (const std::string& kv : extraEnv) putenv(strdup(kv.c_str()));
         execv(argv[0], argv.data());
         _exit(127);
@@ -135,6 +151,8 @@ GameProcess::~GameProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    std::error_code ec;
+    fs::remove_all(home_, ec);
 }
 
 bool GameProcess::Running() {

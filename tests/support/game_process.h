@@ -53,10 +53,17 @@ std::vector<CaptionPixel> CaptionPixels(const std::string& imagePath);
 // caption in every channel: the caption adds its light over the picture.
 double ShareShown(const Image& shot, const std::vector<CaptionPixel>& pixels);
 
+
+// The totals of the rows of a score table, in file order; {-1} when its first
+// line is not that of a table.
+std::vector<int> ScoreTableTotals(const std::string& path);
+
 class GameProcess {
 public:
     // Starts the game in dir; extraEnv holds NAME=VALUE pairs. command is the
-    // program and its arguments: the built game when empty.
+    // program and its arguments: the built game when empty. The game keeps its
+    // scores and settings in a private temporary folder (XDG_DATA_HOME and
+    // XDG_CONFIG_HOME, removed with this object) unless extraEnv names others.
     GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv = {},
                 const std::vector<std::string>& command = {});
     ~GameProcess();
@@ -92,6 +99,7 @@ private:
     std::string dir_;
     std::string outPath_;
     std::string window_;
+    std::string home_;
 };
 
 // Sweeps the aim over the arena once, row by row, with the button held over

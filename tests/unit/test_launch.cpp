@@ -1,6 +1,7 @@
 // The command line, the choice of the folder the game runs in, and the window icon.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -49,6 +50,36 @@ TEST(CommandLine, HelpAndVersionAnswerAndEverythingElseIsIgnored) {
             EXPECT_NE(out.str().find("The Glowchain developers"), std::string::npos) << out.str();
         }
     }
+}
+
+// --scores prints the table of the data folder the XDG rules give, or says there is none.
+TEST(CommandLine, ScoresPrintsTheTable) {
+    const std::string home = TempDir();
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string old = saved ? saved : "";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    auto answer = [](int& status) {
+        const char* argv[] = {"glowchain", "--scores"};
+        std::ostringstream out;
+        EXPECT_TRUE(AnswerCommandLine(2, argv, out, status));
+        return out.str();
+    };
+    int status = 99;
+    EXPECT_EQ(answer(status), "No scores yet (" + home + "/glowchain/scores.txt).\n");
+    EXPECT_EQ(status, 0);
+    WriteFile(home + "/glowchain/scores.txt",
+              "glowchain scores 1\n5200 2 3 301 2026-12-14T13:57:50Z 20261214135750-77\n"
+              "900 0 1 12 2026-12-14T14:02:11Z 20261214140211-78\n");
+    std::string table = answer(status);
+    EXPECT_NE(table.find("     1        5200        2      3      301  2026-12-14T13:57:50Z\n"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("     2         900        0      1       12  2026-12-14T14:02:11Z\n"), std::string::npos)
+        << table;
+    WriteFile(home + "/glowchain/scores.txt", "glowchain scores 1\n5200 2");
+    EXPECT_NE(answer(status).find("is damaged or unreadable"), std::string::npos);
+    EXPECT_TRUE(fs::exists(home + "/glowchain/scores.txt")) << "only the game moves a damaged table aside";
+    if (saved) setenv("XDG_DATA_HOME", old.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
 }
 
 TEST(GameFolder, TheWorkingFolderWinsAndTheInstalledDataIsFoundBesideTheBinary) {

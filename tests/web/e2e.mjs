@@ -2,7 +2,8 @@
 // starts the game with sound, the splash shows, a click starts play, D moves
 // the ship, a sweep builds a chain and launches, a gamepad's stick moves the
 // ship and its trigger chains, the audio callback makes sound, Escape ends the
-// game with the end panel, and the console stays clean.
+// game with the end panel and records its result, a reloaded page shows it as
+// the best, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
 import {
   captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
@@ -297,6 +298,31 @@ try {
   check(later[0] - stopped[0] <= 1 && later[1] === stopped[1], 'the main loop and the audio stop',
     `${later[0] - stopped[0]} frames and ${later[1] - stopped[1]} audio buffers after the end`);
   check(await page.$eval('#again', (b) => b.textContent) === 'New game', 'the end panel offers a new game');
+
+  // The game's result goes into the table in the browser's storage, and the
+  // next page (a new game is a fresh page) shows it as the best on the splash.
+  const result = log.lines.find((l) => l.startsWith('result: level ')) || '';
+  const total = (/ total (-?\d+) rank 1$/.exec(result) || [])[1];
+  check(total !== undefined, 'the game prints its result, first in the table', result);
+  const saved = await page.waitForFunction(() => Module.playerFilesSaved > 0, { timeout: 10000 })
+    .then(() => true, () => false);
+  check(saved, 'the table reached the browser\'s storage');
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.reload();
+  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  const kept = await page.evaluate(() => {
+    try { return FS.readFile('/home/web_user/.local/share/glowchain/scores.txt', { encoding: 'utf8' }); }
+    catch (e) { return String(e); }
+  });
+  check(kept.startsWith(`glowchain scores 1\n${total} `), 'the reloaded page finds the table', JSON.stringify(kept));
+  await page.click('#play');
+  await page.waitForFunction(() => window.__firstFrameAt > 0, { timeout: 20000 });
+  await frames(page, 3, 1500);
+  const bestSplash = await screenshot(page);
+  const bestShown = meanDifference(splash, bestSplash, 500, 275, 900, 335);
+  check(bestShown > 4, 'the splash screen shows the best total', `mean difference ${bestShown.toFixed(1)}`);
+  const elsewhere = meanDifference(splash, bestSplash, 0, 400, 1024, 768);
+  check(elsewhere < 2, 'the rest of the splash screen is as before', `mean difference ${elsewhere.toFixed(1)}`);
 
   check(log.errors.length === 0, 'no console error', log.errors.slice(0, 5).join(' | '));
 } finally {

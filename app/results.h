@@ -1,0 +1,22 @@
+// The game's result and the score table as the player meets them: the best
+// total on the splash screen, the total and rank under the end caption, the
+// result line and the table's row on every way out once play has started.
+#pragma once
+
+#include "saves/scores.h"
+
+// At start-up: finds the player's folders (one line when there is no home)
+// and reads the table (one line for each problem).
+void LoadScores();
+
+// After each frame: notices the click that starts play and the end caption.
+void NoteGameProgress(int elapsedMs);
+
+// On every way out: records the game once, if play started, and prints
+// "result: level L cleared C total T rank R" (rank 0: not in the table).
+// Returns what the table said (the game's row id even when it was not saved);
+// rank 0 and no ids that left when nothing was recorded.
+sScoreOutcome RecordGameResult(int elapsedMs);
+
+// The best total over the splash screen and the result under the end caption.
+void DrawResults(int elapsedMs);

@@ -1,0 +1,78 @@
+// Feeds arbitrary bytes to the readers of the player's files, the score table
+// and the settings: both as bytes and through the file on disk, with the move
+// aside of a damaged one (one input in fifty). A table that reads must write back to the same bytes
+// up to order, and read again to the same rows.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "saves/scores.h"
+#include "saves/settings.h"
+#include "tests/support/files.h"
+
+static std::string gFolder;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gFolder = TempDir() + "/glowchain";
+    return 0;
+}
+
+static bool SameRows(const ScoreTable& a, const ScoreTable& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FormatScoreTable({a[i]}) != FormatScoreTable({b[i]})) return false;
+    return true;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    ScoreTable table;
+    if (ParseScoreTable(bytes, table) == PlayerFileRead::kOk) {
+        if (table.size() > static_cast<size_t>(kScoreTableRows)) std::abort();
+        ScoreTable again;
+        if (ParseScoreTable(FormatScoreTable(table), again) != PlayerFileRead::kOk || !SameRows(table, again))
+            std::abort();
+        for (size_t i = 1; i < table.size(); ++i)
+            if (RanksAbove(table[i], table[i - 1])) std::abort();
+        for (const sScoreRow& row : table)
+            if (row.id.empty() || row.id.find_first_not_of("0123456789-") != std::string::npos) std::abort();
+        std::vector<std::string> left;
+        InsertScore(table, table.empty() ? sScoreRow() : table.back(), left);
+    } else if (!table.empty()) {
+        std::abort();
+    }
+
+    sSettings settings;
+    if (ParseSettings(bytes, settings) == PlayerFileRead::kOk) {
+        if (settings.volume < 0 || settings.volume > kVolumeSteps) std::abort();
+        sSettings again;
+        if (ParseSettings(FormatSettings(settings), again) != PlayerFileRead::kOk || again.volume != settings.volume ||
+            again.muted != settings.muted)
+            std::abort();
+    }
+
+    // Through the files: whatever they hold, a result is recorded or refused
+    // and the table left readable or untouched. Every write is flushed to disk,
+    // so only one input in fifty goes this way (always the first: a single
+    // input run again takes it).
+    static unsigned count = 0;
+    if (count++ % 50 != 0) return 0;
+    WriteFile(gFolder + "/scores.txt", bytes);
+    WriteFile(gFolder + "/settings.txt", bytes);
+    std::ostringstream log;
+    sScoreFile file = LoadScoreFile(gFolder, log);
+    sScoreRow row;
+    row.date = "2026-12-14T13:57:50Z";
+    row.id = "1-1";
+    sScoreOutcome outcome = RecordScore(gFolder, row, log);
+    if (outcome.saved != file.usable) std::abort();
+    bool usable = false;
+    LoadSettingsFile(gFolder, usable, log);
+    std::error_code ec;
+    std::filesystem::remove_all(gFolder, ec);
+    return 0;
+}
