@@ -55,6 +55,8 @@ void PrintUsage(std::ostream& out) {
 
 }  // namespace
 
+const char* GameVersion() { return GLOWCHAIN_VERSION; }
+
 bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int& status) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -63,12 +65,27 @@ bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            out << "glowchain " << GLOWCHAIN_VERSION << "\n";
+            out << "glowchain " << GameVersion() << "\n";
             status = 0;
             return true;
         }
     }
     return false;
+}
+
+int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check) {
+    int asked = 0;
+    check = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+        } else if (std::strcmp(argv[i], "--replay") == 0) {
+            if (i + 1 >= argc) return 2;
+            file = argv[++i];
+            asked = 1;
+        }
+    }
+    return asked;
 }
 
 std::string ChooseGameFolder(const std::string& workingDir, const std::string& executable) {

@@ -7,6 +7,7 @@
 
 #include "app/frame.h"
 #include "app/pause.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "audio/audio.h"
 #include "render/draw.h"
@@ -52,6 +53,7 @@ void Pass() {
     // The game ended (Escape, or its end after 306 seconds): stop the loop and
     // the sound and let the page offer a new game.
     emscripten_cancel_main_loop();
+    SaveLastReplay();
     ShutDownAudio();
     EM_ASM({
         if (Module.onGameEnded) Module.onGameEnded();

@@ -13,6 +13,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/pause.h"
+#include "app/replay.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
@@ -21,6 +22,7 @@
 int gWindowWidth = 1024;
 int gWindowHeight = 768;
 bool gQuit = false;
+volatile std::sig_atomic_t gQuitRequested = 0;
 cDebugLog gDebugLog;
 
 std::ostream& cDebugLog::Print(const std::string& text) {
@@ -130,13 +132,16 @@ void StartUp(const sResolution* window) {
     InitGame();
     gElapsedMs = 0;
     SDL_ShowCursor(SDL_DISABLE);
+    ArmRecording();
 }
 
 bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
-    if (IsKeyDown(27)) gQuit = true;
+    if (IsKeyDown(27) || gQuitRequested) gQuit = true;
+    RecordFrameStart();
     RunPausableFrame(SDL_GetTicks());
+    RecordFrameEnd();
     SDL_GL_SwapBuffers();
     return !gQuit;
 }
@@ -150,6 +155,23 @@ int RunGame() {
     StartUp();
     while (MainLoopPass()) {
     }
+    SaveLastReplay();
     ShutDown();
     return 0;
+}
+
+int RunReplay(const std::string& path, bool check) {
+    sReplay replay;
+    if (!LoadReplay(path, replay)) return 2;
+    sResolution window;
+    if (check) {
+        // Nothing is shown or heard: the smallest window, no sound device.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        window.width = 128;
+        window.height = 96;
+    }
+    StartUp(check ? &window : nullptr);
+    const int status = PlayReplay(replay, check);
+    ShutDown();
+    return status;
 }

@@ -3,9 +3,9 @@
 #include <GL/glew.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "game/random.h"
 #include "render/texture.h"
 
 namespace {
@@ -212,5 +212,5 @@ void DrawNumber(int value, Vec2f position, Vec2f size) {
 }
 
 float RandomFraction() {
-    return static_cast<float>(std::rand() % 1000 / 1000.0);
+    return static_cast<float>(GameRand() % 1000 / 1000.0);
 }
