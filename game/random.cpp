@@ -5,14 +5,16 @@ namespace {
 // Constant-initialised: objects built before main draw from it safely.
 sRandomState gRandom = {};
 
-void Seed(sRandomState& s) {
-    // glibc's srandom(1): a Lehmer sequence fills the table, then 310 draws are dropped.
-    std::int32_t word = 1;
-    s.words[0] = 1;
+void Seed(unsigned seed) {
+    sRandomState& s = gRandom;
+    // As the C library's srand: a Lehmer sequence fills the table, then 310 draws are dropped.
+    if (seed == 0) seed = 1;
+    auto word = static_cast<std::int32_t>(seed);
+    s.words[0] = seed;
     for (int i = 1; i < sRandomState::kWords; ++i) {
-        const std::int32_t hi = word / 127773;
-        const std::int32_t lo = word % 127773;
-        word = 16807 * lo - 2836 * hi;
+        const std::int64_t hi = word / 127773;
+        const std::int64_t lo = word % 127773;
+        word = static_cast<std::int32_t>(16807 * lo - 2836 * hi);
         if (word < 0) word += 2147483647;
         s.words[i] = static_cast<std::uint32_t>(word);
     }
@@ -26,7 +28,7 @@ void Seed(sRandomState& s) {
 
 int GameRand() {
     sRandomState& s = gRandom;
-    if (!s.seeded) Seed(s);
+    if (!s.seeded) Seed(1);
     s.words[s.front] += s.words[s.rear];
     const std::uint32_t result = s.words[s.front] >> 1;
     if (++s.front >= sRandomState::kWords) s.front = 0;
@@ -35,7 +37,7 @@ int GameRand() {
 }
 
 sRandomState SaveRandomState() {
-    if (!gRandom.seeded) Seed(gRandom);
+    if (!gRandom.seeded) Seed(1);
     return gRandom;
 }
 
@@ -49,3 +51,5 @@ bool RestoreRandomState(const sRandomState& state) {
 }
 
 void ResetRandom() { gRandom = sRandomState{}; }
+
+void SeedRandom(unsigned seed) { Seed(seed); }

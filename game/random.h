@@ -25,3 +25,5 @@ sRandomState SaveRandomState();
 bool RestoreRandomState(const sRandomState& state);
 // Back to the start of the sequence.
 void ResetRandom();
+// The sequence srand(seed) would start, for tests that compare the two.
+void SeedRandom(unsigned seed);

@@ -94,6 +94,9 @@ GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>&
         dup2(fd, 2);
         close(fd);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // The player's files (the last replay, at the least) stay in the test's folder.
+        setenv("XDG_DATA_HOME", (dir + "/xdg-data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/xdg-config").c_str(), 1);
         for (const std::string& kv : extraEnv) putenv(strdup(kv.c_str()));
         execv(argv[0], argv.data());
         _exit(127);

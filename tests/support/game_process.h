@@ -36,7 +36,8 @@ double LitShare(const Image& img, int x0, int y0, int x1, int y1);
 
 class GameProcess {
 public:
-    // Starts the game in dir; extraEnv holds NAME=VALUE pairs. command is the
+    // Starts the game in dir, with the player's folders in dir/xdg-data and
+    // dir/xdg-config; extraEnv holds NAME=VALUE pairs (and may move those). command is the
     // program and its arguments: the built game when empty.
     GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv = {},
                 const std::vector<std::string>& command = {});
