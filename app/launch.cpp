@@ -32,7 +32,7 @@ std::string ExecutablePath() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: glowchain [--help | --version]\n"
+    out << "Usage: glowchain [--help | --version | --replay FILE [--check]]\n"
            "\n"
            "Glowchain, a 2D arcade shooter: chain enemies of one colour with the mouse and\n"
            "let go to strike them all.\n"
@@ -44,6 +44,12 @@ void PrintUsage(std::ostream& out) {
            "  F11, Alt+Enter  window or fullscreen\n"
            "  R             reload the current level's files\n"
            "  Escape        quit\n"
+           "\n"
+           "  --replay FILE   watch a recorded game (P pauses, Escape ends it); every game\n"
+           "                  is saved as replays/last in the player's data folder\n"
+           "  --check         with --replay: play it as fast as possible, unseen; exit\n"
+           "                  status 0 when it plays the same, 1 when not, 2 when the\n"
+           "                  file cannot be played by this game\n"
            "\n"
            "The game reads whois.vimt, resolution.vimt, the level folders and data/ from\n"
            "the working folder when it holds whois.vimt, otherwise from the data folder\n"

@@ -6,8 +6,10 @@
 #                conversion, mip chain
 #   sounds       Ogg bytes through the mixer's sample and stream creation, then a
 #                second of mixing
-# The image and sound seeds are written by write_seeds into build-fuzz/seeds/ on
-# each run; new inputs go to build-fuzz/<target>/corpus/.
+#   replay       replay files through the replay reader, and back through the writer
+# The image and sound seeds are written by write_seeds, the replay seeds by the
+# replay fuzzer itself, into build-fuzz/seeds/ on each run; new inputs go to
+# build-fuzz/<target>/corpus/.
 # Usage: tests/fuzz/run.sh [seconds] [target...]   (default: 45 s each, every target)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,7 +17,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds)
+[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds replay)
 out=$PWD/build-fuzz  # absolute: a fuzzer may work in a folder of its own
 
 # Compiles $out/$1 from the sources in $2 (space-separated) with the flags that
@@ -69,6 +71,15 @@ for target in "${targets[@]}"; do
       seeds=$out/seeds/sounds
       # A second of mixing takes well under a second; much longer is a hang.
       args=(-max_len=16384 -timeout=5)
+      ;;
+    replay)
+      build fuzz_replay "saves/replay.cpp game/random.cpp tests/fuzz/fuzz_replay.cpp" \
+        "saves/replay.h game/random.h tests/fuzz/replay_seeds.h" "${sanitize[@]}"
+      seeds=$out/seeds/replay
+      mkdir -p "$seeds"
+      "$out/fuzz_replay" -write_seeds="$seeds"
+      # A whole file is read and checked in well under a second.
+      args=(-max_len=65536 -timeout=5)
       ;;
     *)
       echo "fuzz: no target named $target"
