@@ -28,6 +28,7 @@ const std::size_t kDefinitionLimit = 1u << 20;
 const int kCheckEveryMs = 1000;
 // The key array the playback hands the game: every SDL 1.2 key code.
 const int kKeyCount = 323;
+const long long kMaxFrameWaitMs = 1000;
 
 struct sRecorder {
     bool armed = false;
@@ -111,6 +112,9 @@ std::uint64_t ContentDigest() {
 void ArmRecording() {
     gRecorder = sRecorder{};
     gRecorder.armed = true;
+    // Taken as the world has just read its files, and not in the frame of the click.
+    gRecorder.replay.gameVersion = GameVersion();
+    gRecorder.replay.contentDigest = ContentDigest();
 }
 
 bool Recording() { return gRecorder.active; }
@@ -121,8 +125,6 @@ void RecordFrameStart() {
         // The splash screen takes the click in this frame: the game starts here.
         if (!r.armed || !gWorld.showSplash || !IsMouseClicked()) return;
         r.active = true;
-        r.replay.gameVersion = GameVersion();
-        r.replay.contentDigest = ContentDigest();
         r.replay.startElapsedMs = gElapsedMs;
         r.replay.startRandom = SaveRandomState();
         SaveParticleState(r.replay.startEffects);
@@ -228,6 +230,7 @@ bool LoadReplay(const std::string& path, sReplay& replay) {
     if (replay.contentDigest != ContentDigest()) {
         return refuse("recorded with other level files (the level list or a definition file differs)");
     }
+    if (replay.startEffects.size() != ParticleStateSize()) return refuse("damaged: its start state does not fit this game");
     return true;
 }
 
@@ -268,10 +271,9 @@ void DrainViewerEvents(sViewer& viewer, bool check) {
 int PlayReplay(const sReplay& replay, bool check) {
     // The game as the click found it.
     gElapsedMs = replay.startElapsedMs;
-    if (!RestoreRandomState(replay.startRandom) || !RestoreParticleState(replay.startEffects)) {
-        std::cerr << "replay: damaged: its start state does not fit this game" << std::endl;
-        return 2;
-    }
+    // LoadReplay made sure that both fit.
+    RestoreRandomState(replay.startRandom);
+    RestoreParticleState(replay.startEffects);
     unsigned ticks = 0;
     HoldFrameClock(ticks);
 
@@ -281,7 +283,7 @@ int PlayReplay(const sReplay& replay, bool check) {
     std::size_t nextCheck = 0;
     // The real clock paces the presentation: frame k is shown when the
     // recorded time up to it has passed since the start.
-    unsigned paceStart = SDL_GetTicks();
+    long long paceStart = SDL_GetTicks();
     long long playedMs = 0;
     std::uint32_t index = 0;
     for (; frames.Next(frame); ++index) {
@@ -317,9 +319,14 @@ int PlayReplay(const sReplay& replay, bool check) {
         }
         if (check) continue;
         SDL_GL_SwapBuffers();
-        const long long due = static_cast<long long>(paceStart) + playedMs;
-        const long long now = SDL_GetTicks();
-        if (due > now) SDL_Delay(static_cast<unsigned>(due - now));
+        long long wait = paceStart + playedMs - static_cast<long long>(SDL_GetTicks());
+        // A frame that stood still for long (a stall when it was played) is
+        // not waited out in full: the viewer would think the replay hung.
+        if (wait > kMaxFrameWaitMs) {
+            paceStart -= wait - kMaxFrameWaitMs;
+            wait = kMaxFrameWaitMs;
+        }
+        if (wait > 0) SDL_Delay(static_cast<unsigned>(wait));
     }
     if (check && (viewer.quit || index != replay.frameCount)) {
         std::cerr << "replay check stopped at frame " << index << " of " << replay.frameCount << std::endl;

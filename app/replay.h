@@ -16,9 +16,9 @@
 // A digest of the level list and every definition file of its levels.
 std::uint64_t ContentDigest();
 
-// Recording. The recorder waits for the click on the splash screen; these two
-// frame calls surround every pass of the main loop, after its input snapshot
-// and its pause are settled.
+// Recording. Armed once the world is set up, the recorder waits for the click
+// on the splash screen; the two frame calls surround every pass of the main
+// loop, after its input snapshot and its pause are settled.
 void ArmRecording();
 void RecordFrameStart();
 void RecordFrameEnd();

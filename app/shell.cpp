@@ -167,6 +167,8 @@ int RunReplay(const std::string& path, bool check) {
     if (check) {
         // Nothing is shown or heard: the smallest window, no sound device.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Mesa's software renderer is quickest here drawing in this thread.
+        setenv("LP_NUM_THREADS", "0", 0);
         window.width = 128;
         window.height = 96;
     }

@@ -101,14 +101,16 @@ void VisitParticleState(SpawnParticleSystem& system, Visit visit) {
 
 }  // namespace
 
+std::size_t ParticleStateSize() { return 4 + ParticleSystem::kCount * kParticleValues; }
+
 void SaveParticleState(std::vector<float>& values) {
     values.clear();
-    values.reserve(4 + ParticleSystem::kCount * kParticleValues);
+    values.reserve(ParticleStateSize());
     VisitParticleState(gSpawnParticles, [&](float& v) { values.push_back(v); });
 }
 
 bool RestoreParticleState(const std::vector<float>& values) {
-    if (values.size() != 4 + ParticleSystem::kCount * kParticleValues) return false;
+    if (values.size() != ParticleStateSize()) return false;
     std::size_t i = 0;
     VisitParticleState(gSpawnParticles, [&](float& v) { v = values[i++]; });
     return true;

@@ -288,13 +288,21 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
         in.Fail();
     }
 
-    // Every frame must decode, and there must be exactly as many as it says.
+    if (r.startElapsedMs < 0 || r.startElapsedMs > kReplayMaxMs) in.Fail();
+
+    // Every frame must decode, no frame may run the clock back or past the
+    // limit, and there must be exactly as many as it says.
     std::uint32_t count = 0;
+    std::int64_t playMs = 0;
     if (in.ok()) {
         cReplayFrameReader frames(r.frames);
         sReplayFrame frame;
-        while (count <= r.frameCount && frames.Next(frame)) ++count;
-        if (frames.Failed() || count != r.frameCount) in.Fail();
+        while (count <= r.frameCount && frames.Next(frame)) {
+            ++count;
+            playMs += frame.delta;
+            if (frame.delta < 0 || playMs > kReplayMaxMs) break;
+        }
+        if (frames.Failed() || count != r.frameCount || frame.delta < 0 || playMs > kReplayMaxMs) in.Fail();
     }
     if (!in.ok()) {
         why = "damaged: a part of it is missing or out of range";

@@ -87,7 +87,10 @@ sReplay SampleReplay() {
     r.startRandom = SaveRandomState();
     r.startEffects = {1.0f, -2.5f, 3.25f};
     cReplayFrameWriter writer;
-    for (const sReplayFrame& f : SampleFrames()) EXPECT_TRUE(writer.Add(f));
+    for (sReplayFrame f : SampleFrames()) {
+        if (f.delta < 0 || f.delta > 1000) f.delta = 7;  // a file holds only clock steps forward
+        EXPECT_TRUE(writer.Add(f));
+    }
     r.frames = writer.Bytes();
     r.frameCount = writer.Count();
     r.checks = {{0, 1}, {300, 0xffffffffffffffffull}, {r.frameCount - 1, 42}};
@@ -187,6 +190,25 @@ TEST(ReplayFile, SaysWhichWayItIsWrong) {
         {"a frame tag it does not know", [](sReplay& r) { r.frames[0] = 0x10; }},
         {"a varint of more than 32 bits", [](sReplay& r) { r.frames = std::string("\x01\xff\xff\xff\xff\x7f", 6); r.frameCount = 1; r.checks.clear(); }},
         {"random state of no generator", [](sReplay& r) { r.startRandom.front = 200; }},
+        {"a clock before the start", [](sReplay& r) { r.startElapsedMs = -1; }},
+        {"a frame that runs the clock back", [](sReplay& r) {
+             cReplayFrameWriter w;
+             sReplayFrame f;
+             f.delta = -16;
+             w.Add(f);
+             r.frames = w.Bytes();
+             r.frameCount = 1;
+             r.checks.clear();
+         }},
+        {"frames that run the clock past twelve days", [](sReplay& r) {
+             cReplayFrameWriter w;
+             sReplayFrame f;
+             f.delta = 1 << 29;
+             for (int i = 0; i < 3; ++i) w.Add(f);
+             r.frames = w.Bytes();
+             r.frameCount = 3;
+             r.checks.clear();
+         }},
         {"a run beyond the frames", [](sReplay& r) { r.frames += std::string(100000, '\xff'); }},
     };
     for (const sCase& c : cases) {
