@@ -9,10 +9,12 @@ namespace {
 
 void RequestQuit(int) { gQuitRequested = 1; }
 
-// Ending the game from outside goes the way Escape does, so the game is saved.
+// Ending the game from outside goes the way Escape does, so the game is saved;
+// a second signal ends it at once, should the first find it stuck.
 void QuitOnSignals() {
     struct sigaction action = {};
     action.sa_handler = RequestQuit;
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
