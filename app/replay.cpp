@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "app/display.h"
@@ -268,25 +269,70 @@ void DrainViewerEvents(sViewer& viewer, bool check) {
 
 }  // namespace
 
-int PlayReplay(const sReplay& replay, bool check) {
-    // The game as the click found it.
+namespace {
+
+// The replay being played: the frames still to come and the next digest.
+struct sPlayback {
+    const sReplay* replay = nullptr;
+    std::optional<cReplayFrameReader> frames;
+    std::size_t nextCheck = 0;
+    std::uint32_t index = 0;  // frames played
+    unsigned ticks = 0;       // the game's clock, driven by the recorded deltas
+    long long playedMs = 0;
+};
+sPlayback gPlayback;
+
+}  // namespace
+
+void BeginReplay(const sReplay& replay) {
+    // The game as the click found it. LoadReplay made sure that both states fit.
     gElapsedMs = replay.startElapsedMs;
-    // LoadReplay made sure that both fit.
     RestoreRandomState(replay.startRandom);
     RestoreParticleState(replay.startEffects);
-    unsigned ticks = 0;
-    HoldFrameClock(ticks);
+    gPlayback = sPlayback{};
+    gPlayback.replay = &replay;
+    gPlayback.frames.emplace(replay.frames);
+    HoldFrameClock(gPlayback.ticks);
+}
 
-    cReplayFrameReader frames(replay.frames);
+eReplayStep StepReplay() {
+    sPlayback& p = gPlayback;
     sReplayFrame frame;
+    if (!p.frames || !p.frames->Next(frame)) return eReplayStep::kEnded;
+    const std::uint32_t index = p.index++;
+
+    ApplyFrameInput(frame);
+    SetPaused(frame.paused);
+    if (IsKeyDown(27)) gQuit = true;
+    p.ticks += static_cast<unsigned>(frame.delta);
+    RunPausableFrame(p.ticks);
+    p.playedMs += frame.delta;
+
+    const std::vector<sReplayCheck>& checks = p.replay->checks;
+    bool same = true;
+    if (p.nextCheck < checks.size() && checks[p.nextCheck].frame == index) {
+        same = WorldDigest() == checks[p.nextCheck].digest;
+        ++p.nextCheck;
+    }
+    // A game that ends before its record does went another way.
+    if (!same || (gQuit && p.index < p.replay->frameCount)) {
+        std::cout << std::flush;
+        std::cerr << "replay diverged at frame " << index << std::endl;
+        return eReplayStep::kDiverged;
+    }
+    return p.index < p.replay->frameCount ? eReplayStep::kGoing : eReplayStep::kEnded;
+}
+
+long long ReplayPlayedMs() { return gPlayback.playedMs; }
+
+int PlayReplay(const sReplay& replay, bool check) {
+    BeginReplay(replay);
     sViewer viewer;
-    std::size_t nextCheck = 0;
-    // The real clock paces the presentation: frame k is shown when the
+    // The real clock paces the presentation: a frame is shown when the
     // recorded time up to it has passed since the start.
     long long paceStart = SDL_GetTicks();
-    long long playedMs = 0;
-    std::uint32_t index = 0;
-    for (; frames.Next(frame); ++index) {
+    eReplayStep step = eReplayStep::kGoing;
+    while (step == eReplayStep::kGoing) {
         DrainViewerEvents(viewer, check);
         while (viewer.paused && !viewer.quit) {
             const unsigned pausedAt = SDL_GetTicks();
@@ -296,30 +342,11 @@ int PlayReplay(const sReplay& replay, bool check) {
         }
         if (viewer.quit) break;
 
-        ApplyFrameInput(frame);
-        SetPaused(frame.paused);
-        if (IsKeyDown(27)) gQuit = true;
-        ticks += static_cast<unsigned>(frame.delta);
-        RunPausableFrame(ticks);
-        playedMs += frame.delta;
-
-        if (nextCheck < replay.checks.size() && replay.checks[nextCheck].frame == index) {
-            if (WorldDigest() != replay.checks[nextCheck].digest) {
-                std::cout << std::flush;
-                std::cerr << "replay diverged at frame " << index << std::endl;
-                return 1;
-            }
-            ++nextCheck;
-        }
-        // The game ended before its record did: it went another way.
-        if (gQuit && index + 1 < replay.frameCount) {
-            std::cout << std::flush;
-            std::cerr << "replay diverged at frame " << index << std::endl;
-            return 1;
-        }
+        step = StepReplay();
+        if (step == eReplayStep::kDiverged) return 1;
         if (check) continue;
         SDL_GL_SwapBuffers();
-        long long wait = paceStart + playedMs - static_cast<long long>(SDL_GetTicks());
+        long long wait = paceStart + ReplayPlayedMs() - static_cast<long long>(SDL_GetTicks());
         // A frame that stood still for long (a stall when it was played) is
         // not waited out in full: the viewer would think the replay hung.
         if (wait > kMaxFrameWaitMs) {
@@ -328,8 +355,8 @@ int PlayReplay(const sReplay& replay, bool check) {
         }
         if (wait > 0) SDL_Delay(static_cast<unsigned>(wait));
     }
-    if (check && (viewer.quit || index != replay.frameCount)) {
-        std::cerr << "replay check stopped at frame " << index << " of " << replay.frameCount << std::endl;
+    if (check && step != eReplayStep::kEnded) {
+        std::cerr << "replay check stopped at frame " << gPlayback.index << " of " << replay.frameCount << std::endl;
         return 1;
     }
     return 0;

@@ -169,7 +169,7 @@ bool cReplayFrameReader::Next(sReplayFrame& frame) {
         frame = prev_;
         return true;
     }
-    cCursor in(bytes_, at_, bytes_.size());
+    cCursor in(*bytes_, at_, bytes_->size());
     if (in.AtEnd()) return false;
     const std::uint8_t tag = in.U8();
     if (tag & kTagRun) {
@@ -190,7 +190,7 @@ bool cReplayFrameReader::Next(sReplayFrame& frame) {
         failed_ = true;
         return false;
     }
-    at_ = bytes_.size() - in.Left();
+    at_ = bytes_->size() - in.Left();
     frame = prev_;
     return true;
 }

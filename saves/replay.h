@@ -80,13 +80,14 @@ private:
 // Reads the frames back one by one; Failed() once the bytes are not frames.
 class cReplayFrameReader {
 public:
-    explicit cReplayFrameReader(const std::string& bytes) : bytes_(bytes) {}
+    // bytes must outlive the reader.
+    explicit cReplayFrameReader(const std::string& bytes) : bytes_(&bytes) {}
     // The next frame; false at the end or on damage.
     bool Next(sReplayFrame& frame);
     bool Failed() const { return failed_; }
 
 private:
-    const std::string& bytes_;
+    const std::string* bytes_;
     std::size_t at_ = 0;
     sReplayFrame prev_;
     int repeats_ = 0;

@@ -33,7 +33,7 @@ add_custom_target(host_game_data
 
 set(WEB_PAGE_OPTIONS
   -sMINIFY_HTML=0  # the minify step of this emscripten crashes
-  -sEXPORTED_RUNTIME_METHODS=callMain
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
 
 add_executable(glowchain ${CMAKE_SOURCE_DIR}/app/main_web.cpp)

@@ -1,7 +1,8 @@
 // The web build end to end in headless Chromium: the page loads, a click
 // starts the game with sound, the splash shows, a click starts play, D moves
 // the ship, a sweep builds a chain and launches, the audio callback makes
-// sound, Escape ends the game with the end panel, and the console stays clean.
+// sound, Escape ends the game with the end panel, "Watch again" plays the game
+// back from the browser's storage with the same lines, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
 import { captureConsole, launch, screenshot, serve, sleep, waitForLine } from './harness.mjs';
 
@@ -228,6 +229,25 @@ try {
   check(later[0] - stopped[0] <= 1 && later[1] === stopped[1], 'the main loop and the audio stop',
     `${later[0] - stopped[0]} frames and ${later[1] - stopped[1]} audio buffers after the end`);
   check(await page.$eval('#again', (b) => b.textContent) === 'New game', 'the end panel offers a new game');
+
+  // Watch again: a fresh page plays the game just ended from the browser's
+  // storage, with the lines the game printed, and ends on the end panel.
+  const playLine = (l) => /^(enemy nr:|collision$|enemy colliding)/.test(l);
+  const played = log.lines.filter(playLine);
+  const stored = await page.evaluate(() => (localStorage.getItem('glowchain-last-replay') || '').length);
+  check(stored > 0, 'the game is kept in the browser\'s storage', `${stored} characters`);
+  check(await page.$eval('#watch', (b) => !b.hidden && b.textContent === 'Watch again'), 'the end panel offers to watch it again');
+  const linesBefore = log.lines.length;
+  await page.click('#watch');
+  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  check(await page.$eval('#play', (b) => b.textContent) === 'Watch the last game', 'the new page offers the last game');
+  await page.click('#play');
+  const watched = await page.waitForSelector('#end:not([hidden])', { timeout: 120000 }).then(() => true, () => false);
+  check(watched, 'the replay plays to its end');
+  const replayed = log.lines.slice(linesBefore);
+  check(replayed.every((l) => !l.includes('diverged')), 'the replay plays the same game', replayed.filter((l) => l.includes('diverged')).join(' '));
+  check(JSON.stringify(replayed.filter(playLine)) === JSON.stringify(played), 'the replay prints the same launch and collision lines',
+    `${played.length} lines played, ${replayed.filter(playLine).length} replayed`);
 
   check(log.errors.length === 0, 'no console error', log.errors.slice(0, 5).join(' | '));
 } finally {
