@@ -30,6 +30,8 @@ const int kCheckEveryMs = 1000;
 // The key array the playback hands the game: every SDL 1.2 key code.
 const int kKeyCount = 323;
 const long long kMaxFrameWaitMs = 1000;
+// The start state and the digests of a whole game take a few kilobytes.
+const std::size_t kReplayRoomForTheRest = 1u << 20;
 
 struct sRecorder {
     bool armed = false;
@@ -139,7 +141,8 @@ void RecordFrameEnd() {
     sRecorder& r = gRecorder;
     if (!r.active || r.full) return;
     r.pending.delta = gFrameDelta;
-    if (!r.writer.Add(r.pending)) {
+    // The file must stay within what a reader takes: the game goes on unrecorded.
+    if (r.writer.Size() > kReplayFileLimit - kReplayRoomForTheRest || !r.writer.Add(r.pending)) {
         r.full = true;
         return;
     }

@@ -119,10 +119,10 @@ bool sReplayFrame::operator==(const sReplayFrame& o) const {
            Bits(pointerY) == Bits(o.pointerY);
 }
 
-std::uint64_t ReplayHash(const std::string& bytes, std::uint64_t seed) {
+std::uint64_t ReplayHash(const char* bytes, std::size_t size, std::uint64_t seed) {
     std::uint64_t h = seed;
-    for (char c : bytes) {
-        h ^= static_cast<std::uint8_t>(c);
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= static_cast<std::uint8_t>(bytes[i]);
         h *= 1099511628211ull;
     }
     return h;
@@ -245,7 +245,7 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
     const std::size_t bodyEnd = bytes.size() - 8;
     cCursor tail(bytes, bodyEnd, bytes.size());
     std::uint64_t stored = tail.U64();
-    if (ReplayHash(bytes.substr(0, bodyEnd)) != stored) {
+    if (ReplayHash(bytes.data(), bodyEnd) != stored) {
         why = "damaged: its contents do not match its own check";
         return eReplayRead::kDamaged;
     }

@@ -68,6 +68,8 @@ public:
     // The frames so far, with a pending run written out.
     const std::string& Bytes();
     std::uint32_t Count() const { return count_; }
+    // Bytes written so far, with a pending run.
+    std::size_t Size() const { return out_.size() + (run_ > 0 ? 1 : 0); }
 
 private:
     void Finish();
@@ -102,4 +104,8 @@ enum class eReplayRead { kOk, kNotReplay, kOtherFormat, kDamaged };
 eReplayRead DecodeReplay(const std::string& bytes, sReplay& replay, std::string& why);
 
 // The same 64-bit FNV-1a the file's own check uses, for the content digest.
-std::uint64_t ReplayHash(const std::string& bytes, std::uint64_t seed = 14695981039346656037ull);
+constexpr std::uint64_t kReplayHashStart = 14695981039346656037ull;
+std::uint64_t ReplayHash(const char* bytes, std::size_t size, std::uint64_t seed = kReplayHashStart);
+inline std::uint64_t ReplayHash(const std::string& bytes, std::uint64_t seed = kReplayHashStart) {
+    return ReplayHash(bytes.data(), bytes.size(), seed);
+}
