@@ -11,6 +11,9 @@ bool gMouseDown = false;
 bool gPrevMouseDown = false;
 float gMouseX = 0.0f;
 float gMouseY = 0.0f;
+sPadInput gPad;
+sPadInput gPrevPad;
+bool gAimByPad = false;
 
 void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y) {
     gPrevKeys = gKeys;
@@ -24,13 +27,27 @@ void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, in
     gMouseDown = buttons != 0;
 }
 
+void TakePadSnapshot(const sPadState& pad, bool mouseMoved) {
+    gPrevPad = gPad;
+    gPad = MapPad(pad, gPrevPad.chain);
+    if (mouseMoved) {
+        gAimByPad = false;
+    } else if (gPad.aimSpeedX != 0.0f || gPad.aimSpeedY != 0.0f) {
+        gAimByPad = true;
+    }
+}
+
 void UpdateInput() {
     SDL_PumpEvents();
     int count = 0;
     const std::uint8_t* keys = PlatformKeyState(&count);
     int x = 0, y = 0;
     unsigned buttons = SDL_GetMouseState(&x, &y);
+    const float oldX = gMouseX, oldY = gMouseY;
     TakeInputSnapshot(keys, count, buttons, x, y);
+    sPadState pad;
+    PlatformReadPad(pad);
+    TakePadSnapshot(pad, gMouseX != oldX || gMouseY != oldY);
 }
 
 static bool Held(const std::vector<std::uint8_t>& snapshot, unsigned char key, std::uint8_t value) {
@@ -43,3 +60,13 @@ bool IsMouseDown() { return gMouseDown; }
 bool IsMouseClicked() { return gMouseDown && !gPrevMouseDown; }
 float MouseX() { return gMouseX; }
 float MouseY() { return gMouseY; }
+
+bool IsChainHeld() { return gMouseDown || gPad.chain; }
+bool WasChainHeld() { return gPrevMouseDown || gPrevPad.chain; }
+bool IsConfirmClicked() { return IsMouseClicked() || (gPad.confirm && !gPrevPad.confirm); }
+bool IsPausePressed() { return gPad.pause && !gPrevPad.pause; }
+float PadMoveX() { return gPad.moveX; }
+float PadMoveY() { return gPad.moveY; }
+float PadAimSpeedX() { return gPad.aimSpeedX; }
+float PadAimSpeedY() { return gPad.aimSpeedY; }
+bool IsAimByPad() { return gAimByPad; }

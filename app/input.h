@@ -1,9 +1,11 @@
-// Per-frame snapshot of the keyboard and mouse. Game code reads input only
-// through these queries, so every answer holds for the whole frame.
+// Per-frame snapshot of the keyboard, the mouse and the gamepad. Game code
+// reads input only through these queries, so every answer holds for the whole frame.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "app/gamepad.h"
 
 extern std::vector<std::uint8_t> gKeys;
 extern std::vector<std::uint8_t> gPrevKeys;
@@ -11,12 +13,22 @@ extern bool gMouseDown;
 extern bool gPrevMouseDown;
 extern float gMouseX;
 extern float gMouseY;
+// The pad's part of this frame's and the previous frame's snapshot (all zero
+// and released without a pad).
+extern sPadInput gPad;
+extern sPadInput gPrevPad;
+// The pad moved the aim more recently than the mouse did: the aim follows the
+// right stick from where it is, not the pointer.
+extern bool gAimByPad;
 
 // Takes the snapshot from SDL (pumps events first).
 void UpdateInput();
 // The copying part of UpdateInput, apart from SDL: key array and count,
 // button mask and pointer position in window pixels (y down).
 void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y);
+// The pad's part, after TakeInputSnapshot: mouseMoved tells whether the pointer
+// moved since the previous snapshot.
+void TakePadSnapshot(const sPadState& pad, bool mouseMoved);
 
 bool IsKeyDown(unsigned char key);
 bool IsKeyPressed(unsigned char key);
@@ -24,3 +36,19 @@ bool IsMouseDown();
 bool IsMouseClicked();
 float MouseX();
 float MouseY();
+
+// The chain is held with any mouse button or the pad's chain button.
+bool IsChainHeld();
+// The same, in the previous snapshot.
+bool WasChainHeld();
+// A mouse click, or A pressed this frame: clicks through the splash screen.
+bool IsConfirmClicked();
+// Start pressed this frame.
+bool IsPausePressed();
+// Flying with the pad: -1..1 on each axis, y up.
+float PadMoveX();
+float PadMoveY();
+// The aim's velocity from the pad, playfield units a second, y up.
+float PadAimSpeedX();
+float PadAimSpeedY();
+bool IsAimByPad();

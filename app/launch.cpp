@@ -40,6 +40,8 @@ void PrintUsage(std::ostream& out) {
            "  W A S D       fly the ship\n"
            "  mouse         aim; hold a button and sweep over enemies to chain them,\n"
            "                release to launch\n"
+           "  gamepad       left stick or d-pad flies, right stick aims, hold the right\n"
+           "                trigger or shoulder to chain, A starts, Start pauses\n"
            "  P             pause and resume\n"
            "  F11, Alt+Enter  window or fullscreen\n"
            "  R             reload the current level's files\n"

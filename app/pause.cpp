@@ -81,7 +81,7 @@ void DrawPausedPicture() {
 void RunPausedFrame(unsigned nowTicks) {
     HoldFrameClock(nowTicks);
     // A release while paused launches nothing: the chain is let go of unfired.
-    if (gPrevMouseDown && !IsMouseDown()) gWorld.DropChain();
+    if (WasChainHeld() && !IsChainHeld()) gWorld.DropChain();
     BeginPlayfieldFrame();
     DrawPausedPicture();
     gFrameBuffer.Unbind();

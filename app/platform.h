@@ -6,6 +6,7 @@
 
 class cImageDecoder;
 class cOggDecoder;
+struct sPadState;
 
 // The image decoder the texture loader uses.
 cImageDecoder& PlatformImages();
@@ -16,3 +17,10 @@ cOggDecoder* PlatformOpenOgg(const char* path, int& result);
 const std::uint8_t* PlatformKeyState(int* count);
 // Frames in one buffer of the audio device.
 int PlatformAudioDeviceFrames();
+// Before SDL starts: asks for pads in the standard controller layout, unless
+// the player chose otherwise.
+void PlatformPreparePads();
+// After SDL starts: takes the first pad present, if there is one.
+void PlatformOpenPad();
+// This frame's state of the pad; all released when there is none, or it went away.
+void PlatformReadPad(sPadState& pad);

@@ -1,7 +1,12 @@
-// The desktop side of the platform seam: DevIL, libvorbisfile, SDL's own keys.
+// The desktop side of the platform seam: DevIL, libvorbisfile, SDL's own keys
+// and joysticks.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/display.h"
+#include "app/gamepad.h"
 #include "app/platform.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
@@ -16,3 +21,58 @@ const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count)
 int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
 
 void AskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }
+
+namespace {
+
+SDL_Joystick* gPadDevice = nullptr;
+
+// The standard controller layout as the SDL 1.2 compatibility layer presents it.
+enum { kAxisLeftX, kAxisLeftY, kAxisRightX, kAxisRightY, kAxisLeftTrigger, kAxisRightTrigger };
+enum {
+    kButtonA = 0,
+    kButtonStart = 6,
+    kButtonRightShoulder = 10,
+    kButtonDpadUp = 11,
+    kButtonDpadDown = 12,
+    kButtonDpadLeft = 13,
+    kButtonDpadRight = 14,
+};
+
+float Axis(int axis, int count) {
+    if (axis >= count) return 0.0f;
+    return std::clamp(SDL_JoystickGetAxis(gPadDevice, axis) / 32767.0f, -1.0f, 1.0f);
+}
+
+bool Button(int button, int count) { return button < count && SDL_JoystickGetButton(gPadDevice, button) != 0; }
+
+}  // namespace
+
+// SDL 1.2 knows nothing of controller layouts; its compatibility layer over
+// SDL 2 can show every pad SDL 2 knows in the standard one.
+void PlatformPreparePads() { setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0); }
+
+// SDL 1.2 sees pads only as it starts: the first one then is the one we use.
+void PlatformOpenPad() {
+    if (gPadDevice == nullptr && SDL_NumJoysticks() > 0) gPadDevice = SDL_JoystickOpen(0);
+}
+
+// A pad that goes away reads as centred and released from then on.
+void PlatformReadPad(sPadState& pad) {
+    pad = sPadState{};
+    if (gPadDevice == nullptr) return;
+    SDL_JoystickUpdate();
+    const int axes = SDL_JoystickNumAxes(gPadDevice);
+    const int buttons = SDL_JoystickNumButtons(gPadDevice);
+    pad.leftX = Axis(kAxisLeftX, axes);
+    pad.leftY = -Axis(kAxisLeftY, axes);
+    pad.rightX = Axis(kAxisRightX, axes);
+    pad.rightY = -Axis(kAxisRightY, axes);
+    pad.rightTrigger = std::max(0.0f, Axis(kAxisRightTrigger, axes));
+    pad.a = Button(kButtonA, buttons);
+    pad.start = Button(kButtonStart, buttons);
+    pad.rightShoulder = Button(kButtonRightShoulder, buttons);
+    pad.dpadUp = Button(kButtonDpadUp, buttons);
+    pad.dpadDown = Button(kButtonDpadDown, buttons);
+    pad.dpadLeft = Button(kButtonDpadLeft, buttons);
+    pad.dpadRight = Button(kButtonDpadRight, buttons);
+}

@@ -1,11 +1,14 @@
-// The web side of the platform seam: stb_image, stb_vorbis, and the keys of
-// emscripten's SDL turned into the SDL 1.2 codes the game asks for.
+// The web side of the platform seam: stb_image, stb_vorbis, the keys of
+// emscripten's SDL turned into the SDL 1.2 codes the game asks for, and the
+// browser's Gamepad API.
 #include <SDL.h>
+#include <emscripten.h>
 
 #include <cstring>
 
 #include "app/desktop.h"
 #include "app/display.h"
+#include "app/gamepad.h"
 #include "app/platform.h"
 #include "audio/ogg_decoder.h"
 #include "render/image_decoder.h"
@@ -62,3 +65,64 @@ void AskForDisplayPacing() {}
 
 // The page gives the title; a browser tab has no window icon to set.
 void SetWindowIdentity() {}
+
+// The browser's Gamepad API, read straight: the first connected pad in the
+// standard mapping. Fills out[0..11]: left x, y, right x, y (-1..1, y down),
+// right trigger (0..1), then A, Start, right shoulder, d-pad up, down, left,
+// right (0 or 1). Returns 0 without such a pad.
+EM_JS(int, ReadStandardPad, (float* out), {
+    var pads = null;
+    try {
+        pads = navigator.getGamepads ? navigator.getGamepads() : null;
+    } catch (e) {
+        return 0;  // a page not allowed to see pads
+    }
+    if (!pads) return 0;
+    for (var i = 0; i < pads.length; ++i) {
+        var pad = pads[i];
+        if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
+        var number = function(v, low) {
+            v = Number(v);
+            if (!(v === v)) return 0;
+            return Math.min(1, Math.max(low, v));
+        };
+        var axis = function(n) { return n < pad.axes.length ? number(pad.axes[n], -1) : 0; };
+        var button = function(n) {
+            var b = n < pad.buttons.length ? pad.buttons[n] : null;
+            if (!b) return 0;
+            return typeof b === 'object' ? (b.pressed ? 1 : 0) : (b >= 0.5 ? 1 : 0);
+        };
+        var trigger = pad.buttons.length > 7 && pad.buttons[7] ?
+            number(typeof pad.buttons[7] === 'object' ? pad.buttons[7].value : pad.buttons[7], 0) : 0;
+        var values = [axis(0), axis(1), axis(2), axis(3), trigger,
+                      button(0), button(9), button(5), button(12), button(13), button(14), button(15)];
+        for (var k = 0; k < values.length; ++k) HEAPF32[(out >> 2) + k] = values[k];
+        return 1;
+    }
+    return 0;
+});
+
+// Environment hints mean nothing to the browser's SDL.
+void PlatformPreparePads() {}
+
+// The browser shows a pad only once it has been touched: it is looked for in every frame.
+void PlatformOpenPad() {}
+
+// A pad unplugged is no longer connected and reads as released.
+void PlatformReadPad(sPadState& pad) {
+    pad = sPadState{};
+    float v[12] = {};
+    if (!ReadStandardPad(v)) return;
+    pad.leftX = v[0];
+    pad.leftY = -v[1];
+    pad.rightX = v[2];
+    pad.rightY = -v[3];
+    pad.rightTrigger = v[4];
+    pad.a = v[5] != 0;
+    pad.start = v[6] != 0;
+    pad.rightShoulder = v[7] != 0;
+    pad.dpadUp = v[8] != 0;
+    pad.dpadDown = v[9] != 0;
+    pad.dpadLeft = v[10] != 0;
+    pad.dpadRight = v[11] != 0;
+}

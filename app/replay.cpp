@@ -52,7 +52,8 @@ const struct {
                      {'d', kReplayKeyD}, {'r', kReplayKeyR}, {27, kReplayKeyEscape}};
 
 // What the world reads of this frame's input snapshot. A new field of the
-// snapshot that the world reads goes here, in ApplyFrameInput and in the frame's encoding.
+// snapshot that the world reads goes into sReplayFrame, its encoding
+// (saves/replay.cpp), here and in ApplyFrameInput.
 void CaptureFrameInput(sReplayFrame& frame) {
     frame.keys = 0;
     for (const auto& k : kRecordedKeys) {
@@ -61,6 +62,13 @@ void CaptureFrameInput(sReplayFrame& frame) {
     frame.button = IsMouseDown();
     frame.pointerX = MouseX();
     frame.pointerY = MouseY();
+    frame.padMoveX = gPad.moveX;
+    frame.padMoveY = gPad.moveY;
+    frame.padAimSpeedX = gPad.aimSpeedX;
+    frame.padAimSpeedY = gPad.aimSpeedY;
+    frame.padChain = gPad.chain;
+    frame.padConfirm = gPad.confirm;
+    frame.aimByPad = gAimByPad;
 }
 
 // Takes the recorded snapshot in place of the devices' one.
@@ -73,6 +81,15 @@ void ApplyFrameInput(const sReplayFrame& frame) {
     gMouseDown = frame.button;
     gMouseX = frame.pointerX;
     gMouseY = frame.pointerY;
+    gPrevPad = gPad;
+    gPad = sPadInput{};
+    gPad.moveX = frame.padMoveX;
+    gPad.moveY = frame.padMoveY;
+    gPad.aimSpeedX = frame.padAimSpeedX;
+    gPad.aimSpeedY = frame.padAimSpeedY;
+    gPad.chain = frame.padChain;
+    gPad.confirm = frame.padConfirm;
+    gAimByPad = frame.aimByPad;
 }
 
 void HashFile(std::uint64_t& h, const std::string& path) {
@@ -126,7 +143,7 @@ void RecordFrameStart() {
     sRecorder& r = gRecorder;
     if (!r.active) {
         // The splash screen takes the click in this frame: the game starts here.
-        if (!r.armed || !gWorld.showSplash || !IsMouseClicked()) return;
+        if (!r.armed || !gWorld.showSplash || !IsConfirmClicked()) return;
         r.active = true;
         r.replay.startElapsedMs = gElapsedMs;
         r.replay.startRandom = SaveRandomState();

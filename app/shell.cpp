@@ -13,6 +13,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/pause.h"
+#include "app/platform.h"
 #include "app/replay.h"
 #include "audio/audio.h"
 #include "game/labels.h"
@@ -96,9 +97,11 @@ void StartUp(const sResolution* window) {
     gDebugLog.Print("ait:") << 10 << std::endl;
 
     DrawStraightIntoWindow();
+    PlatformPreparePads();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::cout << "EROREROC OCK" << std::endl;
     }
+    PlatformOpenPad();
 
     InitAudio();
     StartMusic();
@@ -139,6 +142,8 @@ bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
     if (IsKeyDown(27) || gQuitRequested) gQuit = true;
+    // Start works as P does.
+    if (IsPausePressed()) TogglePause();
     RecordFrameStart();
     RunPausableFrame(SDL_GetTicks());
     RecordFrameEnd();

@@ -1,4 +1,5 @@
-// The selection chain built with the mouse and the homing projectiles it releases.
+// The selection chain built with the mouse button or the pad's trigger, and
+// the homing projectiles it releases.
 #include <GL/glew.h>
 
 #include <iostream>
@@ -12,7 +13,7 @@
 
 void sGameWorld::UpdateEnemyChain(int slot, sEnemy& enemy) {
     // Release: runs for every enemy in play while the button is up.
-    if (!IsMouseDown()) {
+    if (!IsChainHeld()) {
         if (enemy.chainOrder != 0 && enemy.selectable) {
             std::cout << "enemy nr:" << slot << " in select chain " << enemy.chainOrder << " is shot" << std::endl;
             int m = TakeSlot(projectilesInUse, static_cast<int>(projectiles.size()), "ran out of player projectiles :(");
@@ -36,7 +37,7 @@ void sGameWorld::UpdateEnemyChain(int slot, sEnemy& enemy) {
     }
 
     // Selection.
-    if (aim.CollidesWith(enemy) && enemy.chainOrder == 0 && IsMouseDown() && enemy.selectable) {
+    if (aim.CollidesWith(enemy) && enemy.chainOrder == 0 && IsChainHeld() && enemy.selectable) {
         ++aim.selectCount;
         enemy.chainOrder = aim.selectCount;
         if (chainColor == 0) {

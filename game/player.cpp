@@ -1,4 +1,7 @@
 // The ship, the aim and the arena helpers the other play steps share.
+#include <algorithm>
+#include <cmath>
+
 #include "app/input.h"
 #include "game/world.h"
 #include "render/draw.h"
@@ -7,8 +10,22 @@
 static const float kArenaWidth = 1024.0f;
 static const float kArenaHeight = 768.0f;
 
+// The pad's push along one axis: in proportion to the stick's tilt, up to the
+// same share of the top speed. A ship already faster (pushed by the keys) is
+// not held back by a small tilt; it slows down as without a push.
+static void SteerAxis(float& velocity, float tilt, float push, float maxSpeed) {
+    if (tilt == 0.0f) return;
+    const float before = velocity;
+    const float cap = maxSpeed * std::fabs(tilt);
+    velocity += tilt * push;
+    if (tilt > 0.0f && velocity > cap) velocity = std::max(before, cap);
+    if (tilt < 0.0f && velocity < -cap) velocity = std::min(before, -cap);
+}
+
 void sGameWorld::HandleKeys() {
     const float push = player.acceleration;
+    SteerAxis(player.velocity.x, PadMoveX(), push * gFrameSeconds, player.maxSpeed);
+    SteerAxis(player.velocity.y, PadMoveY(), push * gFrameSeconds, player.maxSpeed);
     if (IsKeyDown('w')) {
         player.velocity += Vec2f(0, 1) * push * gFrameSeconds;
         if (player.maxSpeed <= player.velocity.y) player.velocity.y = player.maxSpeed;
@@ -33,7 +50,17 @@ void sGameWorld::HandleKeys() {
     }
 }
 
-void sGameWorld::AimAtMouse() { aim.pos = Vec2f(MouseX() * kArenaWidth, MouseY() * kArenaHeight); }
+// The aim sits under the pointer, unless the pad moved it last: then the right
+// stick moves it from where it is, within the arena.
+void sGameWorld::AimAtMouse() {
+    if (!IsAimByPad()) {
+        aim.pos = Vec2f(MouseX() * kArenaWidth, MouseY() * kArenaHeight);
+        return;
+    }
+    aim.pos += Vec2f(PadAimSpeedX(), PadAimSpeedY()) * gFrameSeconds;
+    aim.pos.x = std::clamp(aim.pos.x, 0.0f, kArenaWidth);
+    aim.pos.y = std::clamp(aim.pos.y, 0.0f, kArenaHeight);
+}
 
 // Slows one velocity component toward 0 without overshooting.
 static void Decelerate(float& v, float amount) {

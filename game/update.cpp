@@ -26,7 +26,7 @@ void sGameWorld::Update() {
         GetTexture("splash.png")->Bind(0);
         QuadColor(1, 1, 1, 1);
         DrawQuad(Vec2f(512, 384), Vec2f(1024, 768));
-        if (IsMouseClicked()) {
+        if (IsConfirmClicked()) {
             showSplash = false;
             QueueCaption("Text TutorialWASD.png", 3500, 500);
             QueueCaption("Text TutorialDrag.png", 3500, 500);

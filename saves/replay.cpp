@@ -15,7 +15,10 @@ enum : std::uint8_t {
     kTagFlags = 2,
     kTagX = 4,
     kTagY = 8,
-    kTagKnown = 15,
+    kTagPadFlags = 16,
+    kTagPadMove = 32,
+    kTagPadAim = 64,
+    kTagKnown = 127,
     kTagRun = 0x80,
 };
 const int kMaxRun = 128;
@@ -34,6 +37,11 @@ float FromBits(std::uint32_t b) {
 std::uint8_t Flags(const sReplayFrame& f) {
     return static_cast<std::uint8_t>((f.keys & 63) | (f.button ? 64 : 0) | (f.paused ? 128 : 0));
 }
+std::uint8_t PadFlags(const sReplayFrame& f) {
+    return static_cast<std::uint8_t>((f.padChain ? 1 : 0) | (f.padConfirm ? 2 : 0) | (f.aimByPad ? 4 : 0));
+}
+const std::uint8_t kPadFlagsKnown = 7;
+
 
 void PutVarint(std::string& out, std::uint32_t v) {
     while (v >= 0x80) {
@@ -114,9 +122,26 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A float as a step of its bits from the previous value: small moves, few bytes.
+void PutFloatStep(std::string& out, float now, float before) {
+    PutVarint(out, ZigZag(static_cast<std::int32_t>(Bits(now) - Bits(before))));
+}
+
+bool SameMove(const sReplayFrame& a, const sReplayFrame& b) {
+    return Bits(a.padMoveX) == Bits(b.padMoveX) && Bits(a.padMoveY) == Bits(b.padMoveY);
+}
+bool SameAim(const sReplayFrame& a, const sReplayFrame& b) {
+    return Bits(a.padAimSpeedX) == Bits(b.padAimSpeedX) && Bits(a.padAimSpeedY) == Bits(b.padAimSpeedY);
+}
+
+}  // namespace
+
 bool sReplayFrame::operator==(const sReplayFrame& o) const {
     return delta == o.delta && Flags(*this) == Flags(o) && Bits(pointerX) == Bits(o.pointerX) &&
-           Bits(pointerY) == Bits(o.pointerY);
+           Bits(pointerY) == Bits(o.pointerY) && PadFlags(*this) == PadFlags(o) && SameMove(*this, o) &&
+           SameAim(*this, o);
 }
 
 std::uint64_t ReplayHash(const char* bytes, std::size_t size, std::uint64_t seed) {
@@ -141,12 +166,23 @@ bool cReplayFrameWriter::Add(const sReplayFrame& frame) {
     if (Flags(frame) != Flags(prev_)) tag |= kTagFlags;
     if (Bits(frame.pointerX) != Bits(prev_.pointerX)) tag |= kTagX;
     if (Bits(frame.pointerY) != Bits(prev_.pointerY)) tag |= kTagY;
+    if (PadFlags(frame) != PadFlags(prev_)) tag |= kTagPadFlags;
+    if (!SameMove(frame, prev_)) tag |= kTagPadMove;
+    if (!SameAim(frame, prev_)) tag |= kTagPadAim;
     PutU8(out_, tag);
     if (tag & kTagDelta) PutVarint(out_, ZigZag(frame.delta));
     if (tag & kTagFlags) PutU8(out_, Flags(frame));
-    // Pointer moves are small steps of the float's bits.
-    if (tag & kTagX) PutVarint(out_, ZigZag(static_cast<std::int32_t>(Bits(frame.pointerX) - Bits(prev_.pointerX))));
-    if (tag & kTagY) PutVarint(out_, ZigZag(static_cast<std::int32_t>(Bits(frame.pointerY) - Bits(prev_.pointerY))));
+    if (tag & kTagX) PutFloatStep(out_, frame.pointerX, prev_.pointerX);
+    if (tag & kTagY) PutFloatStep(out_, frame.pointerY, prev_.pointerY);
+    if (tag & kTagPadFlags) PutU8(out_, PadFlags(frame));
+    if (tag & kTagPadMove) {
+        PutFloatStep(out_, frame.padMoveX, prev_.padMoveX);
+        PutFloatStep(out_, frame.padMoveY, prev_.padMoveY);
+    }
+    if (tag & kTagPadAim) {
+        PutFloatStep(out_, frame.padAimSpeedX, prev_.padAimSpeedX);
+        PutFloatStep(out_, frame.padAimSpeedY, prev_.padAimSpeedY);
+    }
     prev_ = frame;
     return true;
 }
@@ -183,8 +219,24 @@ bool cReplayFrameReader::Next(sReplayFrame& frame) {
             prev_.button = (flags & 64) != 0;
             prev_.paused = (flags & 128) != 0;
         }
-        if (tag & kTagX) prev_.pointerX = FromBits(Bits(prev_.pointerX) + static_cast<std::uint32_t>(UnZigZag(in.Varint())));
-        if (tag & kTagY) prev_.pointerY = FromBits(Bits(prev_.pointerY) + static_cast<std::uint32_t>(UnZigZag(in.Varint())));
+        auto step = [&](float& v) { v = FromBits(Bits(v) + static_cast<std::uint32_t>(UnZigZag(in.Varint()))); };
+        if (tag & kTagX) step(prev_.pointerX);
+        if (tag & kTagY) step(prev_.pointerY);
+        if (tag & kTagPadFlags) {
+            const std::uint8_t flags = in.U8();
+            if (flags & ~kPadFlagsKnown) in.Fail();
+            prev_.padChain = (flags & 1) != 0;
+            prev_.padConfirm = (flags & 2) != 0;
+            prev_.aimByPad = (flags & 4) != 0;
+        }
+        if (tag & kTagPadMove) {
+            step(prev_.padMoveX);
+            step(prev_.padMoveY);
+        }
+        if (tag & kTagPadAim) {
+            step(prev_.padAimSpeedX);
+            step(prev_.padAimSpeedY);
+        }
     }
     if (!in.ok()) {
         failed_ = true;

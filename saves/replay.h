@@ -38,6 +38,14 @@ struct sReplayFrame {
     bool paused = false;     // the pause was on as the frame began
     float pointerX = 0.0f;   // the pointer across the playfield, 0 to 1 from the left
     float pointerY = 0.0f;   // and up it, 0 to 1 from the bottom
+    // The pad's part, as the game consumed it (its Start is in paused).
+    float padMoveX = 0.0f;
+    float padMoveY = 0.0f;
+    float padAimSpeedX = 0.0f;
+    float padAimSpeedY = 0.0f;
+    bool padChain = false;
+    bool padConfirm = false;
+    bool aimByPad = false;
     bool operator==(const sReplayFrame& o) const;
     bool operator!=(const sReplayFrame& o) const { return !(*this == o); }
 };

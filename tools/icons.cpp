@@ -16,7 +16,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The name the desktop entry and the metainfo use for the icon.
 const char kIconName[] = "org.example.glowchain";
-const int kPngSizes[] = {16, 32, 48, 64, 128, 256};
+// 192 and 512 are also the web page's app icons.
+const int kPngSizes[] = {16, 32, 48, 64, 128, 192, 256, 512};
 const int kWindowIconSize = 64;
 
 struct Stop {

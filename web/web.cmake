@@ -44,6 +44,21 @@ target_link_options(glowchain PRIVATE ${WEB_PAGE_OPTIONS}
   "SHELL:--preload-file ${GLOWCHAIN_GAME_DIR}@/" "SHELL:--exclude-file *.generated")
 add_dependencies(glowchain host_game_data)
 
+# Installable and playable offline: the app manifest with its two icons beside
+# the page, and the worker that caches them all, written from their digests.
+set(GLOWCHAIN_WEB_ICON_192 ${GLOWCHAIN_HOST_BUILD}/icons/hicolor/192x192/apps/${GLOWCHAIN_APP_ID}.png)
+set(GLOWCHAIN_WEB_ICON_512 ${GLOWCHAIN_HOST_BUILD}/icons/hicolor/512x512/apps/${GLOWCHAIN_APP_ID}.png)
+set_property(TARGET glowchain APPEND PROPERTY LINK_DEPENDS
+  "${CMAKE_SOURCE_DIR}/web/glowchain.webmanifest;${CMAKE_SOURCE_DIR}/web/offline-worker.js;${CMAKE_SOURCE_DIR}/web/offline.cmake")
+add_custom_command(TARGET glowchain POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/glowchain.webmanifest ${CMAKE_BINARY_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${GLOWCHAIN_WEB_ICON_192} ${CMAKE_BINARY_DIR}/glowchain-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${GLOWCHAIN_WEB_ICON_512} ${CMAKE_BINARY_DIR}/glowchain-512.png
+  COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${CMAKE_BINARY_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/offline-worker.js
+          -P ${CMAKE_SOURCE_DIR}/web/offline.cmake
+  COMMENT "Writing the app manifest, its icons and the offline worker"
+  VERBATIM)
+
 # The browser benchmark: the world at full load against a bare batched reference.
 add_executable(web_bench ${CMAKE_SOURCE_DIR}/bench/web_bench.cpp ${CMAKE_SOURCE_DIR}/bench/full_load.cpp
   ${CMAKE_SOURCE_DIR}/bench/reference.cpp)
@@ -58,5 +73,8 @@ set_target_properties(web_bench PROPERTIES EXCLUDE_FROM_ALL ON)
 # The page in headless Chromium, driven with puppeteer-core (tests/web/).
 enable_testing()
 find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
-add_test(NAME web_e2e COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/e2e.mjs ${CMAKE_BINARY_DIR})
+add_test(NAME web_e2e COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/e2e.mjs ${CMAKE_BINARY_DIR} ${GLOWCHAIN_GAME_DIR})
 set_tests_properties(web_e2e PROPERTIES LABELS web TIMEOUT 300)
+add_test(NAME web_offline COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/offline.mjs ${CMAKE_BINARY_DIR}
+  ${CMAKE_SOURCE_DIR}/web)
+set_tests_properties(web_offline PROPERTIES LABELS web TIMEOUT 300)

@@ -17,15 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
-    double sum = 0;
-    long n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++n)
-            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
-    return n ? sum / n : 0.0;
-}
-
 void WriteRandomBytes(const std::string& path, unsigned seed) {
     std::mt19937 rng(seed);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -46,6 +37,13 @@ bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::millise
         }
     }
     return false;
+}
+
+// The distinctive pixels of a caption image of the built game, where it shows in the window.
+std::vector<CaptionPixel> CaptionImage(const std::string& image) {
+    std::vector<CaptionPixel> pixels = CaptionPixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + image);
+    EXPECT_GT(pixels.size(), 1000u) << image;
+    return pixels;
 }
 
 class GameTest : public ::testing::Test {
@@ -106,22 +104,20 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     game->HoldKey("d", 1000ms);
     std::this_thread::sleep_for(200ms);
     Image after = game->Screenshot();
-    auto shipPixels = [](const Image& shot) {
-        int count = 0;
-        for (int y = 240; y < 296; ++y)
-            for (int x = 660; x < 1024; ++x) {
-                const unsigned char* p = shot.At(x, y);
-                if (p[1] >= 224 && p[2] >= 200 && p[0] >= 100 && p[0] < 232) ++count;
-            }
-        return count;
-    };
+    auto shipPixels = [](const Image& shot) { return ShipPixels(shot, 660, 240, 1024, 296); };
     EXPECT_GT(shipPixels(after) - shipPixels(before), 150) << "the ship should have moved right";
 
-    // Play has replaced the splash, and the caption band changed from one hint to the next.
+    // Play has replaced the splash, and the hints follow each other: about 1.5 s
+    // after the click the first shows (0.5 to 4 s), about 5 s after it the second (4.5 to 8 s).
     std::this_thread::sleep_for(3500ms);
     Image second = game->Screenshot();
     EXPECT_GT(MeanDifference(splash, after, 0, 0, 1024, 768), 10.0);
-    EXPECT_GT(MeanDifference(after, second, 0, 128, 1024, 768), 2.0);
+    const std::vector<CaptionPixel> wasd = CaptionImage("Text TutorialWASD.png");
+    const std::vector<CaptionPixel> drag = CaptionImage("Text TutorialDrag.png");
+    EXPECT_GT(ShareShown(after, wasd), 0.9);
+    EXPECT_LT(ShareShown(after, drag), 0.5);
+    EXPECT_GT(ShareShown(second, drag), 0.9);
+    EXPECT_LT(ShareShown(second, wasd), 0.5);
     Quit(*game);
 }
 
@@ -198,20 +194,35 @@ TEST_F(GameTest, BrokenImagesAndSoundsDoNotStopTheGame) {
     Quit(*game);
 }
 
+// Without a level list the definitions are read from the game folder itself,
+// and play stands still. The ones put there send waves of ten or more enemies
+// from the first frame, so a sweep over the whole arena would take some if it did not.
 TEST_F(GameTest, WithoutALevelListTheWorldStaysFrozen) {
+    namespace fs = std::filesystem;
     dir_ = MakeGameDir(true);
-    std::filesystem::remove(dir_ + "/whois.vimt");
+    fs::remove(dir_ + "/whois.vimt");
+    for (const auto& entry : fs::directory_iterator(dir_ + "/level1"))
+        fs::copy_file(entry.path(), dir_ + "/" + entry.path().filename().string());
+    int status = -1;
+    Shell("sed -i -e 's/\\(between waves in milliseconds\\):[0-9]*/\\1:1/' -e 's/\\(enemies per wave\\):[0-9]*/\\1:10/' '" +
+              dir_ + "/spawn.vimt'",
+          &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream spawn(dir_ + "/spawn.vimt");
+    std::string spawnText((std::istreambuf_iterator<char>(spawn)), std::istreambuf_iterator<char>());
+    ASSERT_NE(spawnText.find("Least time between waves in milliseconds:1\n"), std::string::npos) << spawnText;
+    ASSERT_NE(spawnText.find("Least enemies per wave:10\n"), std::string::npos) << spawnText;
+
     auto game = Prepare();
     game->MouseMove(500, 400);
     game->Click();
     std::this_thread::sleep_for(1000ms);
-    game->MouseDown();
-    for (int x = 50; x < 1000; x += 50) game->MouseMove(x, 300);
+    SweepArena(*game, [&] { return game->Output().find("collision") != std::string::npos; });
     game->MouseUp();
     game->HoldKey("r", 300ms);
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(game->Running());
-    EXPECT_EQ(game->Output().find("collision"), std::string::npos);
+    EXPECT_EQ(game->Output().find("collision"), std::string::npos) << game->Output();
     Quit(*game);
 }
 
@@ -421,8 +432,9 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     Image before = game->Screenshot();
     std::this_thread::sleep_until(started + 302s);
     Image during = game->Screenshot();
-    ASSERT_EQ(before.width, during.width);
-    EXPECT_GT(MeanDifference(before, during, 0, 128, 1024, 768), 2.0) << "the end caption should show";
+    const std::vector<CaptionPixel> end = CaptionImage("Text end.png");
+    EXPECT_LT(ShareShown(before, end), 0.5);
+    EXPECT_GT(ShareShown(during, end), 0.9) << "the end caption should show";
     int status = game->WaitExit(30s);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(status, 0) << game->Output();

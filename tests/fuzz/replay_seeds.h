@@ -25,6 +25,10 @@ inline std::vector<std::string> ReplaySeeds() {
             f.keys = static_cast<std::uint8_t>((i / 7) % 64);
             if (i % 3 == 0) f.pointerX = static_cast<float>(i % 100) / 100.0f;
             f.pointerY = 0.5f;
+            f.padChain = (i / 25) % 3 == 1;
+            f.padMoveX = static_cast<float>(i % 11) / 10.0f;
+            f.aimByPad = i > 200;
+            if (f.aimByPad) f.padAimSpeedY = static_cast<float>(i % 5) * 100.0f;
             writer.Add(f);
             if (i % 60 == 59) r.checks.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint64_t>(i) * 31});
         }

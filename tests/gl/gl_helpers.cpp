@@ -43,3 +43,13 @@ Rgba ReadBack(int x, int y) {
            << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << "), want ("
            << int(want.r) << ", " << int(want.g) << ", " << int(want.b) << ")";
 }
+
+Rgba DigitColour(char c) {
+    if (c == '-') return Rgba{255, 255, 255, 255};
+    int d = c - '0';
+    return Rgba{std::uint8_t(20 + 23 * d), std::uint8_t(240 - 23 * d), std::uint8_t(d % 2 ? 60 : 180), 255};
+}
+
+void WriteDigitImages(const std::string& dir) {
+    for (char c : std::string("-0123456789")) WriteFile(dir + "/data/0-9/" + c + ".png", SolidPng(4, 8, DigitColour(c)));
+}

@@ -26,3 +26,10 @@ Rgba ReadBack(int x, int y);
 // Red, green and blue within 2 of the expected values (alpha is not compared:
 // the window need not have an alpha channel).
 ::testing::AssertionResult NearColour(Rgba got, Rgba want);
+
+// The colour of the digit image the GL tests write for a character of a
+// number ('-' or a digit). The texture cache keeps an image for the whole
+// run, so every test that writes digit images uses these colours.
+Rgba DigitColour(char c);
+// Writes data/0-9/<c>.png for the minus sign and every digit, in DigitColour.
+void WriteDigitImages(const std::string& dir);

@@ -76,20 +76,13 @@ TEST(DrawQuad, ShowsImagesUpright) {
 
 class DrawNumberTest : public testing::Test {
 protected:
-    static Rgba CharColour(char c) {
-        if (c == '-') return kWhite;
-        int d = c - '0';
-        return Rgba{std::uint8_t(20 + 23 * d), std::uint8_t(240 - 23 * d),
-                    std::uint8_t(d % 2 ? 60 : 180), 255};
-    }
+    static Rgba CharColour(char c) { return DigitColour(c); }
 
     void SetUp() override {
         static std::string dir;
         if (dir.empty()) {
             dir = TempDir();
-            for (char c : std::string("-0123456789")) {
-                WriteFile(dir + "/data/0-9/" + c + ".png", SolidPng(4, 8, CharColour(c)));
-            }
+            WriteDigitImages(dir);
         }
         EnterDir(dir);
         ResetPlayfield();

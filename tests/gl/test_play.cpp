@@ -2,6 +2,7 @@
 // frame delta and input, asserting on world state and standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <cmath>
@@ -51,6 +52,27 @@ void WriteLevel(const std::string& folder, const std::string& playerExtra) {
               "size:10\nradius:10\ntexture:missile.png:\nstart speed:100\nmax speed:900\nacceleration:3000\n");
 }
 
+const Rgba kShip{200, 0, 0, 255};
+const Rgba kEnemy{0, 0, 120, 255};
+const Rgba kMarker{110, 60, 0, 255};
+const Rgba kAttachedDot{0, 100, 0, 255};
+const Rgba kPercent{90, 30, 200, 255};
+const struct {
+    const char* name;
+    Rgba colour;
+} kImages[] = {{"ship.png", kShip},     {"aim.png", {40, 40, 40, 255}}, {"enemy1.png", kEnemy},
+               {"marker.png", kMarker}, {"atdot.png", kAttachedDot},   {"0-9/Percent.png", kPercent}};
+
+Rgba Scaled(Rgba c, float f) {
+    auto s = [f](std::uint8_t v) { return static_cast<std::uint8_t>(v * f + 0.5f); };
+    return Rgba{s(c.r), s(c.g), s(c.b), 255};
+}
+
+Rgba Sum(Rgba a, Rgba b) {
+    auto s = [](int x, int y) { return static_cast<std::uint8_t>(std::min(255, x + y)); };
+    return Rgba{s(a.r, b.r), s(a.g, b.g), s(a.b, b.b), 255};
+}
+
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,6 +82,9 @@ protected:
         WriteFile(dir + "/whois.vimt",
                   "levels:5\nfolder:lvl1/:\ngoal:100\nfolder:lvl2/:\ngoal:200\nfolder:lvl1/:\ngoal:300\n"
                   "folder:lvl1/:\ngoal:400\nfolder:lvl1/:\ngoal:500\n");
+        // One plain colour per image, so that a read-back pixel tells what was drawn there.
+        for (const auto& image : kImages) WriteFile(dir + "/data/" + image.name, SolidPng(2, 2, image.colour));
+        WriteDigitImages(dir);
         EnterDir(dir);
         gWorld = sGameWorld();
         gLevelFolder.clear();
@@ -71,8 +96,14 @@ protected:
         gEndCaptionShown = false;
         gQuit = false;
         gElapsedMs = 1000;
+        gPad = gPrevPad = sPadInput{};
+        gAimByPad = false;
         Input(false, 900, 700);
         Input(false, 900, 700);
+    }
+    void TearDown() override {
+        gPad = gPrevPad = sPadInput{};
+        gAimByPad = false;
     }
 
     // One input snapshot; the pointer is given in playfield units (the window is 1024 by 768).
@@ -133,7 +164,28 @@ TEST_F(PlayTest, ThreeOfOneColourScoreTwentyOneEach) {
     PutEnemy(1, Vec2f(300, 300));
     PutEnemy(1, Vec2f(500, 300));
     PutEnemy(1, Vec2f(700, 300));
-    std::string out = Chain({Vec2f(300, 300), Vec2f(500, 300), Vec2f(700, 300)});
+    std::string out;
+    for (float x : {300.0f, 500.0f, 700.0f}) {
+        Input(true, x, 300);
+        out += Frames(1);
+    }
+    // Still held, away from them: each carries the marker and its order number
+    // beside it, digits 16 by 32 at (0.8, -0.5) times its size of 30.
+    Input(true, 900, 700);
+    ResetPlayfield();
+    out += Frames(1);
+    const struct {
+        int x;
+        char order;
+    } chained[] = {{300, '1'}, {500, '2'}, {700, '3'}};
+    for (const auto& c : chained) {
+        SCOPED_TRACE(c.order);
+        EXPECT_TRUE(NearColour(ReadBack(c.x, 300), Sum(kEnemy, kMarker)));
+        EXPECT_TRUE(NearColour(ReadBack(c.x + 24, 285), DigitColour(c.order)));
+        EXPECT_TRUE(NearColour(ReadBack(c.x + 24, 305), Rgba{0, 0, 0, 255}));
+    }
+    Input(false, 900, 700);
+    out += Frames(1);
 
     EXPECT_EQ(Count(out, "collision\n"), 3);
     EXPECT_EQ(gNoteQueue, (std::deque<int>{0, 1, 2}));  // the note climbs with the run
@@ -159,6 +211,28 @@ TEST_F(PlayTest, ThreeOfOneColourScoreTwentyOneEach) {
     EXPECT_EQ(gPowerUpPending, 3);
     EXPECT_EQ(gWorld.enemiesInUse, 0);
     EXPECT_EQ(gWorld.projectilesInUse, 0);
+
+    // The 63 dots, grown, shield the ship at (100, 100): all 40 of the first
+    // ring at radius 20, the second ring (radius 24) from angle 0 to 22 steps of 9°.
+    ResetPlayfield();
+    Frames(1);
+    auto dotAt = [](float radius, int step) {
+        float a = 6.2831853f * step / 40;
+        Rgba p = ReadBack(static_cast<int>(std::lround(100 + std::cos(a) * radius)),
+                          static_cast<int>(std::lround(100 + std::sin(a) * radius)));
+        return p.g >= kAttachedDot.g && p.b == 0;
+    };
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(dotAt(20, step));
+        // The second ring; the neighbours of its ends are left out, which its first and last dots reach.
+        if (step <= 22) {
+            EXPECT_TRUE(dotAt(27, step));
+        } else if (step >= 24 && step <= 38) {
+            EXPECT_FALSE(dotAt(27, step));
+        }
+        EXPECT_FALSE(dotAt(34, step));
+    }
 }
 
 TEST_F(PlayTest, ColourChangeStepsTheNoteDownAndPushesTheRun) {
@@ -542,6 +616,35 @@ TEST_F(PlayTest, AimFollowsTheMouse) {
     EXPECT_EQ(gWorld.aim.pos.y, 768.0f);
 }
 
+// The pad as a player uses it: the right stick sweeps the aim along a row of
+// enemies with the trigger held, and letting the trigger go launches.
+TEST_F(PlayTest, TheRightStickSweepsARowWithTheTriggerHeld) {
+    PutEnemy(1, Vec2f(300, 300));
+    PutEnemy(1, Vec2f(500, 300));
+    PutEnemy(2, Vec2f(700, 300));
+    PutEnemy(2, Vec2f(500, 600));  // off the row
+    Input(false, 150, 300);
+    TakePadSnapshot(sPadState{}, true);
+    Frames(1);  // the aim starts under the pointer
+    sPadState pad;
+    pad.rightX = 1;
+    pad.rightTrigger = 1;
+    std::string out;
+    while (gWorld.aim.pos.x < 800) {
+        TakePadSnapshot(pad, false);
+        out += Frames(1);
+        ASSERT_LT(gElapsedMs, 10000) << "the aim did not cross the row";
+    }
+    EXPECT_FLOAT_EQ(gWorld.aim.pos.y, 300);
+    EXPECT_EQ(Count(out, "collision\n"), 3);
+    EXPECT_EQ(gWorld.enemies[3].chainOrder, 0);
+    TakePadSnapshot(sPadState{}, false);
+    out = Frames(1);
+    EXPECT_EQ(Count(out, " is shot\n"), 3) << out;
+    EXPECT_NE(out.find("enemy nr:2 in select chain 3 is shot"), std::string::npos) << out;
+    EXPECT_EQ(gWorld.projectilesInUse, 3);
+}
+
 TEST(ArenaHelpers, OutsideOnlyAWholeMarginBeyondAnEdge) {
     EXPECT_TRUE(OutsideArena(Vec2f(-5, 100), 4));
     EXPECT_FALSE(OutsideArena(Vec2f(-5, 100), 5));
@@ -556,6 +659,32 @@ TEST(LevelDisplay, PercentOfTheGoal) {
     EXPECT_EQ(LevelPercent(-335, 1000), -33);
     EXPECT_EQ(LevelPercent(210, 200), 105);
     EXPECT_EQ(LevelPercent(7, 0), 100);
+}
+
+// Level 2 at 37 % of its goal of 200 with 123456 ms left: "2" at (64, 660),
+// "37" from (64, 560) with the percent sign at (124, 560), and the time from
+// (464, 460) at 30 % opacity; digits 32 by 64, read over black.
+TEST_F(PlayTest, TheHudShowsLevelPercentAndTimeInDigits) {
+    gWorld.levelIndex = 1;
+    gWorld.score = 74;
+    for (sDangerSpawn& s : gWorld.spawns) s.orbitRadius = 0;  // out of the time's way
+    gElapsedMs = 300000 - 123456 - 16;
+    ResetPlayfield();
+    Frames(1);
+    const struct {
+        int x, y;
+        Rgba colour;
+    } pixels[] = {
+        {64, 660, DigitColour('2')}, {49, 630, DigitColour('2')}, {64, 610, {0, 0, 0, 255}},
+        {96, 660, {0, 0, 0, 255}},   {64, 560, DigitColour('3')}, {96, 560, DigitColour('7')},
+        {130, 560, kPercent},        {130, 600, {0, 0, 0, 255}},  {447, 460, {0, 0, 0, 255}},
+    };
+    for (const auto& p : pixels) EXPECT_TRUE(NearColour(ReadBack(p.x, p.y), p.colour)) << p.x << "," << p.y;
+    const std::string time = "123456";
+    for (size_t i = 0; i < time.size(); ++i)
+        EXPECT_TRUE(NearColour(ReadBack(464 + 32 * static_cast<int>(i), 460), Scaled(DigitColour(time[i]), 0.3f)))
+            << "time digit " << i;
+    EXPECT_TRUE(NearColour(ReadBack(464 + 32 * 6, 460), Rgba{0, 0, 0, 255}));
 }
 
 TEST_F(PlayTest, AttachedDotsSitOnRingsAndGrowIn) {
@@ -601,7 +730,10 @@ protected:
         ResetFrameClock();
         Passes(1, 0);
     }
-    void TearDown() override { SetPaused(false); }
+    void TearDown() override {
+        SetPaused(false);
+        PlayTest::TearDown();
+    }
 
     // Runs passes step milliseconds apart with the current input; what they printed.
     std::string Passes(int count, unsigned step) {
@@ -675,20 +807,29 @@ TEST_F(PauseTest, NothingMovesWhilePausedAndTheFirstDeltaAfterIsNormal) {
 // Held through the pause, the chain is the player's to fire after it; let go
 // while paused, it fires nothing, then or later.
 TEST_F(PauseTest, AReleaseWhilePausedLaunchesNothing) {
+    for (bool byPad : {false, true})
     for (bool releasedWhilePaused : {true, false}) {
+        SCOPED_TRACE(byPad ? "the pad's trigger" : "the mouse button");
         SCOPED_TRACE(releasedWhilePaused ? "released while paused" : "held through the pause");
+        // The chain held with the mouse button or the pad's trigger, the aim at (x, y).
+        auto hold = [&](bool held, float x, float y) {
+            Input(held && !byPad, x, y);
+            sPadState pad;
+            pad.rightTrigger = held && byPad ? 1.0f : 0.0f;
+            TakePadSnapshot(pad, true);
+        };
         gWorld.enemiesInUse = gWorld.projectilesInUse = 0;
         gRocketPending = 0;
         PutEnemy(1, Vec2f(300, 300));
         PutEnemy(1, Vec2f(600, 300));
-        Input(true, 300, 300);
+        hold(true, 300, 300);
         Passes(1, 16);
         TogglePause();
         Passes(1, 16);
         // The aim reaches the second enemy while paused: the chain does not grow.
-        Input(true, 600, 300);
+        hold(true, 600, 300);
         EXPECT_EQ(Passes(2, 500), "");
-        if (releasedWhilePaused) Input(false, 900, 700);
+        if (releasedWhilePaused) hold(false, 900, 700);
         Passes(2, 500);
         TogglePause();
         if (releasedWhilePaused) {
@@ -700,7 +841,7 @@ TEST_F(PauseTest, AReleaseWhilePausedLaunchesNothing) {
             EXPECT_TRUE(gWorld.enemies[0].selectable);
         } else {
             EXPECT_EQ(Count(Passes(1, 16), "collision\n"), 1);  // taken once play runs again
-            Input(false, 900, 700);
+            hold(false, 900, 700);
             EXPECT_EQ(Count(Passes(1, 16), " is shot\n"), 2);
             EXPECT_EQ(gWorld.projectilesInUse, 2);
         }

@@ -160,7 +160,7 @@ TEST_F(Install, PutsTheGameItsDataAndItsDesktopFilesUnderThePrefix) {
     EXPECT_EQ(FilesBelow(p / "share/glowchain"), expected);
     EXPECT_TRUE(data.count("Icon.png") && data.count("splash.png") && data.count("part1.ogg"));
 
-    for (int size : {16, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) {
         std::string name = std::to_string(size) + "x" + std::to_string(size);
         EXPECT_EQ(PngSize(p / "share/icons/hicolor" / name / "apps" / (kAppId + ".png")),
                   std::make_pair(size, size))
@@ -293,8 +293,12 @@ TEST_F(Package, ControlFieldsNameTheGameAndTheLibrariesItRunsOn) {
         EXPECT_NE(contents.find(file + "\n"), std::string::npos) << file;
 }
 
+// A lintian that is missing or cannot read the package exits with a status of
+// its own: only 0 is a pass.
 TEST_F(Package, LintianFindsNoErrors) {
-    std::string out = Shell("lintian " + deb_ + " 2>&1");
+    int status = -1;
+    std::string out = Shell("lintian --fail-on error " + deb_ + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("\nE: "), std::string::npos) << out;
     EXPECT_NE(out.rfind("E: ", 0), 0u) << out;
 }

@@ -76,6 +76,36 @@ double LitShare(const Image& img, int x0, int y0, int x1, int y1) {
     return all ? static_cast<double>(lit) / all : 0.0;
 }
 
+double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n)
+            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
+    return n ? sum / n : 0.0;
+}
+
+static bool IsShipColour(const unsigned char* p) { return p[1] >= 224 && p[2] >= 200 && p[0] >= 100 && p[0] < 232; }
+
+int ShipPixels(const Image& shot, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) count += IsShipColour(shot.At(x, y));
+    return count;
+}
+
+double ShipX(const Image& shot, int y0, int y1) {
+    double sum = 0;
+    long count = 0;
+    for (int y = y0; y < y1 && y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (IsShipColour(shot.At(x, y))) {
+                sum += x;
+                ++count;
+            }
+    return count > 0 ? sum / count : -1.0;
+}
+
 GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>& extraEnv,
                          const std::vector<std::string>& command)
     : dir_(dir) {
@@ -213,6 +243,46 @@ Image GameProcess::Screenshot() {
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
     return image;
+}
+
+std::vector<CaptionPixel> CaptionPixels(const std::string& imagePath) {
+    std::vector<CaptionPixel> pixels;
+    std::istringstream size(Shell("identify -format '%w %h' '" + imagePath + "' 2>/dev/null"));
+    int width = 0, height = 0;
+    size >> width >> height;
+    std::string rgba = Shell("convert '" + imagePath + "' -depth 8 rgba:- 2>/dev/null");
+    if (width < 8 || height < 8 || rgba.size() != static_cast<size_t>(width) * height * 4) return pixels;
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const unsigned char*>(&rgba[(static_cast<size_t>(y) * width + x) * 4]);
+    };
+    const int margin = 3;
+    for (int row = 128; row < 768; ++row) {
+        int y = static_cast<int>((row - 128) * static_cast<double>(height) / 768);
+        for (int col = 0; col < 1024; ++col) {
+            int x = static_cast<int>(col * static_cast<double>(width) / 1024);
+            if (x < margin || y < margin || x >= width - margin || y >= height - margin) continue;
+            const unsigned char* centre = at(x, y);
+            bool uniform = true;
+            for (int dy = -margin; dy <= margin && uniform; ++dy)
+                for (int dx = -margin; dx <= margin && uniform; ++dx) {
+                    const unsigned char* p = at(x + dx, y + dy);
+                    uniform = p[3] >= 250 && std::abs(p[0] - centre[0]) <= 12 && std::abs(p[1] - centre[1]) <= 12 &&
+                              std::abs(p[2] - centre[2]) <= 12;
+                }
+            if (uniform) pixels.push_back(CaptionPixel{col, row, {centre[0], centre[1], centre[2]}});
+        }
+    }
+    return pixels;
+}
+
+double ShareShown(const Image& shot, const std::vector<CaptionPixel>& pixels) {
+    if (pixels.empty() || shot.width < 1024 || shot.height < 768) return 0.0;
+    int shown = 0;
+    for (const CaptionPixel& c : pixels) {
+        const unsigned char* p = shot.At(c.x, c.y);
+        if (p[0] + 24 >= c.rgb[0] && p[1] + 24 >= c.rgb[1] && p[2] + 24 >= c.rgb[2]) ++shown;
+    }
+    return static_cast<double>(shown) / pixels.size();
 }
 
 bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain) {

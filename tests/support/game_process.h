@@ -33,6 +33,25 @@ std::vector<std::string> FirstLines(const std::string& text, size_t n);
 
 // Share of pixels in a region (x0..x1, y0..y1, ends excluded) that are not (nearly) black.
 double LitShare(const Image& img, int x0, int y0, int x1, int y1);
+// Mean difference per pixel and colour channel of two pictures in a region.
+double MeanDifference(const Image& a, const Image& b, int x0, int y0, int x1, int y1);
+// Pixels of the ship's mint colour in a region; a spawn's glow is blue, not mint.
+int ShipPixels(const Image& shot, int x0, int y0, int x1, int y1);
+// Mean x of the ship's pixels in rows y0..y1, or -1 where there are none.
+double ShipX(const Image& shot, int y0, int y1);
+
+// A caption's own pixels where the caption queue shows them in a 1024 by 768
+// window: the image spans the width and rows 128 to 896, of which the rows
+// above 768 show. Only opaque pixels amid opaque ones of nearly their colour
+// are taken, so that scaling and filtering leave them as they are.
+struct CaptionPixel {
+    int x, y;
+    unsigned char rgb[3];
+};
+std::vector<CaptionPixel> CaptionPixels(const std::string& imagePath);
+// Share of the pixels that the screenshot shows at least as bright as the
+// caption in every channel: the caption adds its light over the picture.
+double ShareShown(const Image& shot, const std::vector<CaptionPixel>& pixels);
 
 class GameProcess {
 public:

@@ -60,6 +60,18 @@ std::vector<sReplayFrame> SampleFrames() {
         f.keys = static_cast<std::uint8_t>(i % 64);
         frames.push_back(f);
     }
+    // The pad: each part alone, then all together.
+    f.padMoveX = 0.75f;
+    frames.push_back(f);
+    f.padAimSpeedY = -1100.0f;
+    frames.push_back(f);
+    f.padChain = true;
+    frames.push_back(f);
+    f.padConfirm = true;
+    f.aimByPad = true;
+    f.padMoveY = -0.5f;
+    f.padAimSpeedX = 3.5f;
+    frames.push_back(f);
     f.paused = true;
     f.delta = 0;
     for (int i = 0; i < 129; ++i) frames.push_back(f);
@@ -187,7 +199,7 @@ TEST(ReplayFile, SaysWhichWayItIsWrong) {
         {"frames past the limit", [](sReplay& r) { r.frameCount = kReplayMaxFrames + 1; }},
         {"a check after the last frame", [](sReplay& r) { r.checks.back().frame = r.frameCount; }},
         {"checks out of order", [](sReplay& r) { std::swap(r.checks[0], r.checks[1]); }},
-        {"a frame tag it does not know", [](sReplay& r) { r.frames[0] = 0x10; }},
+        {"pad flags it does not know", [](sReplay& r) { r.frames = std::string("\x10\x08", 2); r.frameCount = 1; r.checks.clear(); }},
         {"a varint of more than 32 bits", [](sReplay& r) { r.frames = std::string("\x01\xff\xff\xff\xff\x7f", 6); r.frameCount = 1; r.checks.clear(); }},
         {"random state of no generator", [](sReplay& r) { r.startRandom.front = 200; }},
         {"a clock before the start", [](sReplay& r) { r.startElapsedMs = -1; }},

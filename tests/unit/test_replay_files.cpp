@@ -23,9 +23,14 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
-void Snapshot(bool button, int x) {
+void Snapshot(bool button, int x, float stick = 0.0f) {
     const std::uint8_t keys[128] = {};
     TakeInputSnapshot(keys, 128, button ? 1 : 0, x, 10);
+    sPadState pad;
+    pad.leftX = stick;
+    pad.rightY = stick;
+    pad.rightTrigger = stick;
+    TakePadSnapshot(pad, false);
 }
 
 class ReplayFiles : public ::testing::Test {
@@ -53,7 +58,7 @@ protected:
         RecordFrameEnd();
         EXPECT_FALSE(Recording()) << "nothing before the click";
         for (int i = 0; i < count; ++i) {
-            Snapshot(i < 3, 5 + i);
+            Snapshot(i < 3, 5 + i, i == 1 ? 1.0f : 0.0f);
             RecordFrameStart();
             gWorld.showSplash = false;  // the click was taken
             gFrameDelta = 16;
@@ -84,6 +89,12 @@ TEST_F(ReplayFiles, TheClickStartsTheRecordAndLastHoldsTheGame) {
     EXPECT_TRUE(first.button);
     EXPECT_EQ(first.delta, 16);
     EXPECT_NE(first.pointerX, second.pointerX);
+    // The pad's part as the game took it: flying, aiming, the chain held.
+    EXPECT_EQ(first.padMoveX, 0.0f);
+    EXPECT_EQ(second.padMoveX, 1.0f);
+    EXPECT_EQ(second.padAimSpeedY, kPadAimTopSpeed);
+    EXPECT_TRUE(second.padChain);
+    EXPECT_TRUE(second.aimByPad);
 }
 
 TEST_F(ReplayFiles, ARowKeepsTheGameAndLosesItWhenItLeaves) {

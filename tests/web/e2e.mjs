@@ -1,22 +1,19 @@
 // The web build end to end in headless Chromium: the page loads, a click
 // starts the game with sound, the splash shows, a click starts play, D moves
-// the ship, a sweep builds a chain and launches, the audio callback makes
-// sound, Escape ends the game with the end panel, "Watch again" plays the game
-// back from the browser's storage with the same lines, and the console stays clean.
+// the ship, a sweep builds a chain and launches, a gamepad's stick moves the
+// ship and its trigger chains, the audio callback makes sound, Escape ends the
+// game with the end panel, "Watch again" plays the game back from the
+// browser's storage with the same lines, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
-import { captureConsole, launch, screenshot, serve, sleep, waitForLine } from './harness.mjs';
+import {
+  captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
+  waitForLine,
+} from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder) {
-  console.error('usage: node e2e.mjs BUILD_WEB_FOLDER');
+const [folder, gameFolder] = process.argv.slice(2);
+if (!folder || !gameFolder) {
+  console.error('usage: node e2e.mjs BUILD_WEB_FOLDER GAME_FOLDER');
   process.exit(2);
-}
-
-let failures = 0;
-function check(ok, what, detail = '') {
-  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail ? ` (${detail})` : ''}`);
-  if (!ok) failures++;
-  return ok;
 }
 
 // Share of pixels that are not (nearly) black.
@@ -56,8 +53,7 @@ function shipX(img) {
   return n > 0 ? sum / n : NaN;
 }
 
-// Watches what reaches Web Audio and when frames are drawn; runs in the page
-// before its own scripts.
+// Watches what reaches Web Audio; runs in the page before its own scripts.
 function instrumentPage() {
   window.__audio = { buffers: 0, peak: 0, contexts: [] };
   const Context = window.AudioContext;
@@ -82,23 +78,53 @@ function instrumentPage() {
     }
     return start.apply(this, args);
   };
-  window.__frames = 0;
-  window.__firstFrameAt = 0;
-  const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => raf((time) => {
-    callback(time);
-    window.__frames++;
-    if (!window.__firstFrameAt) window.__firstFrameAt = performance.now();
+}
+
+// A scripted pad in the standard mapping in place of the browser's (none here):
+// the test sets window.__pad's axes and buttons. Runs before the page's scripts.
+function scriptedPad() {
+  const pad = { axes: [0, 0, 0, 0], buttons: [] };
+  for (let i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, touched: false, value: 0 });
+  window.__pad = pad;
+  Object.defineProperty(navigator, 'getGamepads', {
+    configurable: true,
+    value: () => [{
+      id: 'Scripted pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+      timestamp: performance.now(), axes: pad.axes.slice(), buttons: pad.buttons.map((b) => ({ ...b })),
+    }],
   });
 }
 
-// Waits until the game has drawn count more frames (at least ms as well): the
-// game reads input once a frame, and software WebGL on a loaded machine can
-// take longer per frame than a quick press lasts.
-async function frames(page, count, ms = 0) {
-  const start = await page.evaluate(() => window.__frames);
-  await sleep(ms);
-  await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
+// Sets the pad's sticks (left x, y, right x, y; y down) and right trigger.
+function setPad(page, axes, trigger = 0) {
+  return page.evaluate((a, t) => {
+    window.__pad.axes = a;
+    window.__pad.buttons[7] = { pressed: t > 0.5, touched: t > 0, value: t };
+  }, axes, trigger);
+}
+
+const countLines = (log, text) => log.lines.filter((l) => l.includes(text)).length;
+
+// Holds the pad's trigger and sweeps the aim over the arena with the right
+// stick, row by row, until the console shows text once more than it did (up to
+// a minute); the trigger stays down.
+async function padSweepUntil(page, log, text) {
+  const seen = countLines(log, text);
+  const end = Date.now() + 60000;
+  const push = async (x, y, ms) => {
+    await setPad(page, [0, 0, x, y], 1);
+    for (const until = Date.now() + ms; Date.now() < until;) {
+      await frames(page, 1);
+      if (countLines(log, text) > seen) return true;
+    }
+    return false;
+  };
+  while (Date.now() < end) {
+    if (await push(-1, -1, 1500)) return true;  // the top-left corner
+    for (let row = 0; row < 9; ++row)
+      if (await push(row % 2 ? -1 : 1, 0, 1100) || await push(0, 0.6, 300)) return true;
+  }
+  return false;
 }
 
 // Holds the button and sweeps the aim over the arena row by row until the
@@ -129,7 +155,9 @@ const browser = await launch();
 try {
   const page = await browser.newPage();
   const log = captureConsole(page);
+  await page.evaluateOnNewDocument(countFrames);
   await page.evaluateOnNewDocument(instrumentPage);
+  await page.evaluateOnNewDocument(scriptedPad);
 
   await page.goto(`${server.url}glowchain.html`);
   await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
@@ -157,18 +185,40 @@ try {
   const splashLit = litShare(splash, 0, 0, 1024, 768);
   check(splashLit > 0.3, 'the splash screen shows', `lit share ${splashLit.toFixed(2)}`);
 
-  // A click on the splash starts play: the picture changes and the caption band moves on.
+  // A click on the splash starts play: the picture changes and the tutorial
+  // shows its hints one after another, each recognised by its own pixels: the
+  // first from 0.5 to 4 s after the click, the second from 4.5 to 8 s (opaque
+  // until a second before each ends). Screenshots are taken until each shows.
+  const wasd = captionPixels(`${gameFolder}/data/Text TutorialWASD.png`);
+  const drag = captionPixels(`${gameFolder}/data/Text TutorialDrag.png`);
+  check(wasd.length > 1000 && drag.length > 1000, 'the tutorial images have pixels of their own',
+    `${wasd.length} and ${drag.length}`);
   await page.mouse.move(900, 700);
   const playClickAt = Date.now();
   await page.mouse.down();
   await frames(page, 2, 200);
   await page.mouse.up();
-  await sleep(1500);
+  await sleep(1000);
   const first = await screenshot(page);
-  await sleep(3700);
-  const second = await screenshot(page);
   check(meanDifference(splash, first, 0, 0, 1024, 768) > 10, 'a click starts play');
-  check(meanDifference(first, second, 0, 128, 1024, 768) > 2, 'the tutorial captions follow each other');
+  // The best [shown, other shown] until the caption shows alone, or until the
+  // time is up; from shot first, if given (a screenshot takes a second or more here).
+  const watchCaption = async (shown, other, until, shot = null) => {
+    let best = [0, 1];
+    do {
+      shot = shot || await screenshot(page);
+      const shares = [shareShown(shot, shown), shareShown(shot, other)];
+      if (shares[0] - shares[1] > best[0] - best[1]) best = shares;
+      if (best[0] > 0.9 && best[1] < 0.5) break;
+      shot = null;
+      await sleep(100);
+    } while (Date.now() < until);
+    return best;
+  };
+  const hint1 = await watchCaption(wasd, drag, playClickAt + 4000, first);
+  const hint2 = await watchCaption(drag, wasd, playClickAt + 9000);
+  check(hint1[0] > 0.9 && hint1[1] < 0.5 && hint2[0] > 0.9 && hint2[1] < 0.5, 'the tutorial hints follow each other',
+    `shown shares ${[...hint1, ...hint2].map((v) => v.toFixed(2)).join(', ')}`);
 
   // The ship starts at (500, 500), window row 268. Once the tutorial captions
   // (over the same rows) are gone, hold D and it travels right.
@@ -186,6 +236,25 @@ try {
   // A sweep with the button held takes enemies into a chain; the release launches.
   check(await sweepUntil(page, log, 'collision'), 'a sweep prints "collision"');
   check(await waitForLine(log, ' in select chain ', 10000), 'the release prints the launch lines');
+
+  // The pad's left stick flies the ship back left.
+  const beforeStick = await screenshot(page);
+  await setPad(page, [-1, 0, 0, 0]);
+  await frames(page, 4, 1000);
+  await setPad(page, [0, 0, 0, 0]);
+  await frames(page, 2);
+  const afterStick = await screenshot(page);
+  const stickFrom = shipX(beforeStick), stickTo = shipX(afterStick);
+  check(stickFrom - stickTo > 20, 'the left stick moves the ship left',
+    `ship from x ${stickFrom.toFixed(0)} to ${stickTo.toFixed(0)}`);
+
+  // The right stick with the trigger held takes enemies; letting go launches.
+  const launched = countLines(log, ' in select chain ');
+  check(await padSweepUntil(page, log, 'collision'), 'a sweep with the right stick and the trigger prints "collision"');
+  await setPad(page, [0, 0, 0, 0], 0);
+  const end = Date.now() + 10000;
+  while (countLines(log, ' in select chain ') <= launched && Date.now() < end) await sleep(50);
+  check(countLines(log, ' in select chain ') > launched, "letting go of the trigger prints the launch lines");
 
   const audio = await page.evaluate(() => window.__audio);
   check(audio.buffers > 10 && audio.peak > 0.01, 'the audio callback makes sound',
@@ -255,5 +324,6 @@ try {
   server.stop();
 }
 
+const failures = failureCount();
 console.log(failures === 0 ? 'web end-to-end: all checks passed' : `web end-to-end: ${failures} check(s) failed`);
 process.exit(failures === 0 ? 0 : 1);

@@ -2,6 +2,7 @@
 // Debian's Chromium driven headless through puppeteer-core, console capture
 // and screenshots decoded to pixels.
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
@@ -29,7 +30,8 @@ export function serve(folder) {
   });
 }
 
-export async function launch() {
+// extraArgs: more Chromium switches.
+export async function launch(extraArgs = []) {
   return puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
@@ -39,6 +41,7 @@ export async function launch() {
       '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',  // software WebGL
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
       '--disable-dev-shm-usage',
+      ...extraArgs,
     ],
   });
 }
@@ -66,8 +69,39 @@ export async function waitForLine(log, text, ms) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// One line per check, "ok" or "FAILED"; failureCount() says how many failed.
+let failures = 0;
+export function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${detail ? ` (${detail})` : ''}`);
+  if (!ok) failures++;
+  return ok;
+}
+export const failureCount = () => failures;
+
+// Counts the frames the page draws and notes when the first came; for
+// page.evaluateOnNewDocument, so that it runs before the page's own scripts.
+export function countFrames() {
+  window.__frames = 0;
+  window.__firstFrameAt = 0;
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => raf((time) => {
+    callback(time);
+    window.__frames++;
+    if (!window.__firstFrameAt) window.__firstFrameAt = performance.now();
+  });
+}
+
+// Waits until the game has drawn count more frames (at least ms as well): the
+// game reads input once a frame, and software WebGL on a loaded machine can
+// take longer per frame than a quick press lasts.
+export async function frames(page, count, ms = 0) {
+  const start = await page.evaluate(() => window.__frames);
+  await sleep(ms);
+  await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
+}
+
 // An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as
-// { width, height, at(x, y) -> [r, g, b] }.
+// { width, height, at(x, y) -> [r, g, b], alpha(x, y) }.
 export function decodePng(buf) {
   let pos = 8, width = 0, height = 0, colourType = 0;
   const idat = [];
@@ -107,7 +141,49 @@ export function decodePng(buf) {
       px[y * stride + i] = v & 255;
     }
   }
-  return { width, height, at: (x, y) => px.subarray((y * width + x) * bpp, (y * width + x) * bpp + 3) };
+  return {
+    width, height,
+    at: (x, y) => px.subarray((y * width + x) * bpp, (y * width + x) * bpp + 3),
+    alpha: (x, y) => (bpp === 4 ? px[(y * width + x) * 4 + 3] : 255),
+  };
+}
+
+// A caption's own pixels where the caption queue shows them in a 1024 by 768
+// canvas: the image spans the width and rows 128 to 896, of which the rows
+// above 768 show. Only opaque pixels amid opaque ones of nearly their colour
+// are taken, so that scaling and filtering leave them as they are.
+export function captionPixels(file) {
+  const img = decodePng(readFileSync(file));
+  const pixels = [], margin = 3;
+  for (let row = 128; row < 768; ++row) {
+    const y = Math.floor((row - 128) * img.height / 768);
+    for (let col = 0; col < 1024; ++col) {
+      const x = Math.floor(col * img.width / 1024);
+      if (x < margin || y < margin || x >= img.width - margin || y >= img.height - margin) continue;
+      const centre = img.at(x, y);
+      let uniform = true;
+      for (let dy = -margin; dy <= margin && uniform; ++dy)
+        for (let dx = -margin; dx <= margin && uniform; ++dx) {
+          const p = img.at(x + dx, y + dy);
+          uniform = img.alpha(x + dx, y + dy) >= 250 && Math.abs(p[0] - centre[0]) <= 12 &&
+            Math.abs(p[1] - centre[1]) <= 12 && Math.abs(p[2] - centre[2]) <= 12;
+        }
+      if (uniform) pixels.push([col, row, centre[0], centre[1], centre[2]]);
+    }
+  }
+  return pixels;
+}
+
+// Share of the caption's pixels that the screenshot shows at least as bright in
+// every channel: the caption adds its light over the picture.
+export function shareShown(shot, pixels) {
+  if (pixels.length === 0 || shot.width < 1024 || shot.height < 768) return 0;
+  let shown = 0;
+  for (const [x, y, r, g, b] of pixels) {
+    const p = shot.at(x, y);
+    if (p[0] + 24 >= r && p[1] + 24 >= g && p[2] + 24 >= b) shown++;
+  }
+  return shown / pixels.length;
 }
 
 export async function screenshot(page) {

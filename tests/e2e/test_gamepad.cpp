@@ -1,0 +1,173 @@
+// The real game with a real SDL game controller: a virtual one of SDL 2, which
+// the SDL 1.2 layer shows the game as its first pad, driven from here.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/game_process.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// SDL 2's controller layout, as the virtual pad takes it.
+enum { kLeftX = 0, kLeftY = 1, kRightX = 2, kRightY = 3, kRightTrigger = 5 };
+enum { kButtonA = 0, kButtonStart = 6 };
+
+// The pad's other end: lines into the FIFO that the preloaded library reads.
+class VirtualPad {
+public:
+    explicit VirtualPad(const std::string& dir) : fifo_(dir + "/pad.fifo"), done_(dir + "/pad.done") {
+        mkfifo(fifo_.c_str(), 0600);
+        // Read and write: opening does not wait for the game to open its end.
+        fd_ = open(fifo_.c_str(), O_RDWR);
+    }
+    ~VirtualPad() {
+        if (fd_ >= 0) close(fd_);
+    }
+    std::vector<std::string> Env() const {
+        return {"LD_PRELOAD=" GLOWCHAIN_VIRTUAL_PAD, "VIRTUAL_PAD_FIFO=" + fifo_, "VIRTUAL_PAD_DONE=" + done_};
+    }
+    void Axis(int axis, int value) { Send("axis " + std::to_string(axis) + " " + std::to_string(value)); }
+    void Button(int button, bool down) { Send("button " + std::to_string(button) + (down ? " 1" : " 0")); }
+    void Press(int button, std::chrono::milliseconds hold) {
+        Button(button, true);
+        std::this_thread::sleep_for(hold);
+        Button(button, false);
+    }
+    void Detach() { Send("detach"); }
+
+private:
+    // Returns once the pad holds the value.
+    void Send(const std::string& line) {
+        ASSERT_GE(fd_, 0);
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ++sent_;
+        auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end) {
+            std::ifstream in(done_);
+            long done = 0;
+            if (in >> done && done >= sent_) return;
+            std::this_thread::sleep_for(10ms);
+        }
+        ADD_FAILURE() << "the pad did not take: " << line;
+    }
+    std::string fifo_, done_;
+    int fd_ = -1;
+    long sent_ = 0;
+};
+
+// The remaining-time display: playfield (464, 460) onwards, digits 32 by 64.
+double TimeDisplayChange(const Image& a, const Image& b) { return MeanDifference(a, b, 440, 270, 700, 346); }
+
+// Two pictures a while apart: the time display changes while playing, nothing
+// while paused.
+void ExpectPlaying(GameProcess& game, bool playing, const char* when) {
+    Image a = game.Screenshot();
+    std::this_thread::sleep_for(1500ms);
+    Image b = game.Screenshot();
+    ASSERT_GT(a.width, 0) << when;
+    ASSERT_EQ(a.width, b.width) << when;
+    if (playing) {
+        EXPECT_GT(TimeDisplayChange(a, b), 1.0) << when << "\n" << game.Output();
+    } else {
+        EXPECT_LT(MeanDifference(a, b, 0, 0, a.width, a.height), 0.01) << when;
+    }
+}
+
+// Sweeps the aim over the arena with the right stick, row by row, the trigger
+// held, until an enemy joins the chain (up to a minute). The trigger stays down.
+bool SweepWithTheStick(GameProcess& game, VirtualPad& pad) {
+    pad.Axis(kRightTrigger, 32767);
+    auto end = std::chrono::steady_clock::now() + 60s;
+    auto taken = [&] { return game.Output().find("collision\n") != std::string::npos; };
+    auto push = [&](int x, int y, std::chrono::milliseconds time) {
+        pad.Axis(kRightX, x);
+        pad.Axis(kRightY, y);
+        for (auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;) {
+            if (taken()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return taken();
+    };
+    while (std::chrono::steady_clock::now() < end) {
+        if (push(-32768, -32768, 1500ms)) break;  // to the top-left corner (raw y is down)
+        for (int row = 0; row < 9; ++row) {
+            // Across the arena at full tilt, then a little way down at half tilt.
+            if (push(row % 2 ? -32768 : 32767, 0, 1100ms) || push(0, 20000, 300ms)) break;
+        }
+        if (taken()) break;
+    }
+    pad.Axis(kRightX, 0);
+    pad.Axis(kRightY, 0);
+    return taken();
+}
+
+TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
+    std::string dir = MakeGameDir(true);
+    VirtualPad pad(dir);
+    std::vector<std::string> env = pad.Env();
+    env.push_back("XDG_DATA_HOME=" + dir + "/data-home");
+    env.push_back("XDG_CONFIG_HOME=" + dir + "/config-home");
+    GameProcess game(dir, env);
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(game.Output().find("could not attach"), std::string::npos) << game.Output();
+
+    // A clicks the splash screen away.
+    ExpectPlaying(game, false, "splash");
+    pad.Press(kButtonA, 300ms);
+    std::this_thread::sleep_for(500ms);
+    ExpectPlaying(game, true, "after A");
+
+    // The left stick flies the ship right from (500, 500), window row 268: it is
+    // counted right of the tutorial's key caps, as in the keyboard's test.
+    Image before = game.Screenshot();
+    pad.Axis(kLeftX, 32767);
+    std::this_thread::sleep_for(1000ms);
+    pad.Axis(kLeftX, 0);
+    std::this_thread::sleep_for(200ms);
+    Image after = game.Screenshot();
+    EXPECT_GT(ShipPixels(after, 660, 240, 1024, 296) - ShipPixels(before, 660, 240, 1024, 296), 150)
+        << "the ship should have moved right";
+
+    // The right stick and the trigger build a chain; letting go launches it.
+    ASSERT_TRUE(SweepWithTheStick(game, pad)) << "no enemy was taken in a minute of sweeping\n" << game.Output();
+    std::this_thread::sleep_for(200ms);
+    pad.Axis(kRightTrigger, -32768);
+    EXPECT_TRUE(game.WaitForOutput(" in select chain 1 is shot\n", 5s)) << game.Output();
+    EXPECT_TRUE(game.WaitForOutput("enemy colliding with outsent projectile\n", 15s)) << game.Output();
+
+    // Start pauses and resumes, as P does.
+    pad.Press(kButtonStart, 200ms);
+    std::this_thread::sleep_for(500ms);
+    ExpectPlaying(game, false, "paused by Start");
+    pad.Press(kButtonStart, 200ms);
+    std::this_thread::sleep_for(500ms);
+    ExpectPlaying(game, true, "resumed by Start");
+
+    // The pad goes away with the stick pushed left and the trigger held: nothing
+    // stays pushed. A stick stuck at full left would cancel D's push exactly.
+    pad.Axis(kLeftX, -32768);
+    pad.Axis(kRightTrigger, 32767);
+    std::this_thread::sleep_for(2500ms);  // to the left wall
+    pad.Detach();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(game.Running()) << game.Output();
+    before = game.Screenshot();
+    game.HoldKey("d", 1200ms);
+    after = game.Screenshot();
+    const double from = ShipX(before, 240, 296), to = ShipX(after, 240, 296);
+    EXPECT_GT(to - from, 150) << "D should move the ship right, from x " << from << " to " << to;
+
+    game.HoldKey("Escape", 400ms);
+    EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+}
+
+}  // namespace
