@@ -18,7 +18,6 @@ enum : std::uint8_t {
     kTagPadFlags = 16,
     kTagPadMove = 32,
     kTagPadAim = 64,
-    kTagKnown = 127,
     kTagRun = 0x80,
 };
 const int kMaxRun = 128;
@@ -211,7 +210,6 @@ bool cReplayFrameReader::Next(sReplayFrame& frame) {
     if (tag & kTagRun) {
         repeats_ = tag & 0x7f;
     } else {
-        if (tag & ~kTagKnown) in.Fail();
         if (tag & kTagDelta) prev_.delta = UnZigZag(in.Varint());
         if (tag & kTagFlags) {
             const std::uint8_t flags = in.U8();
