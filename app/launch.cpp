@@ -35,7 +35,7 @@ std::string ExecutablePath() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: glowchain [--help | --version | --scores]\n"
+    out << "Usage: glowchain [--help | --version | --scores | --replay FILE [--check]]\n"
            "\n"
            "Glowchain, a 2D arcade shooter: chain enemies of one colour with the mouse and\n"
            "let go to strike them all.\n"
@@ -52,9 +52,14 @@ void PrintUsage(std::ostream& out) {
            "  M             mute and unmute\n"
            "  Escape        quit\n"
            "\n"
-           "  --scores      print the table of the ten best results and exit\n"
-           "  --help        print this text and exit\n"
-           "  --version     print the version and exit\n"
+           "  --replay FILE   watch a recorded game (P pauses, Escape ends it); every game\n"
+           "                  is saved as replays/last in the player's data folder\n"
+           "  --check         with --replay: play it as fast as possible, unseen; exit\n"
+           "                  status 0 when it plays the same, 1 when not, 2 when the\n"
+           "                  file cannot be played by this game\n"
+           "  --scores        print the table of the ten best results and exit\n"
+           "  --help          print this text and exit\n"
+           "  --version       print the version and the licence and exit\n"
            "\n"
            "Every game's result is kept in $XDG_DATA_HOME/glowchain/scores.txt\n"
            "(~/.local/share/glowchain/), the volume in $XDG_CONFIG_HOME/glowchain/settings.txt\n"
@@ -69,6 +74,8 @@ void PrintUsage(std::ostream& out) {
 }
 
 }  // namespace
+
+const char* GameVersion() { return GLOWCHAIN_VERSION; }
 
 bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int& status) {
     for (int i = 1; i < argc; ++i) {
@@ -89,7 +96,7 @@ bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            out << "glowchain " << GLOWCHAIN_VERSION << "\n"
+            out << "glowchain " << GameVersion() << "\n"
                 << "Copyright (c) 2026 The Glowchain developers\n"
                    "MIT licence: free to use, copy, change and share, with no warranty.\n";
             status = 0;
@@ -97,6 +104,21 @@ bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int
         }
     }
     return false;
+}
+
+int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check) {
+    int asked = 0;
+    check = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+        } else if (std::strcmp(argv[i], "--replay") == 0) {
+            if (i + 1 >= argc) return 2;
+            file = argv[++i];
+            asked = 1;
+        }
+    }
+    return asked;
 }
 
 std::string ChooseGameFolder(const std::string& workingDir, const std::string& executable) {

@@ -10,10 +10,17 @@
 // return true; the first of them wins. Every other argument is ignored.
 bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int& status);
 
+// "--replay FILE" and "--check": 0 when no replay is asked for, 1 when one is
+// (file and check set), 2 when --replay has no file.
+int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check);
+
 // The folder to change into before start-up, or "" to stay where we are. The
 // working folder wins whenever it holds the level list; otherwise the data folder
 // installed beside the executable, if it holds one.
 std::string ChooseGameFolder(const std::string& workingDir, const std::string& executable);
+
+// The game's version, as --version prints it.
+const char* GameVersion();
 
 // ChooseGameFolder for this process (its working folder and /proc/self/exe),
 // and the change of folder. Prints nothing: the start-up lines come first.

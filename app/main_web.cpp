@@ -6,9 +6,13 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstring>
+#include <string>
+
 #include "app/ahead.h"
 #include "app/frame.h"
 #include "app/pause.h"
+#include "app/replay.h"
 #include "app/results.h"
 #include "app/shell.h"
 #include "audio/audio.h"
@@ -50,16 +54,43 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     return EM_FALSE;
 }
 
-void Pass() {
-    if (MainLoopPass()) return;
-    // The game ended (Escape, or its end after 306 seconds): stop the loop and
-    // the sound and let the page offer a new game.
+// Stops the loop and the sound and lets the page offer a new game.
+void EndOnPage() {
     emscripten_cancel_main_loop();
-    RecordGameResult(gElapsedMs);
     ShutDownAudio();
     EM_ASM({
         if (Module.onGameEnded) Module.onGameEnded();
     });
+}
+
+void Pass() {
+    if (MainLoopPass()) return;
+    // The game ended (Escape, or its end after 306 seconds). The page keeps
+    // its replay in the browser's storage for "Watch again".
+    KeepGameRecords();
+    const std::string replay = RecordedReplayBytes();
+    if (!replay.empty()) {
+        EM_ASM({
+            if (Module.onReplaySaved) Module.onReplaySaved(HEAPU8.slice($0, $0 + $1));
+        }, replay.data(), replay.size());
+    }
+    EndOnPage();
+}
+
+// Watching a replay: the frames whose recorded time has come are played, a
+// few at the most per animation frame; the browser shows the last.
+sReplay gReplay;
+double gPaceStart = 0;
+
+void ReplayPass() {
+    const double now = emscripten_get_now();
+    eReplayStep step = eReplayStep::kGoing;
+    for (int played = 0; step == eReplayStep::kGoing && played < 4; ++played) {
+        if (gPaceStart + static_cast<double>(ReplayPlayedMs()) > now) break;
+        step = StepReplay();
+    }
+    if (step == eReplayStep::kEnded) PrintWatchedResult();
+    if (step != eReplayStep::kGoing) EndOnPage();
 }
 
 }  // namespace
@@ -72,11 +103,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_prepare() {
     DecodeSoundBank();
 }
 
-int main() {
+// The page starts a game with no arguments, and a replay with "--replay FILE".
+int main(int argc, char** argv) {
+    const bool watch = argc == 3 && std::strcmp(argv[1], "--replay") == 0;
+    if (watch && !LoadReplay(argv[2], gReplay)) {
+        EM_ASM({
+            if (Module.onGameEnded) Module.onGameEnded();
+        });
+        return 2;
+    }
     SetQuadBatching(true);
     StartUp();
     FitCanvasToWindow();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
+    if (watch) {
+        BeginReplay(gReplay);
+        gPaceStart = emscripten_get_now();
+        emscripten_set_main_loop(ReplayPass, 0, 1);
+        return 0;
+    }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     emscripten_set_main_loop(Pass, 0, 1);
     return 0;

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <iostream>
 
-#include "app/platform.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/draw.h"
@@ -64,6 +63,11 @@ void LabelledNumber(const char* label, Vec2f labelSize, int value, Vec2f at, Vec
     DrawNumber(value, at, digit);
 }
 
+void PrintResultLine(const sScoreRow& row, int rank) {
+    std::cout << "result: level " << row.level << " cleared " << row.cleared << " total " << row.total << " rank "
+              << rank << std::endl;
+}
+
 }  // namespace
 
 void LoadScores() {
@@ -102,13 +106,24 @@ sScoreOutcome RecordGameResult(int elapsedMs) {
     gRun.recorded = true;
     const sScoreRow row = CurrentRow(elapsedMs);
     outcome.id = row.id;
-    if (gFiles.haveData && gFiles.scores.usable) {
-        outcome = RecordScore(gFiles.data, row, std::cout);
-        if (outcome.saved) PlatformKeepPlayerFiles();
-    }
-    std::cout << "result: level " << row.level << " cleared " << row.cleared << " total " << row.total << " rank "
-              << outcome.rank << std::endl;
+    if (gFiles.haveData && gFiles.scores.usable) outcome = RecordScore(gFiles.data, row, std::cout);
+    PrintResultLine(row, outcome.rank);
     return outcome;
+}
+
+void PrintWatchedResult() {
+    sScoreRow row;
+    row.total = gWorld.GameTotal();
+    row.cleared = gWorld.LevelsCleared();
+    row.level = gWorld.LevelReached();
+    int rank = 0;
+    const ScoreTable table = CurrentTable();
+    for (std::size_t i = 0; i < table.size() && rank == 0; ++i) {
+        const sScoreRow& kept = table[i];
+        if (kept.total == row.total && kept.cleared == row.cleared && kept.level == row.level)
+            rank = static_cast<int>(i) + 1;
+    }
+    PrintResultLine(row, rank);
 }
 
 void DrawResults(int elapsedMs) {

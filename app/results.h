@@ -17,6 +17,10 @@ void NoteGameProgress(int elapsedMs);
 // Returns what the table said (the game's row id even when it was not saved);
 // rank 0 and no ids that left when nothing was recorded.
 sScoreOutcome RecordGameResult(int elapsedMs);
+// The result line of a watched game, as it was printed when the game was
+// played: its rank is where the same result stands in the table now (0 when
+// it is not there). Nothing is recorded.
+void PrintWatchedResult();
 
 // The best total over the splash screen and the result under the end caption.
 void DrawResults(int elapsedMs);

@@ -17,6 +17,7 @@
 #include "app/platform.h"
 #include "app/results.h"
 #include "app/volume.h"
+#include "app/replay.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
@@ -24,6 +25,7 @@
 #include "render/framebuffer.h"
 
 bool gQuit = false;
+volatile std::sig_atomic_t gQuitRequested = 0;
 cDebugLog gDebugLog;
 
 std::ostream& cDebugLog::Print(const std::string& text) {
@@ -135,15 +137,18 @@ void StartUp(const sResolution* window) {
     InitGame();
     gElapsedMs = 0;
     SDL_ShowCursor(SDL_DISABLE);
+    ArmRecording();
 }
 
 bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
-    if (IsKeyDown(27)) gQuit = true;
+    if (IsKeyDown(27) || gQuitRequested) gQuit = true;
     // Start works as P does.
     if (IsPausePressed()) TogglePause();
+    RecordFrameStart();
     RunPausableFrame(SDL_GetTicks());
+    RecordFrameEnd();
     NoteGameProgress(gElapsedMs);
     SDL_GL_SwapBuffers();
     static bool firstFrameShown = false;
@@ -152,6 +157,14 @@ bool MainLoopPass() {
         StartLoadingSoundsAhead();
     }
     return !gQuit;
+}
+
+void KeepGameRecords() {
+    const sScoreOutcome outcome = RecordGameResult(gElapsedMs);
+    SaveLastReplay();
+    if (outcome.saved && outcome.rank > 0) KeepReplayForRow(outcome.id);
+    RemoveReplaysOfRows(outcome.leftIds);
+    PlatformKeepPlayerFiles();
 }
 
 void ShutDown() {
@@ -164,7 +177,25 @@ int RunGame() {
     StartUp();
     while (MainLoopPass()) {
     }
-    RecordGameResult(gElapsedMs);
+    KeepGameRecords();
     ShutDown();
     return 0;
+}
+
+int RunReplay(const std::string& path, bool check) {
+    sReplay replay;
+    if (!LoadReplay(path, replay)) return 2;
+    sResolution window;
+    if (check) {
+        // Nothing is shown or heard: the smallest window, no sound device.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Mesa's software renderer is quickest here drawing in this thread.
+        setenv("LP_NUM_THREADS", "0", 0);
+        window.width = 128;
+        window.height = 96;
+    }
+    StartUp(check ? &window : nullptr);
+    const int status = PlayReplay(replay, check);
+    ShutDown();
+    return status;
 }

@@ -1,6 +1,7 @@
 // Program start-up, the window and the main loop.
 #pragma once
 
+#include <csignal>
 #include <iosfwd>
 #include <ostream>
 #include <string>
@@ -8,6 +9,9 @@
 #include "app/display.h"  // the window's size and ResizeWindow
 
 extern bool gQuit;
+// Set from a signal handler (a terminal's Ctrl+C, a session's end): the game
+// ends after the frame, the way Escape ends it.
+extern volatile std::sig_atomic_t gQuitRequested;
 
 // Diagnostic lines go to standard output.
 struct cDebugLog {
@@ -43,5 +47,13 @@ bool MainLoopPass();
 // start-up goes through here: the audio thread would otherwise still be
 // calling back while the process tears its libraries down.
 void ShutDown();
-// Start-up and main loop; returns the process exit status.
+// On every way out once play has started: the result into the score table and
+// its line, the game's replay as the last one and beside its row, the replays
+// of rows that left the table removed, and the files kept (the browser's storage).
+void KeepGameRecords();
+// Start-up and main loop; returns the process exit status. The game is
+// recorded and saved as the last replay on the way out.
 int RunGame();
+// Checks a replay file, then plays it back (check: as fast as possible, not
+// shown); the exit status: 0 played to its end, 1 diverged, 2 refused.
+int RunReplay(const std::string& path, bool check);

@@ -80,3 +80,38 @@ sParticle SpawnParticleSystem::MakeParticle() {
     p.fade = 0.0001f;
     return p;
 }
+
+namespace {
+
+const std::size_t kParticleValues = 11;
+
+template <typename Visit>
+void VisitParticleState(SpawnParticleSystem& system, Visit visit) {
+    visit(system.emitterPos.x);
+    visit(system.emitterPos.y);
+    visit(system.emitInterval);
+    visit(system.emitCountdown);
+    for (sParticle& p : system.particles) {
+        for (float* v : {&p.pos.x, &p.pos.y, &p.velocity.x, &p.velocity.y, &p.r, &p.g, &p.b, &p.a, &p.size,
+                         &p.grow, &p.fade}) {
+            visit(*v);
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t ParticleStateSize() { return 4 + ParticleSystem::kCount * kParticleValues; }
+
+void SaveParticleState(std::vector<float>& values) {
+    values.clear();
+    values.reserve(ParticleStateSize());
+    VisitParticleState(gSpawnParticles, [&](float& v) { values.push_back(v); });
+}
+
+bool RestoreParticleState(const std::vector<float>& values) {
+    if (values.size() != ParticleStateSize()) return false;
+    std::size_t i = 0;
+    VisitParticleState(gSpawnParticles, [&](float& v) { v = values[i++]; });
+    return true;
+}

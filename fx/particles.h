@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/vec.h"
 
@@ -43,3 +44,11 @@ extern SpawnParticleSystem gSpawnParticles;
 extern sParticle gDeadParticle;
 
 Vec2f RandomSpread();
+
+// The spawn particles' state as plain values, for a replay's start: they draw
+// from the game's random sequence, so a replay must begin with them as they were.
+void SaveParticleState(std::vector<float>& values);
+// How many values SaveParticleState gives.
+std::size_t ParticleStateSize();
+// False (nothing changed) when values is not a state of the same shape.
+bool RestoreParticleState(const std::vector<float>& values);

@@ -1,8 +1,8 @@
 // Spawns releasing waves, enemies firing rings, danger dots hitting the ship.
 #include <algorithm>
-#include <cstdlib>
 
 #include "app/frame.h"
+#include "game/random.h"
 #include "game/world.h"
 
 static const float kTwoPi = 6.2831853f;
@@ -15,7 +15,7 @@ static int AttemptsFor(int count, const std::vector<T>& pool) {
 }
 
 // A small random push, from -0.5 to 0.49.
-static float Nudge() { return static_cast<float>(std::rand() % 100 - 50) / 100.0f; }
+static float Nudge() { return static_cast<float>(GameRand() % 100 - 50) / 100.0f; }
 
 void sGameWorld::UpdateSpawns(bool ready) {
     for (int i = 0; i < static_cast<int>(spawns.size()); ++i) {

@@ -1,9 +1,10 @@
 #include "game/objects.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-int RandRange(int range) { return range > 0 ? std::rand() % range : 0; }
+#include "game/random.h"
+
+int RandRange(int range) { return range > 0 ? GameRand() % range : 0; }
 
 int RandomFrom(int minimum, int range) {
     const long long limit = 1000000000LL;
@@ -18,9 +19,9 @@ bool sGameObj::CollidesWith(const sGameObj& other) const {
     return d.LengthSquared() < 0.5f * sumSquared;
 }
 
-sEnemy::sEnemy() : fireTimer(2000 + std::rand() % 2000) {}
+sEnemy::sEnemy() : fireTimer(2000 + GameRand() % 2000) {}
 
-sDangerSpawn::sDangerSpawn() : waveTimer(6000 + std::rand() % 2000) {}
+sDangerSpawn::sDangerSpawn() : waveTimer(6000 + GameRand() % 2000) {}
 
 // The colour code is tested 2, 1, 3 in that order; anything else keeps the texture.
 template <typename T>

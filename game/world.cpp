@@ -6,6 +6,7 @@
 
 #include "game/labels.h"
 #include "io/file_in.h"
+#include "game/random.h"
 
 sGameWorld gWorld;
 std::string gLevelFolder;
@@ -15,10 +16,13 @@ std::string gLevelFolder;
 // file cannot eat all memory. Entries the file really holds are all read.
 static const size_t kMaxPaddedLevels = 1000;
 
-void InitGame() { gWorld.Setup("whois.vimt"); }
+const char kLevelListFile[] = "whois.vimt";
+const char* const kDefinitionFiles[7] = {"playa.vimt", "playaim.vimt", "enemy.vimt", "playaProj.vimt",
+                                         "spawn.vimt",  "enProj.vimt",  "atDot.vimt"};
 
-static void ReadLevelList(const std::string& path, std::vector<std::string>& folders,
-                          std::vector<int>& goals) {
+void InitGame() { gWorld.Setup(kLevelListFile); }
+
+void ReadLevelList(const std::string& path, std::vector<std::string>& folders, std::vector<int>& goals) {
     folders.clear();
     goals.clear();
     std::string text;
@@ -49,8 +53,8 @@ static void FillPool(std::vector<T>& pool, int count, const char* file, int widt
         T& obj = pool[i];
         obj = templ;
         step(obj, i);
-        obj.pos.y = static_cast<float>(std::rand() % height);
-        obj.pos.x = static_cast<float>(std::rand() % width);
+        obj.pos.y = static_cast<float>(GameRand() % height);
+        obj.pos.x = static_cast<float>(GameRand() % width);
     }
 }
 

@@ -96,6 +96,13 @@ extern bool gEndCaptionShown;
 
 void InitGame();
 
+// The level list file the game reads, and the definition files each level
+// folder holds.
+extern const char kLevelListFile[];
+extern const char* const kDefinitionFiles[7];
+// Reads a level list: its folders and goals in order.
+void ReadLevelList(const std::string& path, std::vector<std::string>& folders, std::vector<int>& goals);
+
 // The display's goal percentage: score * 100 / goal, truncated; 100 for a goal of 0.
 int LevelPercent(int score, int goal);
 

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include <cstdlib>
+#include "game/random.h"
 
 namespace {
 
@@ -205,5 +205,5 @@ void DrawSquare(float x, float y, float side) {
 }
 
 float RandomFraction() {
-    return static_cast<float>(std::rand() % 1000 / 1000.0);
+    return static_cast<float>(GameRand() % 1000 / 1000.0);
 }

@@ -33,7 +33,7 @@ add_custom_target(host_game_data
 
 set(WEB_PAGE_OPTIONS
   -sMINIFY_HTML=0  # the minify step of this emscripten crashes
-  -sEXPORTED_RUNTIME_METHODS=callMain
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS
   -lidbfs.js  # the browser's storage for the player's files
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
 

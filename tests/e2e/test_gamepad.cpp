@@ -168,6 +168,13 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
 
     game.HoldKey("Escape", 400ms);
     EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+
+    // The game played with the pad replays the same, launches and hits alike.
+    const std::string played = game.Output();
+    GameProcess replay(dir, {}, {GLOWCHAIN_BINARY, "--replay", dir + "/data-home/glowchain/replays/last", "--check"});
+    EXPECT_EQ(replay.WaitExit(120s), 0) << replay.Output();
+    EXPECT_EQ(Count(replay.Output(), " is shot\n"), Count(played, " is shot\n"));
+    EXPECT_EQ(Count(replay.Output(), "enemy colliding"), Count(played, "enemy colliding"));
 }
 
 }  // namespace

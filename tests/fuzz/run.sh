@@ -8,8 +8,10 @@
 #                second of mixing
 #   saves        the score table and settings readers, as bytes and as files in
 #                the player's folder (seeds in tests/fuzz/saves_corpus/)
-# The image and sound seeds are written by write_seeds into build-fuzz/seeds/ on
-# each run; new inputs go to build-fuzz/<target>/corpus/.
+#   replay       replay files through the replay reader, and back through the writer
+# The image and sound seeds are written by write_seeds, the replay seeds by the
+# replay fuzzer itself, into build-fuzz/seeds/ on each run; new inputs go to
+# build-fuzz/<target>/corpus/.
 # Usage: tests/fuzz/run.sh [seconds] [target...]   (default: 45 s each, every target)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,7 +19,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves)
+[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay)
 out=$PWD/build-fuzz  # absolute: a fuzzer may work in a folder of its own
 
 # Compiles $out/$1 from the sources in $2 (space-separated) with the flags that
@@ -78,6 +80,15 @@ for target in "${targets[@]}"; do
         tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h tests/support/files.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/saves_corpus
       args=(-max_len=2048)
+      ;;
+    replay)
+      build fuzz_replay "saves/replay.cpp game/random.cpp tests/fuzz/fuzz_replay.cpp" \
+        "saves/replay.h game/random.h tests/fuzz/replay_seeds.h" "${sanitize[@]}"
+      seeds=$out/seeds/replay
+      mkdir -p "$seeds"
+      "$out/fuzz_replay" -write_seeds="$seeds"
+      # A whole file is read and checked in well under a second.
+      args=(-max_len=65536 -timeout=5)
       ;;
     *)
       echo "fuzz: no target named $target"

@@ -13,6 +13,7 @@
 #include "app/frame.h"
 #include "bench/full_load.h"
 #include "fx/particles.h"
+#include "game/random.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"
@@ -148,7 +149,7 @@ TEST(WebQuads, BatchedFrameLooksLikeOneQuadAtATime) {
         gSpawnParticles = particles;
         gCaptionQueue = captions;
         gElapsedMs = elapsed;
-        std::srand(7);
+        SeedRandom(7);
         ResetPlayfield();
         SetQuadBatching(batched);
         ResetFrameClock();  // a frame delta of 0: the same state draws the same picture

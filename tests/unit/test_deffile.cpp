@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/objects.h"
+#include "game/random.h"
 #include "game/world.h"
 #include "tests/support/files.h"
 
@@ -58,7 +59,7 @@ TEST_F(DefinitionFile, EachRecordReadsItsEntriesInOrder) {
                         "fire min:1000\nfire range:500\nburst min:4\nburst range:3\n"
                         "c2:green.png:\nc1:red.png:\nc3:blue.png:\ndigits:8 12\n");
     sEnemy enemy;
-    std::srand(11);
+    SeedRandom(11);
     enemy.Load("enemy.vimt");
     int firstTimer = enemy.fireTimer;
     enemy.Load("enemy.vimt");  // every load draws again
@@ -93,7 +94,7 @@ TEST_F(DefinitionFile, EachRecordReadsItsEntriesInOrder) {
     Write("spawn.vimt", "size:50\nradius:25\ntexture:sp.png:\nc2:sg.png:\nc1:sr.png:\n"
                         "c3:sb.png:\nwave min:7000\nwave range:900\nsize min:2\n"
                         "size range:5\norbit speed:0.001\norbit radius:250\n");
-    std::srand(5);
+    SeedRandom(5);
     sDangerSpawn spawn;
     spawn.Load("spawn.vimt");
     EXPECT_EQ(spawn.colorTexture2, "sg.png");
@@ -173,7 +174,7 @@ TEST_F(DefinitionFile, BasePartFollowsTheLabelAndValueConvention) {
 TEST_F(DefinitionFile, MissingFileKeepsValuesButSetsNameAndPosition) {
     std::srand(21);
     int constructionTimer = 2000 + std::rand() % 2000;
-    std::srand(21);
+    SeedRandom(21);
     sEnemy enemy;
     enemy.pos = Vec2f(3, 4);
     enemy.Load("enemy.vimt");
@@ -183,7 +184,7 @@ TEST_F(DefinitionFile, MissingFileKeepsValuesButSetsNameAndPosition) {
     EXPECT_EQ(enemy.pos.x, 500.0f);
     EXPECT_EQ(enemy.pos.y, 500.0f);
     // Nothing was read, so nothing was drawn.
-    int next = std::rand();
+    int next = GameRand();
     EXPECT_EQ(next, RandAfter(21, 1));
 }
 
@@ -223,7 +224,7 @@ TEST_F(DefinitionFile, TimerDrawsWithWhateverRangeTheReaderReached) {
     sEnemy enemy;
     enemy.fireIntervalMin = 100;
     enemy.fireIntervalRange = 10;
-    std::srand(3);
+    SeedRandom(3);
     enemy.Load("enemy.vimt");
     EXPECT_EQ(enemy.fireTimer, 100 + RandAfter(3) % 10);
     EXPECT_EQ(enemy.markerTexture, "m.png");
@@ -233,7 +234,7 @@ TEST_F(DefinitionFile, TimerDrawsWithWhateverRangeTheReaderReached) {
     Write("spawn.vimt", "size:50\nradius:25\ntexture:sp.png:\nc2:a:\nc1:b:\nc3:c:\n"
                         "wave min:6500\nwave range:300\n");
     sDangerSpawn spawn;
-    std::srand(4);
+    SeedRandom(4);
     spawn.Load("spawn.vimt");
     EXPECT_EQ(spawn.waveTimer, 6500 + RandAfter(4) % 300);
 }
@@ -256,13 +257,13 @@ TEST_F(DefinitionFile, RangeOfZeroOrLessAddsNothingAndDrawsNothing) {
                                 "\nsize:1\nsize range:1\norbit:1\nradius:1\n");
         sEnemy enemy;
         sDangerSpawn spawn;
-        std::srand(9);
+        SeedRandom(9);
         enemy.Load("enemy.vimt");
         spawn.Load("spawn.vimt");
         EXPECT_EQ(enemy.fireTimer, c.timer);
         EXPECT_EQ(spawn.waveTimer, c.timer);
         // Ranges that are positive consumed exactly one value each.
-        int next = std::rand();
+        int next = GameRand();
         EXPECT_EQ(next, RandAfter(9, c.range > 0 ? 2 : 0));
     }
 }

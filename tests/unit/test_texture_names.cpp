@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/random.h"
 #include "render/draw.h"
 #include "render/texture.h"
 #include "tests/support/files.h"
@@ -74,7 +75,7 @@ TEST(RandomFraction, ThousandthsFromRand) {
     std::srand(12345);
     int expected[200];
     for (int& e : expected) e = std::rand() % 1000;
-    std::srand(12345);
+    SeedRandom(12345);
     for (int e : expected) EXPECT_FLOAT_EQ(RandomFraction(), static_cast<float>(e / 1000.0));
     for (int i = 0; i < 5000; ++i) {
         float f = RandomFraction();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/random.h"
 #include "game/world.h"
 #include "tests/support/bad_files.h"
 #include "tests/support/files.h"
@@ -127,7 +128,7 @@ TEST_F(World, RandomPositionsDrawYBeforeX) {
     std::srand(seed);
     std::vector<int> draws(400);
     for (int& d : draws) d = std::rand();
-    std::srand(seed);
+    SeedRandom(seed);
     sGameWorld world;
     world.Setup("whois.vimt");
 

@@ -2,8 +2,9 @@
 // starts the game with sound, the splash shows, a click starts play, D moves
 // the ship, a sweep builds a chain and launches, a gamepad's stick moves the
 // ship and its trigger chains, the audio callback makes sound, Escape ends the
-// game with the end panel and records its result, a reloaded page shows it as
-// the best, and the console stays clean.
+// game with the end panel and records its result, "Watch again" plays the
+// game back from the browser's storage with the same lines, a reloaded page
+// shows the result as the best, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
 import {
   captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
@@ -307,6 +308,27 @@ try {
   const saved = await page.waitForFunction(() => Module.playerFilesSaved > 0, { timeout: 10000 })
     .then(() => true, () => false);
   check(saved, 'the table reached the browser\'s storage');
+
+  // Watch again: a fresh page plays the game just ended from the browser's
+  // storage, with the lines the game printed, and ends on the end panel.
+  const playLine = (l) => /^(enemy nr:|collision$|enemy colliding)/.test(l);
+  const played = log.lines.filter(playLine);
+  const stored = await page.evaluate(() => (localStorage.getItem('glowchain-last-replay') || '').length);
+  check(stored > 0, 'the game is kept in the browser\'s storage', `${stored} characters`);
+  check(await page.$eval('#watch', (b) => !b.hidden && b.textContent === 'Watch again'), 'the end panel offers to watch it again');
+  const linesBefore = log.lines.length;
+  await page.click('#watch');
+  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  check(await page.$eval('#play', (b) => b.textContent) === 'Watch the last game', 'the new page offers the last game');
+  await page.click('#play');
+  const watched = await page.waitForSelector('#end:not([hidden])', { timeout: 120000 }).then(() => true, () => false);
+  check(watched, 'the replay plays to its end');
+  const replayed = log.lines.slice(linesBefore);
+  check(replayed.every((l) => !l.includes('diverged')), 'the replay plays the same game', replayed.filter((l) => l.includes('diverged')).join(' '));
+  check(JSON.stringify(replayed.filter(playLine)) === JSON.stringify(played), 'the replay prints the same launch and collision lines',
+    `${played.length} lines played, ${replayed.filter(playLine).length} replayed`);
+  check(replayed.includes(result), 'the replay ends with the same result line', replayed.filter((l) => l.startsWith('result:')).join(' '));
+
   await page.setViewport({ width: 1024, height: 768 });
   await page.reload();
   await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });

@@ -1,6 +1,7 @@
 // Plays whole games with a scripted player, through the real frame (world update
 // and drawing) at a fixed frame step, as fast as the machine allows. Started in
-// the game's folder: autoplay steady | autoplay casual.
+// the game's folder: autoplay steady|casual [--record FILE] (FILE: the game as
+// a replay).
 #include <GL/glew.h>
 #include <SDL.h>
 #include <malloc.h>
@@ -15,6 +16,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "game/world.h"
 #include "tools/autoplay/players.h"
@@ -63,9 +65,11 @@ void Feed(const sBotInput& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string who = argc == 2 ? argv[1] : "";
-    if (who != "steady" && who != "casual") {
-        std::fprintf(stderr, "usage: autoplay steady|casual (started in the game's folder)\n");
+    const std::string who = argc >= 2 ? argv[1] : "";
+    std::string record;
+    if (argc == 4 && std::strcmp(argv[2], "--record") == 0) record = argv[3];
+    if ((who != "steady" && who != "casual") || (argc != 2 && record.empty())) {
+        std::fprintf(stderr, "usage: autoplay steady|casual [--record FILE] (started in the game's folder)\n");
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -100,7 +104,9 @@ int main(int argc, char** argv) {
         // A level is marked cleared early in the frame after the goal was reached;
         // what happens later in that frame belongs to the next level.
         const int hitsBeforeFrame = counter.hits;
+        RecordFrameStart();
         RunFrame(ticks);
+        RecordFrameEnd();
         ticks += kFrameMs;
 
         if (gWorld.levelIndex != level) {
@@ -116,6 +122,11 @@ int main(int argc, char** argv) {
     }
     std::printf("reached level %d score %d\n", gWorld.levelIndex + 1, gWorld.score);
     std::fflush(stdout);
+    if (!record.empty() && !SaveRecording(record)) {
+        std::fprintf(stderr, "autoplay: could not write the replay to %s\n", record.c_str());
+        ShutDown();
+        return 1;
+    }
     ShutDown();
     std::cout.rdbuf(console);  // the counter goes before the stream does
     return 0;

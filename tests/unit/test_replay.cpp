@@ -1,0 +1,245 @@
+// The replay file and the game's random sequence, without a game.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "game/random.h"
+#include "saves/replay.h"
+
+namespace {
+
+TEST(GameRandom, IsTheUnseededCLibrarySequenceAndComesBackFromASavedState) {
+    ResetRandom();
+    std::srand(1);  // the state an unseeded rand() starts from
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(GameRand(), std::rand()) << "draw " << i;
+
+    const sRandomState saved = SaveRandomState();
+    int first[50];
+    for (int& v : first) v = GameRand();
+    ASSERT_TRUE(RestoreRandomState(saved));
+    for (int v : first) EXPECT_EQ(GameRand(), v);
+
+    // Any seed, as srand gives it.
+    for (unsigned seed : {0u, 2u, 12345u, 2147483647u, 2147483648u, 4294967295u}) {
+        SeedRandom(seed);
+        std::srand(seed);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(GameRand(), std::rand()) << "seed " << seed << " draw " << i;
+    }
+
+    sRandomState bad = saved;
+    bad.front = 31;
+    EXPECT_FALSE(RestoreRandomState(bad));
+    bad = saved;
+    bad.rear = static_cast<std::uint8_t>((bad.front + 1) % 31);
+    EXPECT_FALSE(RestoreRandomState(bad));
+}
+
+float FloatFromBits(std::uint32_t bits) {
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Frames with every part changing alone and together, long runs and odd values.
+std::vector<sReplayFrame> SampleFrames() {
+    std::vector<sReplayFrame> frames;
+    sReplayFrame f;
+    frames.push_back(f);  // equal to the reader's start
+    for (int i = 0; i < 300; ++i) frames.push_back(f);  // a run longer than one run byte
+    f.delta = 16;
+    f.pointerX = 0.5f;
+    f.pointerY = 0.25f;
+    f.button = true;
+    frames.push_back(f);
+    for (int i = 0; i < 40; ++i) {
+        f.delta = (i % 3 == 0) ? 17 : 16;
+        f.pointerX += 0.001f * static_cast<float>(i % 7) - 0.003f;
+        f.keys = static_cast<std::uint8_t>(i % 64);
+        frames.push_back(f);
+    }
+    // The pad: each part alone, then all together.
+    f.padMoveX = 0.75f;
+    frames.push_back(f);
+    f.padAimSpeedY = -1100.0f;
+    frames.push_back(f);
+    f.padChain = true;
+    frames.push_back(f);
+    f.padConfirm = true;
+    f.aimByPad = true;
+    f.padMoveY = -0.5f;
+    f.padAimSpeedX = 3.5f;
+    frames.push_back(f);
+    f.paused = true;
+    f.delta = 0;
+    for (int i = 0; i < 129; ++i) frames.push_back(f);
+    f.paused = false;
+    f.delta = -5;
+    f.pointerX = -0.0f;
+    f.pointerY = FloatFromBits(0x7fc00001);  // a NaN keeps its bits
+    frames.push_back(f);
+    f.delta = std::numeric_limits<std::int32_t>::max();
+    f.pointerX = 1e30f;
+    f.pointerY = -1e-40f;
+    frames.push_back(f);
+    f.delta = std::numeric_limits<std::int32_t>::min();
+    frames.push_back(f);
+    return frames;
+}
+
+sReplay SampleReplay() {
+    sReplay r;
+    r.gameVersion = "1.2.3";
+    r.contentDigest = 0x0123456789abcdefull;
+    r.startElapsedMs = 4321;
+    ResetRandom();
+    for (int i = 0; i < 77; ++i) GameRand();
+    r.startRandom = SaveRandomState();
+    r.startEffects = {1.0f, -2.5f, 3.25f};
+    cReplayFrameWriter writer;
+    for (sReplayFrame f : SampleFrames()) {
+        if (f.delta < 0 || f.delta > 1000) f.delta = 7;  // a file holds only clock steps forward
+        EXPECT_TRUE(writer.Add(f));
+    }
+    r.frames = writer.Bytes();
+    r.frameCount = writer.Count();
+    r.checks = {{0, 1}, {300, 0xffffffffffffffffull}, {r.frameCount - 1, 42}};
+    return r;
+}
+
+TEST(ReplayFrames, ComeBackBitForBitAndRunsCostOneByte) {
+    const std::vector<sReplayFrame> frames = SampleFrames();
+    cReplayFrameWriter writer;
+    for (const sReplayFrame& f : frames) writer.Add(f);
+    const std::string bytes = writer.Bytes();
+    EXPECT_EQ(writer.Count(), frames.size());
+
+    cReplayFrameReader reader(bytes);
+    sReplayFrame got;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_TRUE(reader.Next(got)) << "frame " << i;
+        EXPECT_TRUE(got == frames[i]) << "frame " << i;
+    }
+    EXPECT_FALSE(reader.Next(got));
+    EXPECT_FALSE(reader.Failed());
+
+    // 10000 equal frames after the first: a byte for every 128.
+    cReplayFrameWriter still;
+    for (int i = 0; i < 10001; ++i) still.Add(frames[1]);
+    EXPECT_LE(still.Bytes().size(), 1u + 10000u / 128u + 1u);
+}
+
+TEST(ReplayFile, ComesBackWhole) {
+    const sReplay r = SampleReplay();
+    sReplay back;
+    std::string why;
+    ASSERT_EQ(DecodeReplay(EncodeReplay(r), back, why), eReplayRead::kOk) << why;
+    EXPECT_EQ(back.gameVersion, r.gameVersion);
+    EXPECT_EQ(back.contentDigest, r.contentDigest);
+    EXPECT_EQ(back.startElapsedMs, r.startElapsedMs);
+    EXPECT_EQ(std::memcmp(back.startRandom.words, r.startRandom.words, sizeof r.startRandom.words), 0);
+    EXPECT_EQ(back.startRandom.front, r.startRandom.front);
+    EXPECT_EQ(back.startEffects, r.startEffects);
+    EXPECT_EQ(back.frames, r.frames);
+    EXPECT_EQ(back.frameCount, r.frameCount);
+    ASSERT_EQ(back.checks.size(), r.checks.size());
+    for (std::size_t i = 0; i < r.checks.size(); ++i) {
+        EXPECT_EQ(back.checks[i].frame, r.checks[i].frame);
+        EXPECT_EQ(back.checks[i].digest, r.checks[i].digest);
+    }
+}
+
+// The file's own check lies last; rewriting it makes a file whose damage is
+// in its structure, as a hostile file's would be.
+std::string Reseal(std::string bytes) {
+    bytes.resize(bytes.size() - 8);
+    const std::uint64_t h = ReplayHash(bytes);
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(h >> (8 * i)));
+    return bytes;
+}
+
+TEST(ReplayFile, EveryCutAndEveryFlippedByteIsRefused) {
+    const std::string good = EncodeReplay(SampleReplay());
+    sReplay back;
+    std::string why;
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        const eReplayRead got = DecodeReplay(good.substr(0, n), back, why);
+        EXPECT_NE(got, eReplayRead::kOk) << "cut at " << n;
+        EXPECT_FALSE(why.empty());
+    }
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        std::string bad = good;
+        bad[i] = static_cast<char>(bad[i] ^ 0x10);
+        EXPECT_NE(DecodeReplay(bad, back, why), eReplayRead::kOk) << "byte " << i;
+    }
+}
+
+TEST(ReplayFile, SaysWhichWayItIsWrong) {
+    sReplay back;
+    std::string why;
+    EXPECT_EQ(DecodeReplay("GIF89a and so on", back, why), eReplayRead::kNotReplay);
+    EXPECT_EQ(why, "not a replay file");
+
+    std::string other = EncodeReplay(SampleReplay());
+    other[17] = 7;  // the format version follows the 17 bytes of the name
+    EXPECT_EQ(DecodeReplay(Reseal(other), back, why), eReplayRead::kOtherFormat);
+    EXPECT_EQ(why, "replay format version 7, this game plays version 1");
+    // Another version is named before the file's own check is read.
+    EXPECT_EQ(DecodeReplay(other, back, why), eReplayRead::kOtherFormat);
+
+    // Sealed again, so that only the structure is wrong.
+    struct sCase {
+        const char* what;
+        void (*spoil)(sReplay&);
+    } cases[] = {
+        {"more frames than it holds", [](sReplay& r) { r.frameCount += 1; }},
+        {"fewer frames than it holds", [](sReplay& r) { r.frameCount -= 1; }},
+        {"frames past the limit", [](sReplay& r) { r.frameCount = kReplayMaxFrames + 1; }},
+        {"a check after the last frame", [](sReplay& r) { r.checks.back().frame = r.frameCount; }},
+        {"checks out of order", [](sReplay& r) { std::swap(r.checks[0], r.checks[1]); }},
+        {"pad flags it does not know", [](sReplay& r) { r.frames = std::string("\x10\x08", 2); r.frameCount = 1; r.checks.clear(); }},
+        {"a varint of more than 32 bits", [](sReplay& r) { r.frames = std::string("\x01\xff\xff\xff\xff\x7f", 6); r.frameCount = 1; r.checks.clear(); }},
+        {"random state of no generator", [](sReplay& r) { r.startRandom.front = 200; }},
+        {"a clock before the start", [](sReplay& r) { r.startElapsedMs = -1; }},
+        {"a frame that runs the clock back", [](sReplay& r) {
+             cReplayFrameWriter w;
+             sReplayFrame f;
+             f.delta = -16;
+             w.Add(f);
+             r.frames = w.Bytes();
+             r.frameCount = 1;
+             r.checks.clear();
+         }},
+        {"frames that run the clock past twelve days", [](sReplay& r) {
+             cReplayFrameWriter w;
+             sReplayFrame f;
+             f.delta = 1 << 29;
+             for (int i = 0; i < 3; ++i) w.Add(f);
+             r.frames = w.Bytes();
+             r.frameCount = 3;
+             r.checks.clear();
+         }},
+        {"a run beyond the frames", [](sReplay& r) { r.frames += std::string(100000, '\xff'); }},
+    };
+    for (const sCase& c : cases) {
+        sReplay r = SampleReplay();
+        c.spoil(r);
+        EXPECT_EQ(DecodeReplay(EncodeReplay(r), back, why), eReplayRead::kDamaged) << c.what;
+        EXPECT_EQ(why.rfind("damaged", 0), 0u) << c.what << ": " << why;
+    }
+}
+
+TEST(ReplayFile, AHugeCountInASmallFileIsRefusedWithoutTakingMemory) {
+    // An effects count of four billion in a file of a hundred bytes.
+    std::string bytes = EncodeReplay(SampleReplay());
+    const std::size_t effectsAt = 17 + 4 + 1 + 5 + 8 + 4 + 31 * 4 + 2;
+    for (int i = 0; i < 4; ++i) bytes[effectsAt + i] = '\xff';
+    sReplay back;
+    std::string why;
+    EXPECT_EQ(DecodeReplay(Reseal(bytes), back, why), eReplayRead::kDamaged);
+    EXPECT_TRUE(back.startEffects.empty());
+}
+
+}  // namespace

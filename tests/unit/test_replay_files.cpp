@@ -1,0 +1,125 @@
+// The recorder and the replay files beside the score table's rows, without a window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/replay.h"
+#include "game/world.h"
+#include "tests/support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Snapshot(bool button, int x, float stick = 0.0f) {
+    const std::uint8_t keys[128] = {};
+    TakeInputSnapshot(keys, 128, button ? 1 : 0, x, 10);
+    sPadState pad;
+    pad.leftX = stick;
+    pad.rightY = stick;
+    pad.rightTrigger = stick;
+    TakePadSnapshot(pad, false);
+}
+
+class ReplayFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* before = std::getenv("XDG_DATA_HOME");
+        if (before) saved_ = before;
+        had_ = before != nullptr;
+        data_ = TempDir();
+        setenv("XDG_DATA_HOME", data_.c_str(), 1);
+        EnterDir(TempDir());  // no level files: the content digest reads nothing
+        gWorld = sGameWorld{};
+        gWorld.showSplash = true;
+    }
+    void TearDown() override {
+        if (had_) setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        ArmRecording();
+    }
+    // Frames of a game: the click on the splash screen starts the recording.
+    void RecordFrames(int count) {
+        ArmRecording();
+        Snapshot(false, 5);
+        RecordFrameStart();
+        RecordFrameEnd();
+        EXPECT_FALSE(Recording()) << "nothing before the click";
+        for (int i = 0; i < count; ++i) {
+            Snapshot(i < 3, 5 + i, i == 1 ? 1.0f : 0.0f);
+            RecordFrameStart();
+            gWorld.showSplash = false;  // the click was taken
+            gFrameDelta = 16;
+            RecordFrameEnd();
+        }
+    }
+    std::string data_, saved_;
+    bool had_ = false;
+};
+
+TEST_F(ReplayFiles, TheClickStartsTheRecordAndLastHoldsTheGame) {
+    RecordFrames(100);
+    ASSERT_TRUE(Recording());
+    SaveLastReplay();
+    const std::string bytes = ReadAll(data_ + "/glowchain/replays/last");
+    sReplay replay;
+    std::string why;
+    ASSERT_EQ(DecodeReplay(bytes, replay, why), eReplayRead::kOk) << why;
+    EXPECT_EQ(replay.frameCount, 100u);
+    // A check for each second of play and one for the end.
+    ASSERT_EQ(replay.checks.size(), 2u);
+    EXPECT_EQ(replay.checks[0].frame, 62u);  // 63 frames of 16 ms reach 1000 ms
+    EXPECT_EQ(replay.checks[1].frame, 99u);
+    cReplayFrameReader reader(replay.frames);
+    sReplayFrame first, second;
+    ASSERT_TRUE(reader.Next(first));
+    ASSERT_TRUE(reader.Next(second));
+    EXPECT_TRUE(first.button);
+    EXPECT_EQ(first.delta, 16);
+    EXPECT_NE(first.pointerX, second.pointerX);
+    // The pad's part as the game took it: flying, aiming, the chain held.
+    EXPECT_EQ(first.padMoveX, 0.0f);
+    EXPECT_EQ(second.padMoveX, 1.0f);
+    EXPECT_EQ(second.padAimSpeedY, kPadAimTopSpeed);
+    EXPECT_TRUE(second.padChain);
+    EXPECT_TRUE(second.aimByPad);
+}
+
+TEST_F(ReplayFiles, ARowKeepsTheGameAndLosesItWhenItLeaves) {
+    RecordFrames(10);
+    const std::string folder = data_ + "/glowchain/replays/";
+    ASSERT_TRUE(KeepReplayForRow("17"));
+    ASSERT_TRUE(KeepReplayForRow("row-3_b"));
+    SaveLastReplay();
+    EXPECT_EQ(ReadAll(folder + "17"), ReadAll(folder + "last"));
+    // An id is a file name, never a path.
+    for (const char* bad : {"", "..", "../17", "a/b", ".hidden", "x y"}) EXPECT_FALSE(KeepReplayForRow(bad)) << bad;
+    std::ofstream(data_ + "/glowchain/keep") << "x";
+
+    RemoveReplaysOfRows({"17", "../keep", "never-was"});
+    EXPECT_FALSE(fs::exists(folder + "17"));
+    EXPECT_TRUE(fs::exists(folder + "row-3_b"));
+    EXPECT_TRUE(fs::exists(data_ + "/glowchain/keep"));
+    EXPECT_TRUE(fs::exists(folder + "last"));
+}
+
+TEST_F(ReplayFiles, NoGameNoFile) {
+    ArmRecording();
+    SaveLastReplay();
+    EXPECT_FALSE(KeepReplayForRow("1"));
+    EXPECT_FALSE(fs::exists(data_ + "/glowchain/replays/last"));
+}
+
+}  // namespace
