@@ -196,9 +196,8 @@ bool ReplayFolder(std::string& folder) {
         folder = data + "/replays";
         if (MakeFolders(folder)) return true;
         if (!told) std::cerr << "replays: cannot make " << folder << "; the game is not saved" << std::endl;
-    } else if (!told) {
-        std::cerr << "replays: no home folder to keep replays in; the game is not saved" << std::endl;
     }
+    // Without a home, the start-up line about the player's files has said so.
     told = true;
     return false;
 }

@@ -31,7 +31,8 @@ std::string RecordedReplayBytes();
 bool SaveRecording(const std::string& path);
 
 // The folder replays live in: "replays" in the player's data folder, made if
-// missing. False (and a line saying so, once) with no usable home.
+// missing. False with no usable home (the start-up line about the player's
+// files says so) or when it cannot be made (one line, once).
 bool ReplayFolder(std::string& folder);
 // Saves the recorded game as "last" in the replay folder. Call on every way out.
 void SaveLastReplay();

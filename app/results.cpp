@@ -78,7 +78,9 @@ void LoadScores() {
     // One line for both folders: they come from the same home.
     if (!gFiles.haveData || !haveConfig) {
         std::cout << "no home folder (set HOME or XDG_" << (gFiles.haveData ? "CONFIG" : "DATA")
-                  << "_HOME): " << (gFiles.haveData ? "settings are" : haveConfig ? "scores are" : "scores and settings are")
+                  << "_HOME): " << (gFiles.haveData      ? "settings are"
+                                            : haveConfig ? "scores and replays are"
+                                                         : "scores, replays and settings are")
                   << " not saved" << std::endl;
     }
     if (gFiles.haveData) gFiles.scores = LoadScoreFile(gFiles.data, std::cout);
