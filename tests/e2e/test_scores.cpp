@@ -96,6 +96,19 @@ TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
     const std::vector<int> want = {lines[0].total, 0};
     EXPECT_EQ(ScoreTableTotals(Table()), want);
     EXPECT_EQ(secondLines[0].rank, 2);
+    // Each row keeps its game's replay, named after its id, beside the last one.
+    {
+        std::ifstream table(Table());
+        std::string line, total, cleared, level, seconds, date, id;
+        std::getline(table, line);
+        int rows = 0;
+        while (table >> total >> cleared >> level >> seconds >> date >> id) {
+            ++rows;
+            EXPECT_TRUE(fs::is_regular_file(home_ + "/data/glowchain/replays/" + id)) << id;
+        }
+        EXPECT_EQ(rows, 2);
+        EXPECT_TRUE(fs::is_regular_file(home_ + "/data/glowchain/replays/last"));
+    }
 
     // The splash screen now shows the best total: the heading row of its panel
     // (window rows 270 to 340, right half) differs from the first start's.
