@@ -53,7 +53,7 @@ for target in "${targets[@]}"; do
   asan=
   case $target in
     definitions)
-      build fuzz_definitions "game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp game/vec.cpp
+      build fuzz_definitions "game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp game/vec.cpp game/random.cpp
         io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_definitions.cpp" "game/*.h io/*.h tests/support/files.h" \
         "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/corpus
