@@ -6,30 +6,18 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "saves/replay.h"
 #include "tests/fuzz/replay_seeds.h"
+#include "tests/support/files.h"
 #include "tests/support/game_process.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // The lines play prints: launches, chain collisions, hits, empty pools.
 std::vector<std::string> PlayLines(const std::string& output) {
@@ -131,7 +119,7 @@ TEST(Replay, APlayedGameChecksOutTwiceAndPlaysBackWithTheSameLines) {
         played = game.Output();
     }
     const std::string last = dir + "/xdg-data/glowchain/replays/last";
-    const std::string bytes = ReadAll(last);
+    const std::string bytes = ReadWholeFile(last);
     ASSERT_FALSE(bytes.empty()) << "no replay at " << last;
     const std::vector<std::string> lines = PlayLines(played);
     EXPECT_GE(Count(played, "\ncollision\n"), 1) << "no enemy was chained";
@@ -156,7 +144,7 @@ TEST(Replay, APlayedGameChecksOutTwiceAndPlaysBackWithTheSameLines) {
     EXPECT_EQ(LastLine(played).rfind("result: level ", 0), 0u) << played;
     EXPECT_EQ(LastLine(watch.output), LastLine(played));
     // Watching records nothing: the last game is still the one played.
-    EXPECT_EQ(ReadAll(last), bytes);
+    EXPECT_EQ(ReadWholeFile(last), bytes);
 }
 
 TEST(Replay, AWholeScriptedGameChecksOutAndOtherLevelFilesAreRefused) {
@@ -168,7 +156,7 @@ TEST(Replay, AWholeScriptedGameChecksOutAndOtherLevelFilesAreRefused) {
         ASSERT_EQ(autoplay.WaitExit(600s), 0) << autoplay.Output();
         played = autoplay.Output();
     }
-    const std::string bytes = ReadAll(path);
+    const std::string bytes = ReadWholeFile(path);
     const double seconds = PlaySeconds(bytes);
     EXPECT_GE(seconds, 305.0);
     std::cout << "replay of a whole game (" << seconds << " s): " << bytes.size() << " bytes" << std::endl;
@@ -179,12 +167,12 @@ TEST(Replay, AWholeScriptedGameChecksOutAndOtherLevelFilesAreRefused) {
 
     // One value in one level file.
     const std::string enemy = dir + "/level1/enemy.vimt";
-    std::string text = ReadAll(enemy);
+    std::string text = ReadWholeFile(enemy);
     const auto digit = text.find_first_of("123456789");
     ASSERT_NE(digit, std::string::npos);
     text[digit] = text[digit] == '9' ? '8' : static_cast<char>(text[digit] + 1);
     fs::remove(enemy);  // a copy of the built file may be read-only
-    WriteAll(enemy, text);
+    WriteFile(enemy, text);
     const sRun refused = RunGame(dir, {"--replay", path, "--check"}, 30s);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.output, "replay " + path +
@@ -220,7 +208,7 @@ TEST(Replay, AFileThatCannotBePlayedGetsOneLineAndNoWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir + "/" + c.name;
-        if (!c.bytes.empty()) WriteAll(path, c.bytes);
+        if (!c.bytes.empty()) WriteFile(path, c.bytes);
         const sRun run = RunGame(dir, {"--replay", path}, 20s);
         EXPECT_EQ(run.status, 2);
         // One line, and nothing of the start-up: no window was opened.

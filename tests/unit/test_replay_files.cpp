@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/frame.h"
 #include "app/input.h"
@@ -15,13 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void Snapshot(bool button, int x, float stick = 0.0f) {
     const std::uint8_t keys[128] = {};
@@ -73,7 +65,7 @@ TEST_F(ReplayFiles, TheClickStartsTheRecordAndLastHoldsTheGame) {
     RecordFrames(100);
     ASSERT_TRUE(Recording());
     SaveLastReplay();
-    const std::string bytes = ReadAll(data_ + "/glowchain/replays/last");
+    const std::string bytes = ReadWholeFile(data_ + "/glowchain/replays/last");
     sReplay replay;
     std::string why;
     ASSERT_EQ(DecodeReplay(bytes, replay, why), eReplayRead::kOk) << why;
@@ -103,7 +95,7 @@ TEST_F(ReplayFiles, ARowKeepsTheGameAndLosesItWhenItLeaves) {
     ASSERT_TRUE(KeepReplayForRow("17"));
     ASSERT_TRUE(KeepReplayForRow("row-3_b"));
     SaveLastReplay();
-    EXPECT_EQ(ReadAll(folder + "17"), ReadAll(folder + "last"));
+    EXPECT_EQ(ReadWholeFile(folder + "17"), ReadWholeFile(folder + "last"));
     // An id is a file name, never a path.
     for (const char* bad : {"", "..", "../17", "a/b", ".hidden", "x y"}) EXPECT_FALSE(KeepReplayForRow(bad)) << bad;
     std::ofstream(data_ + "/glowchain/keep") << "x";
