@@ -52,7 +52,7 @@ struct sStart {
     double cpuMs = -1;
 };
 
-sStart TimeStart(const char* probe) {
+sStart TimeStart(const char* probe, const char* argument) {
     int fds[2];
     if (pipe(fds) != 0) std::abort();
     auto start = std::chrono::steady_clock::now();
@@ -61,7 +61,7 @@ sStart TimeStart(const char* probe) {
         dup2(fds[1], 1);
         close(fds[0]);
         if (chdir(GLOWCHAIN_GAME_DIR) != 0) _exit(127);
-        execl(probe, probe, static_cast<char*>(nullptr));
+        execl(probe, probe, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -89,26 +89,39 @@ double Median(std::vector<double> v) {
 }
 
 // The game's start-up against a bare SDL OpenGL window with the audio device
-// open, alternated so that both meet the same load of the machine.
-bool CompareStartUps(int pairs) {
-    std::vector<double> gameWall, bareWall, gameCpu, bareCpu;
-    for (int i = 0; i < pairs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            bool game = (i + k) % 2 == 0;
-            sStart s = TimeStart(game ? STARTUP_PROBE : BARE_WINDOW_PROBE);
+// open, and against the same window drawing a picture as large as the splash
+// first: the three in turn, so that all meet the same load of the machine.
+bool CompareStartUps(int rounds) {
+    struct sProbe {
+        const char* name;
+        const char* path;
+        const char* argument;
+        std::vector<double> wall, cpu;
+    };
+    sProbe probes[] = {{"game", STARTUP_PROBE, nullptr, {}, {}},
+                       {"bare SDL OpenGL window", BARE_WINDOW_PROBE, nullptr, {}, {}},
+                       {"bare window drawing a 1024x1024 mipmapped picture", BARE_WINDOW_PROBE, "splash", {}, {}}};
+    constexpr int kProbes = 3;
+    for (int i = 0; i < rounds; ++i) {
+        for (int k = 0; k < kProbes; ++k) {
+            sProbe& probe = probes[(i + k) % kProbes];
+            sStart s = TimeStart(probe.path, probe.argument);
             if (s.wallMs < 0) {
-                std::printf("start-up: the %s did not present a frame\n", game ? "game" : "bare window");
+                std::printf("start-up: the %s did not present a frame\n", probe.name);
                 return false;
             }
-            (game ? gameWall : bareWall).push_back(s.wallMs);
-            (game ? gameCpu : bareCpu).push_back(s.cpuMs);
+            probe.wall.push_back(s.wallMs);
+            probe.cpu.push_back(s.cpuMs);
         }
     }
-    std::printf("start-up to the first presented frame, medians of %d alternating runs each:\n", pairs);
-    std::printf("  game %.0f ms wall, %.0f ms CPU; bare SDL OpenGL window %.0f ms wall, %.0f ms CPU\n",
-                Median(gameWall), Median(gameCpu), Median(bareWall), Median(bareCpu));
-    std::printf("start-up / bare window: %.3f (CPU %.3f)\n", Median(gameWall) / Median(bareWall),
-                Median(gameCpu) / Median(bareCpu));
+    std::printf("start-up to the first presented frame, medians of %d alternating runs each:\n", rounds);
+    for (const sProbe& probe : probes)
+        std::printf("  %s: %.0f ms wall, %.0f ms CPU\n", probe.name, Median(probe.wall), Median(probe.cpu));
+    const double bareWall = Median(probes[1].wall), bareCpu = Median(probes[1].cpu);
+    std::printf("start-up / bare window: %.3f (CPU %.3f)\n", Median(probes[0].wall) / bareWall,
+                Median(probes[0].cpu) / bareCpu);
+    std::printf("picture alone / bare window: %.3f (CPU %.3f)\n", Median(probes[2].wall) / bareWall,
+                Median(probes[2].cpu) / bareCpu);
     return true;
 }
 
