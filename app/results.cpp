@@ -101,14 +101,14 @@ void NoteGameProgress(int elapsedMs) {
     }
 }
 
-sScoreOutcome RecordGameResult(int elapsedMs) {
+sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocked) {
     NoteGameProgress(elapsedMs);
     sScoreOutcome outcome;
     if (!gRun.started || gRun.recorded) return outcome;
     gRun.recorded = true;
     const sScoreRow row = CurrentRow(elapsedMs);
     outcome.id = row.id;
-    if (gFiles.haveData && gFiles.scores.usable) outcome = RecordScore(gFiles.data, row, std::cout);
+    if (gFiles.haveData && gFiles.scores.usable) outcome = RecordScore(gFiles.data, row, std::cout, whileLocked);
     PrintResultLine(row, outcome.rank);
     return outcome;
 }

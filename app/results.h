@@ -15,8 +15,9 @@ void NoteGameProgress(int elapsedMs);
 // On every way out: records the game once, if play started, and prints
 // "result: level L cleared C total T rank R" (rank 0: not in the table).
 // Returns what the table said (the game's row id even when it was not saved);
-// rank 0 and no ids that left when nothing was recorded.
-sScoreOutcome RecordGameResult(int elapsedMs);
+// rank 0 and no ids that left when nothing was recorded. whileLocked runs
+// when the result is saved, with the table still locked.
+sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocked = {});
 // The result line of a watched game, as it was printed when the game was
 // played: its rank is where the same result stands in the table now (0 when
 // it is not there). Nothing is recorded.

@@ -160,10 +160,13 @@ bool MainLoopPass() {
 }
 
 void KeepGameRecords() {
-    const sScoreOutcome outcome = RecordGameResult(gElapsedMs);
+    // A row's replay comes and goes with the row, under the table's lock: a
+    // game ending at the same moment cannot take a row out between the two.
+    RecordGameResult(gElapsedMs, [](const sScoreOutcome& saved) {
+        if (saved.rank > 0) KeepReplayForRow(saved.id);
+        RemoveReplaysOfRows(saved.leftIds);
+    });
     SaveLastReplay();
-    if (outcome.saved && outcome.rank > 0) KeepReplayForRow(outcome.id);
-    RemoveReplaysOfRows(outcome.leftIds);
     PlatformKeepPlayerFiles();
 }
 

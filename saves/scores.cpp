@@ -166,7 +166,8 @@ sScoreFile LoadScoreFile(const std::string& folder, std::ostream& log) {
     return file;
 }
 
-sScoreOutcome RecordScore(const std::string& folder, const sScoreRow& row, std::ostream& log) {
+sScoreOutcome RecordScore(const std::string& folder, const sScoreRow& row, std::ostream& log,
+                          const WhileTableLocked& whileLocked) {
     sScoreOutcome outcome;
     outcome.id = row.id;
     const std::string path = TablePath(folder);
@@ -191,6 +192,7 @@ sScoreOutcome RecordScore(const std::string& folder, const sScoreRow& row, std::
     outcome.rank = rank;
     outcome.saved = true;
     outcome.leftIds = left;
+    if (whileLocked) whileLocked(outcome);
     return outcome;
 }
 

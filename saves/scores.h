@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -80,10 +81,14 @@ struct sScoreOutcome {
     bool saved = false;
     std::vector<std::string> leftIds;  // rows that left the table (row's own when it did not enter)
 };
+// Runs once a result is saved, before the table's lock is let go: files named
+// after rows change together with the table, also when two games end at once.
+using WhileTableLocked = std::function<void(const sScoreOutcome&)>;
 // Records one result: under the folder's lock, reads the table as it is now
 // (another game may have written since we started), merges and writes it
 // safely. The folder is made when missing.
-sScoreOutcome RecordScore(const std::string& folder, const sScoreRow& row, std::ostream& log);
+sScoreOutcome RecordScore(const std::string& folder, const sScoreRow& row, std::ostream& log,
+                          const WhileTableLocked& whileLocked = {});
 
 // Prints the table for a terminal (glowchain --scores).
 void PrintScoreTable(const std::string& folder, std::ostream& out);

@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +267,48 @@ TEST_F(ScoreFile, TwoWritersAtOnceBothLand) {
         }
         sScoreFile file = LoadScoreFile(folder, log);
         EXPECT_EQ(file.table.size(), 10u) << "round " << round;
+    }
+}
+
+// Files named after rows (each row's replay) are kept and removed while the
+// table is still locked: two games ending together leave one file per row.
+TEST_F(ScoreFile, FilesBesideTheRowsChangeUnderTheLock) {
+    for (int round = 0; round < 5; ++round) {
+        folder = TempDir() + "/glowchain";
+        const std::string beside = folder + "/replays";
+        fs::create_directories(beside);
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            children[c] = fork();
+            if (children[c] == 0) {
+                bool ok = true;
+                auto keep = [&](const sScoreOutcome& saved) {
+                    // Nobody else can take the lock at this point.
+                    int fd = ::open((Path() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+                    ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && ok;
+                    if (fd >= 0) ::close(fd);
+                    if (saved.rank > 0) std::ofstream(beside + "/" + saved.id) << "replay";
+                    for (const std::string& id : saved.leftIds) ::unlink((beside + "/" + id).c_str());
+                };
+                std::ostringstream quiet;
+                for (int i = 0; i < 12; ++i) {
+                    const sScoreRow row = Row((i * 7 + c * 3) % 20, 0, std::to_string(c) + "-" + std::to_string(i));
+                    ok = RecordScore(folder, row, quiet, keep).saved && ok;
+                }
+                _exit(ok ? 0 : 1);
+            }
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        sScoreFile file = LoadScoreFile(folder, log);
+        std::vector<std::string> ids;
+        for (const sScoreRow& row : file.table) ids.push_back(row.id);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(file.table.size(), 10u) << "round " << round;
+        EXPECT_EQ(Entries(beside), ids) << "round " << round;
     }
 }
 
