@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "render/image_decoder.h"
+#include "render/texture.h"
 #include "tests/support/files.h"
 
 std::string EnterFreshDir() {
@@ -50,6 +52,20 @@ Rgba DigitColour(char c) {
     return Rgba{std::uint8_t(20 + 23 * d), std::uint8_t(240 - 23 * d), std::uint8_t(d % 2 ? 60 : 180), 255};
 }
 
+namespace {
+const std::string kDigitCharacters = "-0123456789";
+}
+
 void WriteDigitImages(const std::string& dir) {
-    for (char c : std::string("-0123456789")) WriteFile(dir + "/data/0-9/" + c + ".png", SolidPng(4, 8, DigitColour(c)));
+    for (char c : kDigitCharacters) WriteFile(dir + "/data/0-9/" + c + ".png", SolidPng(4, 8, DigitColour(c)));
+}
+
+void LoadImagesAfresh(const std::vector<std::string>& names) {
+    for (const std::string& name : names) LoadTextureWith(DevilImages(), *GetTexture(name), name, GL_TEXTURE_2D, true);
+}
+
+void LoadDigitImagesAfresh() {
+    std::vector<std::string> names;
+    for (char c : kDigitCharacters) names.push_back(std::string("0-9/") + c + ".png");
+    LoadImagesAfresh(names);
 }

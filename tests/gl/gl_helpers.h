@@ -33,3 +33,9 @@ Rgba ReadBack(int x, int y);
 Rgba DigitColour(char c);
 // Writes data/0-9/<c>.png for the minus sign and every digit, in DigitColour.
 void WriteDigitImages(const std::string& dir);
+
+// The texture cache keeps an image for the whole run, and a test run earlier
+// (in any order) may have loaded another file, or none, under the same name:
+// these load the named images from the working folder over the cached ones.
+void LoadImagesAfresh(const std::vector<std::string>& names);
+void LoadDigitImagesAfresh();

@@ -85,6 +85,7 @@ protected:
             WriteDigitImages(dir);
         }
         EnterDir(dir);
+        LoadDigitImagesAfresh();
         ResetPlayfield();
     }
     void TearDown() override { ResetPlayfield(); }

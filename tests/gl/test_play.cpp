@@ -22,6 +22,7 @@
 #include "fx/particles.h"
 #include "game/world.h"
 #include "render/caption.h"
+#include "render/texture.h"
 #include "tests/gl/gl_helpers.h"
 #include "tests/support/files.h"
 
@@ -86,6 +87,10 @@ protected:
         for (const auto& image : kImages) WriteFile(dir + "/data/" + image.name, SolidPng(2, 2, image.colour));
         WriteDigitImages(dir);
         EnterDir(dir);
+        std::vector<std::string> names;
+        for (const auto& image : kImages) names.push_back(image.name);
+        LoadImagesAfresh(names);
+        LoadDigitImagesAfresh();
         gWorld = sGameWorld();
         gLevelFolder.clear();
         gWorld.Setup("whois.vimt");
@@ -573,6 +578,11 @@ TEST_F(PlayTest, HostileWaveAndBurstSizesTryEachSlotOnce) {
         e.burstMin = 1000000000;
         e.burstRange = 1;
     }
+    // A missing image says so on its first load in the binary, maybe in an
+    // earlier test: that line is not counted here.
+    testing::internal::CaptureStdout();
+    for (const char* name : {"dot.png", "dot1.png", "dot2.png", "dot3.png"}) GetTexture(name);
+    testing::internal::GetCapturedStdout();
     out = Frames(1);
     EXPECT_EQ(gWorld.dangerDotsInUse, kDangerDotPoolSize);
     EXPECT_EQ(Count(out, "ran out of bullets :(\n"), (kEnemyPoolSize - 1) * kDangerDotPoolSize);
@@ -748,9 +758,9 @@ class PauseTest : public PlayTest {
 protected:
     void SetUp() override {
         PlayTest::SetUp();
-        // Read on first use; the texture cache keeps them for the whole binary.
         WriteFile("data/Paused.png", SolidPng(4, 4, kPanel));
         WriteFile("data/Backdrop.png", SolidPng(4, 4, kBackdrop));
+        LoadImagesAfresh({"Paused.png", "Backdrop.png"});
         gNoteQueue.clear();
         gRocketPending = gPowerUpPending = 0;
         ResetFrameClock();
