@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -24,6 +25,8 @@ TempRoot gRoot;
 }  // namespace
 
 std::string TempDir() {
+    static std::mutex guard;  // test helpers may make folders from several threads
+    std::lock_guard<std::mutex> hold(guard);
     if (gRoot.path.empty()) {
         char pattern[] = "/tmp/glowchain-test-XXXXXX";
         char* made = mkdtemp(pattern);

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/files.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -39,10 +41,8 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 std::string MakeGameDir(bool withContent) {
-    char pattern[] = "/tmp/glowchain-e2e-XXXXXX";
-    char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    fs::path dir(made);
+    // Under the test binary's own temporary folder, removed when it ends.
+    fs::path dir(TempDir());
     if (withContent) {
         fs::path game(GLOWCHAIN_GAME_DIR);
         for (const auto& entry : fs::directory_iterator(game)) {
