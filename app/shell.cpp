@@ -198,6 +198,8 @@ int RunReplay(const std::string& path, bool check) {
         window.height = 96;
     }
     StartUp(check ? &window : nullptr);
+    // Watched with its sound effects; a check hears nothing.
+    if (!check) StartLoadingSoundsAhead();
     const int status = PlayReplay(replay, check);
     ShutDown();
     return status;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "tests/fuzz/replay_seeds.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
+#include "tests/support/sound_analysis.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -65,6 +68,21 @@ sRun RunGame(const std::string& dir, const std::vector<std::string>& args, std::
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.output = game.Output();
     return run;
+}
+
+// A game folder whose data has everything but the three music layers.
+std::string GameDirWithoutMusic() {
+    const std::string dir = MakeGameDir(true);
+    const fs::path data = fs::path(dir) / "data";
+    const fs::path shipped = fs::read_symlink(data);
+    fs::remove(data);
+    fs::create_directory(data);
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "part1.ogg" && name != "part2.ogg" && name != "part3.ogg")
+            fs::create_symlink(entry.path(), data / name);
+    }
+    return dir;
 }
 
 // Game seconds of a replay: the sum of its frames' deltas.
@@ -136,8 +154,24 @@ TEST(Replay, APlayedGameChecksOutTwiceAndPlaysBackWithTheSameLines) {
                   << std::endl;
     }
 
-    // Paced by the recorded deltas: about as long as the game was.
-    const sRun watch = RunGame(dir, {"--replay", last}, 300s);
+    // Paced by the recorded deltas: about as long as the game was. Watched in a
+    // game folder without the music, so that what the sound device gets is
+    // the notes and effects of the game alone.
+    const std::string quiet = GameDirWithoutMusic();
+    const std::string raw = quiet + "/out.raw";
+    sRun watch;
+    {
+        std::vector<std::string> env = PlayerFolders(dir);
+        env.insert(env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+        const auto start = std::chrono::steady_clock::now();
+        GameProcess game(quiet, env, {GLOWCHAIN_BINARY, "--replay", last});
+        watch.status = game.WaitExit(300s);
+        watch.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        watch.output = game.Output();
+    }
+    int peak = 0;
+    for (int16_t v : ReadRawStereo(raw)) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 1000) << "the game's notes and effects were not heard";
     EXPECT_EQ(watch.status, 0) << watch.output;
     EXPECT_GE(watch.seconds, seconds * 0.9);
     EXPECT_EQ(PlayLines(watch.output), lines);
