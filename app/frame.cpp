@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <climits>
+
 #include "app/results.h"
 #include "app/volume.h"
 #include "audio/audio.h"
@@ -33,7 +35,10 @@ void AdvanceFrameClock(unsigned nowTicks) {
         gClockStarted = true;
         gPrevTicks = nowTicks;
     }
-    gFrameDelta = static_cast<int>(nowTicks - gPrevTicks);
+    // Ticks that went back (the browser's follow the wall clock) count as no
+    // time; the difference stays right across the 49-day wrap.
+    const unsigned step = nowTicks - gPrevTicks;
+    gFrameDelta = step > static_cast<unsigned>(INT_MAX) ? 0 : static_cast<int>(step);
     gPrevTicks = nowTicks;
     gElapsedMs += gFrameDelta;
 }

@@ -171,4 +171,16 @@ TEST(FrameClock, DeltaAndElapsed) {
     AdvanceFrameClock(1050);
     EXPECT_EQ(gFrameDelta, 34);
     EXPECT_EQ(gElapsedMs, 50);
+    // A clock set back (the browser's ticks follow the wall clock) measures
+    // nothing rather than running the game backwards, and goes on from there.
+    AdvanceFrameClock(950);
+    EXPECT_EQ(gFrameDelta, 0);
+    EXPECT_EQ(gElapsedMs, 50);
+    AdvanceFrameClock(966);
+    EXPECT_EQ(gFrameDelta, 16);
+    EXPECT_EQ(gElapsedMs, 66);
+    // The ticks wrap after 49 days: still a step forward.
+    AdvanceFrameClock(0xFFFFFFF0u);
+    AdvanceFrameClock(0x10u);
+    EXPECT_EQ(gFrameDelta, 32);
 }
