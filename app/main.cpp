@@ -17,6 +17,9 @@ void QuitOnSignals() {
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // Output into a pipe that closed (a "| tee" ended by the same Ctrl+C) must
+    // not end the game before it is saved: the lines are lost, nothing else.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace

@@ -134,6 +134,21 @@ TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
 
 // Damaged, newer and unusable tables: the game starts, says so in one line,
 // plays, and the old file is kept (moved aside, or left where it was).
+// Output into a pipe nobody reads any more (a terminal's "| tee" ended by the
+// same Ctrl+C, or "| head") neither stops the game nor what it saves.
+TEST_F(ScoresTest, AClosedOutputStopsNeitherTheGameNorItsSaving) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        GameProcess game(MakeGameDir(true), env_,
+                         {"/bin/sh", "-c", "'" GLOWCHAIN_BINARY "' | head -c 0"});
+        ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+        Play(game, 1);
+        Escape(game);
+        EXPECT_EQ(ScoreTableTotals(Table()).size(), static_cast<std::size_t>(run + 1));
+        EXPECT_TRUE(fs::is_regular_file(home_ + "/data/glowchain/replays/last"));
+    }
+}
+
 TEST_F(ScoresTest, BrokenTablesAreReportedAndNeverLost) {
     const std::string good = "glowchain scores 1\n500 1 2 300 2026-12-14T13:57:50Z 20261214135750-1\n";
     struct Case {
