@@ -202,22 +202,38 @@ bool ReplayFolder(std::string& folder) {
     return false;
 }
 
+namespace {
+
+// Every change to the replay folder holds its lock ("replays.lock" beside
+// it), so that what a game killed mid-write left there can be swept away.
+struct sReplayFolderLock {
+    explicit sReplayFolderLock(const std::string& folder) : lock(folder) {
+        if (lock.Locked()) RemoveStaleTemporariesIn(folder);
+    }
+    cFileLock lock;
+};
+
+}  // namespace
+
 void SaveLastReplay() {
     if (!Recording()) return;
     std::string folder;
     if (!ReplayFolder(folder)) return;
+    sReplayFolderLock lock(folder);
     if (!SaveRecording(folder + "/last")) std::cerr << "replays: could not write " << folder << "/last" << std::endl;
 }
 
 bool KeepReplayForRow(const std::string& rowId) {
     std::string folder;
     if (!SafeRowId(rowId) || !ReplayFolder(folder)) return false;
+    sReplayFolderLock lock(folder);
     return SaveRecording(folder + "/" + rowId);
 }
 
 void RemoveReplaysOfRows(const std::vector<std::string>& rowIds) {
     std::string folder;
     if (!ReplayFolder(folder)) return;
+    sReplayFolderLock lock(folder);
     for (const std::string& id : rowIds) {
         if (SafeRowId(id)) ::unlink((folder + "/" + id).c_str());
     }
@@ -246,7 +262,12 @@ bool LoadReplay(const std::string& path, sReplay& replay) {
     std::string why;
     if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return refuse(why);
     if (replay.gameVersion != GameVersion()) {
-        return refuse("recorded by glowchain " + replay.gameVersion + ", this is glowchain " + GameVersion());
+        // The file's own text: nothing in it may steer the terminal.
+        std::string shown = replay.gameVersion;
+        for (char& c : shown) {
+            if (c < 0x20 || c > 0x7e) c = '?';
+        }
+        return refuse("recorded by glowchain " + shown + ", this is glowchain " + GameVersion());
     }
     if (replay.contentDigest != ContentDigest()) {
         return refuse("recorded with other level files (the level list or a definition file differs)");
@@ -313,6 +334,7 @@ void BeginReplay(const sReplay& replay) {
     gPlayback.replay = &replay;
     gPlayback.frames.emplace(replay.frames);
     HoldFrameClock(gPlayback.ticks);
+    WatchGame();
 }
 
 eReplayStep StepReplay() {
@@ -326,6 +348,8 @@ eReplayStep StepReplay() {
     if (IsKeyDown(27)) gQuit = true;
     p.ticks += static_cast<unsigned>(frame.delta);
     RunPausableFrame(p.ticks);
+    // The total and rank under the end caption, as when it was played.
+    NoteGameProgress(gElapsedMs);
     p.playedMs += frame.delta;
 
     const std::vector<sReplayCheck>& checks = p.replay->checks;

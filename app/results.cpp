@@ -30,6 +30,7 @@ struct sGameRun {
     bool endShown = false;
     int endTotal = 0;
     int endRank = 0;
+    bool watched = false;  // a replay: its result is already in the table, or never was
 };
 sGameRun gRun;
 
@@ -61,6 +62,18 @@ void LabelledNumber(const char* label, Vec2f labelSize, int value, Vec2f at, Vec
     GetTexture(label)->Bind(0);
     DrawQuad(Vec2f(at.x - digit.x * 1.1f - labelSize.x * 0.5f, at.y), labelSize);
     DrawNumber(value, at, digit);
+}
+
+// Where a watched game's result stands in the table now: the row of the same
+// result, 0 when there is none.
+int RankOfSameResult(const sScoreRow& row) {
+    const ScoreTable table = CurrentTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const sScoreRow& kept = table[i];
+        if (kept.total == row.total && kept.cleared == row.cleared && kept.level == row.level)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
 }
 
 void PrintResultLine(const sScoreRow& row, int rank) {
@@ -95,9 +108,13 @@ void NoteGameProgress(int elapsedMs) {
     if (gRun.started && gEndCaptionShown && !gRun.endShown) {
         gRun.endShown = true;
         gRun.endTotal = gWorld.GameTotal();
-        gRun.endRank = gFiles.haveData && gFiles.scores.usable
-                           ? RankIn(CurrentTable(), gRun.endTotal, gWorld.LevelsCleared())
-                           : 0;
+        if (gRun.watched) {
+            gRun.endRank = RankOfSameResult(CurrentRow(elapsedMs));
+        } else {
+            gRun.endRank = gFiles.haveData && gFiles.scores.usable
+                               ? RankIn(CurrentTable(), gRun.endTotal, gWorld.LevelsCleared())
+                               : 0;
+        }
     }
 }
 
@@ -113,19 +130,11 @@ sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocke
     return outcome;
 }
 
+void WatchGame() { gRun.watched = true; }
+
 void PrintWatchedResult() {
-    sScoreRow row;
-    row.total = gWorld.GameTotal();
-    row.cleared = gWorld.LevelsCleared();
-    row.level = gWorld.LevelReached();
-    int rank = 0;
-    const ScoreTable table = CurrentTable();
-    for (std::size_t i = 0; i < table.size() && rank == 0; ++i) {
-        const sScoreRow& kept = table[i];
-        if (kept.total == row.total && kept.cleared == row.cleared && kept.level == row.level)
-            rank = static_cast<int>(i) + 1;
-    }
-    PrintResultLine(row, rank);
+    const sScoreRow row = CurrentRow(0);  // the rank needs no play time
+    PrintResultLine(row, RankOfSameResult(row));
 }
 
 void DrawResults(int elapsedMs) {

@@ -22,6 +22,9 @@ sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocke
 // played: its rank is where the same result stands in the table now (0 when
 // it is not there). Nothing is recorded.
 void PrintWatchedResult();
+// The game under way is a replay being watched: the total and rank under its
+// end caption are those of its row in the table, as the result line says.
+void WatchGame();
 
 // The best total over the splash screen and the result under the end caption.
 void DrawResults(int elapsedMs);

@@ -80,21 +80,33 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes) {
         ::unlink(temp.c_str());
         return false;
     }
-    SyncFolder(FolderOf(path));
-    return true;
+    return SyncFolder(FolderOf(path));
 }
 
-void RemoveStaleTemporaries(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    const std::string prefix = path.substr(path.rfind('/') + 1) + ".new-";
+namespace {
+
+// Removes the entries of folder that are a temporary of WriteFileSafely and,
+// with a name, only those of that file.
+void RemoveTemporaries(const std::string& folder, const std::string& name) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return;
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        const char* mark = std::strstr(entry->d_name, ".new-");
+        if (mark == nullptr || mark == entry->d_name || mark[5] == '\0') continue;
+        if (std::strspn(mark + 5, "0123456789") != std::strlen(mark + 5)) continue;
+        if (!name.empty() && name.compare(0, std::string::npos, entry->d_name, mark - entry->d_name) != 0) continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
 }
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& path) {
+    RemoveTemporaries(FolderOf(path), path.substr(path.rfind('/') + 1));
+}
+
+void RemoveStaleTemporariesIn(const std::string& folder) { RemoveTemporaries(folder, std::string()); }
 
 cFileLock::cFileLock(const std::string& path) {
     fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);

@@ -22,11 +22,15 @@ bool MakeFolders(const std::string& folder);
 
 // Replaces path with bytes as described above. The folder must exist. On
 // failure the old file is untouched and no temporary file is left behind.
+// False also when the folder could not be flushed: the new content is then in
+// place but not known to last.
 bool WriteFileSafely(const std::string& path, const std::string& bytes);
 
 // Removes what writers of path killed mid-write left beside it ("<path>.new-*").
 // Only under the file's lock, where no other writer of it can be at work.
 void RemoveStaleTemporaries(const std::string& path);
+// The same for every file of a folder whose writers all hold one lock.
+void RemoveStaleTemporariesIn(const std::string& folder);
 
 // An exclusive lock held for a read-merge-write of one file, so that two games
 // ending at once both land in it. Taken on "<path>.lock"; released by the

@@ -334,7 +334,7 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
         if (r.checks[i].frame >= r.frameCount || (i > 0 && r.checks[i].frame <= r.checks[i - 1].frame)) in.Fail();
     }
     if (in.ok() && ((r.startRandom.rear + 3) % sRandomState::kWords != r.startRandom.front ||
-                    r.startRandom.front >= sRandomState::kWords)) {
+                    r.startRandom.front >= sRandomState::kWords || r.startRandom.rear >= sRandomState::kWords)) {
         in.Fail();
     }
 
@@ -343,16 +343,16 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
     // Every frame must decode, no frame may run the clock back or past the
     // limit, and there must be exactly as many as it says.
     std::uint32_t count = 0;
-    std::int64_t playMs = 0;
+    std::int64_t clockMs = r.startElapsedMs;
     if (in.ok()) {
         cReplayFrameReader frames(r.frames);
         sReplayFrame frame;
         while (count <= r.frameCount && frames.Next(frame)) {
             ++count;
-            playMs += frame.delta;
-            if (frame.delta < 0 || playMs > kReplayMaxMs) break;
+            clockMs += frame.delta;
+            if (frame.delta < 0 || clockMs > kReplayMaxMs) break;
         }
-        if (frames.Failed() || count != r.frameCount || frame.delta < 0 || playMs > kReplayMaxMs) in.Fail();
+        if (frames.Failed() || count != r.frameCount || frame.delta < 0 || clockMs > kReplayMaxMs) in.Fail();
     }
     if (!in.ok()) {
         why = "damaged: a part of it is missing or out of range";

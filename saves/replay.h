@@ -16,7 +16,7 @@ constexpr std::size_t kReplayFileLimit = 8u << 20;
 constexpr std::uint32_t kReplayMaxFrames = 1u << 24;
 constexpr std::size_t kReplayMaxEffectValues = 4096;
 constexpr std::size_t kReplayMaxVersionLength = 64;
-// The game clock at the start and the play time of all frames stay below this
+// The game clock, from the start through every frame, stays at or below this
 // (twelve days), so that the game's millisecond clock cannot overflow.
 constexpr std::int64_t kReplayMaxMs = 1 << 30;
 

@@ -11,11 +11,12 @@ std::string SettingsPath(const std::string& folder) { return folder + "/" + kSet
 
 }  // namespace
 
-PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings) {
+PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings, std::vector<std::string>* others) {
     std::vector<std::string> lines;
     PlayerFileRead read = SplitPlayerFile(bytes, "settings", kSettingsVersion, lines);
     if (read != PlayerFileRead::kOk) return read;
     sSettings found = settings;
+    std::vector<std::string> unknown;
     for (const std::string& line : lines) {
         std::string::size_type space = line.find(' ');
         if (space == std::string::npos) return PlayerFileRead::kDamaged;
@@ -27,15 +28,20 @@ PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings) {
         } else if (name == "muted") {
             if (value != "yes" && value != "no") return PlayerFileRead::kDamaged;
             found.muted = value == "yes";
+        } else {
+            unknown.push_back(line);
         }
     }
     settings = found;
+    if (others != nullptr) others->swap(unknown);
     return PlayerFileRead::kOk;
 }
 
-std::string FormatSettings(const sSettings& settings) {
-    return "glowchain settings " + std::to_string(kSettingsVersion) + "\nvolume " +
-           std::to_string(settings.volume) + "\nmuted " + (settings.muted ? "yes" : "no") + "\n";
+std::string FormatSettings(const sSettings& settings, const std::vector<std::string>& others) {
+    std::string text = "glowchain settings " + std::to_string(kSettingsVersion) + "\nvolume " +
+                       std::to_string(settings.volume) + "\nmuted " + (settings.muted ? "yes" : "no") + "\n";
+    for (const std::string& line : others) text += line + "\n";
+    return text;
 }
 
 float MasterVolume(const sSettings& settings) {
@@ -46,6 +52,8 @@ float MasterVolume(const sSettings& settings) {
 sSettings LoadSettingsFile(const std::string& folder, bool& usable, std::ostream& log) {
     sSettings settings;
     const std::string path = SettingsPath(folder);
+    // A damaged file is moved aside: no other game may be writing it then.
+    cFileLock lock(path);
     usable = LoadPlayerFile(
                  path, kSettingsFileLimit, "settings",
                  [&](const std::string& bytes) { return ParseSettings(bytes, settings); }, log)
@@ -55,9 +63,22 @@ sSettings LoadSettingsFile(const std::string& folder, bool& usable, std::ostream
 
 bool SaveSettingsFile(const std::string& folder, const sSettings& settings, std::ostream& log) {
     const std::string path = SettingsPath(folder);
-    if (!MakeFolders(folder) || !WriteFileSafely(path, FormatSettings(settings))) {
+    auto fail = [&] {
         log << "settings: cannot write " << path << "; the setting is not saved" << std::endl;
         return false;
-    }
+    };
+    if (!MakeFolders(folder)) return fail();
+    cFileLock lock(path);
+    if (!lock.Locked()) return fail();
+    RemoveStaleTemporaries(path);
+    sSettings onDisk;
+    std::vector<std::string> others;
+    const bool usable = LoadPlayerFile(
+                            path, kSettingsFileLimit, "settings",
+                            [&](const std::string& bytes) { return ParseSettings(bytes, onDisk, &others); }, log)
+                            .usable;
+    // LoadPlayerFile has said why (a newer version, a folder in its place).
+    if (!usable) return false;
+    if (!WriteFileSafely(path, FormatSettings(settings, others))) return fail();
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "saves/player_files.h"
 
@@ -23,9 +24,12 @@ struct sSettings {
     bool muted = false;
 };
 
-// kOk fills settings; otherwise they are left as they were.
-PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings);
-std::string FormatSettings(const sSettings& settings);
+// kOk fills settings; otherwise they are left as they were. others, when
+// given, gets the lines of names this version does not know, in order.
+PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings,
+                             std::vector<std::string>* others = nullptr);
+// others: lines kept from the file for a later version of the game.
+std::string FormatSettings(const sSettings& settings, const std::vector<std::string>& others = {});
 
 // The master volume the settings give, 0 to 1.
 float MasterVolume(const sSettings& settings);
@@ -33,5 +37,8 @@ float MasterVolume(const sSettings& settings);
 // Reads folder/settings.txt (defaults when missing; a damaged one is moved
 // aside). usable is false when the file must not be written.
 sSettings LoadSettingsFile(const std::string& folder, bool& usable, std::ostream& log);
-// Writes the settings safely; the folder is made when missing.
+// Writes the settings safely under the file's lock, over the file as it is
+// then (another game may have written since): never over one of a newer
+// version or one that cannot be read, and keeping the lines of names it does
+// not know. The folder is made when missing.
 bool SaveSettingsFile(const std::string& folder, const sSettings& settings, std::ostream& log);

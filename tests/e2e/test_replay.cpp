@@ -154,6 +154,42 @@ TEST(Replay, APlayedGameChecksOutTwiceAndPlaysBackWithTheSameLines) {
                   << std::endl;
     }
 
+    // A check that finds another world, and a game that ends before its record
+    // does, are told apart from a game that went the same way: status 1 and
+    // the frame where it parted.
+    sReplay recorded;
+    std::string why;
+    ASSERT_EQ(DecodeReplay(bytes, recorded, why), eReplayRead::kOk) << why;
+    ASSERT_GE(recorded.checks.size(), 3u);
+    sReplay otherWorld = recorded;
+    otherWorld.checks[1].digest ^= 1;
+    sReplay endsEarly = recorded;
+    {
+        cReplayFrameReader reader(recorded.frames);
+        cReplayFrameWriter writer;
+        sReplayFrame frame;
+        for (std::uint32_t i = 0; reader.Next(frame); ++i) {
+            if (i == 40) frame.keys |= kReplayKeyEscape;
+            writer.Add(frame);
+        }
+        endsEarly.frames = writer.Bytes();
+    }
+    const struct {
+        const char* name;
+        const sReplay& replay;
+        std::uint32_t frame;
+    } parted[] = {{"another world at the second check", otherWorld, recorded.checks[1].frame},
+                  {"Escape on frame 40", endsEarly, 40}};
+    for (const auto& c : parted) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/parted";
+        WriteFile(path, EncodeReplay(c.replay));
+        const sRun run = RunGame(dir, {"--replay", path, "--check"}, 300s);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("replay diverged at frame " + std::to_string(c.frame) + "\n"), std::string::npos)
+            << run.output;
+    }
+
     // Paced by the recorded deltas: about as long as the game was. Watched in a
     // game folder without the music, so that what the sound device gets is
     // the notes and effects of the game alone.
@@ -220,6 +256,9 @@ TEST(Replay, AFileThatCannotBePlayedGetsOneLineAndNoWindow) {
     std::string why;
     ASSERT_EQ(DecodeReplay(good, older, why), eReplayRead::kOk);
     older.gameVersion = "0.9.0";
+    // A version text that would clear the terminal and ring its bell.
+    sReplay steering = older;
+    steering.gameVersion = "1\x1b[2J\x07\xff";
     std::string otherFormat = good;
     otherFormat[17] = 2;
     mkdir((dir + "/a-folder").c_str(), 0700);
@@ -237,6 +276,7 @@ TEST(Replay, AFileThatCannotBePlayedGetsOneLineAndNoWindow) {
         {"cut", good.substr(0, good.size() / 2), "damaged: "},
         {"format", otherFormat, "replay format version 2, this game plays version 1"},
         {"version", EncodeReplay(older), "recorded by glowchain 0.9.0, this is glowchain " GLOWCHAIN_VERSION},
+        {"steering", EncodeReplay(steering), "recorded by glowchain 1?[2J??, this is glowchain " GLOWCHAIN_VERSION},
         {"huge", std::string(kReplayFileLimit + 1, 'G'), "damaged: far too large for a replay"},
     };
     for (const auto& c : cases) {

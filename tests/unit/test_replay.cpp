@@ -202,6 +202,20 @@ TEST(ReplayFile, SaysWhichWayItIsWrong) {
         {"pad flags it does not know", [](sReplay& r) { r.frames = std::string("\x10\x08", 2); r.frameCount = 1; r.checks.clear(); }},
         {"a varint of more than 32 bits", [](sReplay& r) { r.frames = std::string("\x01\xff\xff\xff\xff\x7f", 6); r.frameCount = 1; r.checks.clear(); }},
         {"random state of no generator", [](sReplay& r) { r.startRandom.front = 200; }},
+        {"a rear index past the state, three behind the front modulo its size", [](sReplay& r) {
+             r.startRandom.front = 6;
+             r.startRandom.rear = 34;
+         }},
+        {"a start clock and frames that together pass twelve days", [](sReplay& r) {
+             cReplayFrameWriter w;
+             sReplayFrame f;
+             f.delta = 1 << 29;
+             w.Add(f);
+             r.startElapsedMs = kReplayMaxMs - 1000;
+             r.frames = w.Bytes();
+             r.frameCount = 1;
+             r.checks.clear();
+         }},
         {"a clock before the start", [](sReplay& r) { r.startElapsedMs = -1; }},
         {"a frame that runs the clock back", [](sReplay& r) {
              cReplayFrameWriter w;

@@ -107,6 +107,22 @@ TEST_F(ReplayFiles, ARowKeepsTheGameAndLosesItWhenItLeaves) {
     EXPECT_TRUE(fs::exists(folder + "last"));
 }
 
+// What games killed while writing left in the folder goes with the next write;
+// files of other names stay.
+TEST_F(ReplayFiles, HalfWrittenFilesOfKilledGamesAreSweptAway) {
+    RecordFrames(10);
+    const std::string folder = data_ + "/glowchain/replays/";
+    fs::create_directories(folder);
+    const char* left[] = {"last.new-4242", "20261214135750-7.new-77", "17.new-1"};
+    for (const char* name : left) std::ofstream(folder + name) << "half";
+    const char* others[] = {"notes.new-", "notes.new-x1", "17"};
+    for (const char* name : others) std::ofstream(folder + name) << "mine";
+    SaveLastReplay();
+    for (const char* name : left) EXPECT_FALSE(fs::exists(folder + name)) << name;
+    for (const char* name : others) EXPECT_TRUE(fs::exists(folder + name)) << name;
+    EXPECT_TRUE(fs::exists(folder + "last"));
+}
+
 TEST_F(ReplayFiles, NoGameNoFile) {
     ArmRecording();
     SaveLastReplay();

@@ -413,7 +413,36 @@ TEST(Settings, SavedAndLoadedFromTheFolder) {
     EXPECT_EQ(LoadSettingsFile(folder, usable, log).volume, 10);
     EXPECT_TRUE(usable);
     EXPECT_NE(log.str().find("settings: " + folder + "/settings.txt was damaged"), std::string::npos) << log.str();
-    EXPECT_EQ(Entries(folder).size(), 1u);  // moved aside, not yet rewritten
+    // Moved aside, not yet rewritten; the lock stays.
+    const std::vector<std::string> entries = Entries(folder);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].rfind("settings.txt.damaged-", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[1], "settings.txt.lock");
+}
+
+// A save goes over the file as it is then: another game, maybe of a later
+// version, may have written it since this one started.
+TEST(Settings, ASaveKeepsWhatALaterVersionWrote) {
+    const std::string folder = TempDir() + "/config/glowchain";
+    const std::string path = folder + "/settings.txt";
+    std::ostringstream log;
+    sSettings s;
+    s.volume = 4;
+    // Names this version does not know are kept, in their order.
+    WriteFile(path, "glowchain settings 1\nvolume 9\ngamma 2.2\nmuted yes\nlanguage eo\n");
+    ASSERT_TRUE(SaveSettingsFile(folder, s, log));
+    EXPECT_EQ(ReadWholeFile(path), "glowchain settings 1\nvolume 4\nmuted no\ngamma 2.2\nlanguage eo\n");
+    // A file of a newer version is left as it is, and the save says so.
+    const std::string newer = "glowchain settings 2\nvolume 3\n";
+    WriteFile(path, newer);
+    EXPECT_FALSE(SaveSettingsFile(folder, s, log));
+    EXPECT_EQ(ReadWholeFile(path), newer);
+    EXPECT_NE(log.str().find("settings: " + path), std::string::npos) << log.str();
+    // What a game killed while saving left beside it goes.
+    WriteFile(path, "glowchain settings 1\nvolume 9\n");
+    WriteFile(path + ".new-31337", "glowchain sett");
+    ASSERT_TRUE(SaveSettingsFile(folder, s, log));
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"settings.txt", "settings.txt.lock"}));
 }
 
 // The game's total: the scores at every level advance plus the current level's above zero.
