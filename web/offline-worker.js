@@ -19,7 +19,10 @@ function hex(buffer) {
 // One file as this build made it: a response cut short, or a file of another
 // build (a server half way through an update), fails the whole install.
 async function fetchChecked([name, digest, size]) {
-  const response = await fetch(name, { cache: 'no-cache' });
+  // Past the browser's HTTP cache: a server whose dates count whole seconds
+  // would otherwise answer "not modified" for a file replaced within the
+  // second it was last fetched, and the stale copy would fail every install.
+  const response = await fetch(name, { cache: 'reload' });
   if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
   const body = await response.arrayBuffer();
   if (body.byteLength !== size || hex(await crypto.subtle.digest('SHA-256', body)) !== digest)

@@ -5,7 +5,7 @@
 // HTTP away from this machine the page plays without offline support.
 // Usage: node offline.mjs BUILD_WEB_FOLDER WEB_SOURCE_FOLDER
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -174,9 +174,13 @@ try {
   check(await page.evaluate(async () => (await caches.keys()).join(',')) === `glowchain-${build}`,
     'the failed update leaves no cache behind');
 
-  // Whole again on the server: the rebuilt page replaces the cached one.
+  // Whole again on the server: the rebuilt page replaces the cached one. The
+  // file keeps the cut one's date, as a file replaced within the same second
+  // does for a server that dates in whole seconds: no stale copy may be taken.
   await page.setOfflineMode(false);
+  const cut = statSync(path.join(site, 'glowchain.data'));
   writeFileSync(path.join(site, 'glowchain.data'), data);
+  utimesSync(path.join(site, 'glowchain.data'), cut.atime, cut.mtime);
   await page.reload({ waitUntil: 'domcontentloaded' });
   await tryUpdate(page);
   const rebuilt = await waitForCachedBuild(page, build, 60000);
