@@ -82,7 +82,7 @@ const char* BankSamplePath(int index) {
 void DecodeSoundBank(const std::atomic<bool>* stop) {
     for (int i = 0; i < kBankSamples; ++i) {
         if (stop != nullptr && stop->load()) return;
-        MixerDecodeAhead(BankSamplePath(i));
+        MixerDecodeAhead(BankSamplePath(i), stop);
     }
 }
 

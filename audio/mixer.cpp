@@ -421,14 +421,17 @@ int MixerCreateStream(MixerSystem* system, const char* path, unsigned mode, Mixe
 
 namespace {
 
-// Decodes a whole file into frames (interleaved, no guard frame).
-int DecodeWhole(const char* path, int& rate, int& chans, std::vector<float>& data) {
+// Decodes a whole file into frames (interleaved, no guard frame). More than
+// kMixerMaxSampleFrames is a format error, found without decoding further.
+// Once *stop is set it gives up between reads, with kMixerErrNotReady.
+int DecodeWhole(const char* path, int& rate, int& chans, std::vector<float>& data,
+                const std::atomic<bool>* stop = nullptr) {
     int result = kMixerOk;
     std::unique_ptr<cOggDecoder> ogg = OpenOgg(path, result);
     if (!ogg) return result;
     rate = ogg->rate;
     chans = ogg->channels;
-    const int64_t frames = ogg->frames;
+    const int64_t frames = std::min(ogg->frames, kMixerMaxSampleFrames + 1);
 
     // The length is what the file's last page claims: room is made as frames
     // decode, so a file cannot claim its way to a huge allocation.
@@ -440,6 +443,7 @@ int DecodeWhole(const char* path, int& rate, int& chans, std::vector<float>& dat
     int64_t count = 0;
     int holes = 0;
     while (count < frames) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return kMixerErrNotReady;
         int want = static_cast<int>(std::min<int64_t>(frames - count, 4096));
         try {
             data.resize(static_cast<size_t>(count + want + 1) * chans);
@@ -451,7 +455,7 @@ int DecodeWhole(const char* path, int& rate, int& chans, std::vector<float>& dat
         if (got <= 0) break;
         count += got;
     }
-    if (count == 0) return kMixerErrFormat;
+    if (count == 0 || count > kMixerMaxSampleFrames) return kMixerErrFormat;
     data.resize(static_cast<size_t>(count) * chans);
     return kMixerOk;
 }
@@ -533,13 +537,15 @@ int MixerCreateSampleLater(MixerSystem* system, const char* path, unsigned mode,
     return kMixerOk;
 }
 
-void MixerDecodeAhead(const char* path) {
+void MixerDecodeAhead(const char* path, const std::atomic<bool>* stop) {
     if (path == nullptr) return;
     DecodedAhead* ahead = AheadEntry(path);
     if (ahead->state.load(std::memory_order_acquire) != DecodedAhead::kWaiting) return;
     int rate = 0, chans = 0;
     std::vector<float> data;
-    int result = DecodeWhole(path, rate, chans, data);
+    int result = DecodeWhole(path, rate, chans, data, stop);
+    // Stopped: left waiting, as a file not reached yet is.
+    if (result == kMixerErrNotReady) return;
     ahead->rate = rate;
     ahead->chans = chans;
     ahead->data = std::move(data);

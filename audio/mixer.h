@@ -9,6 +9,7 @@
 // callback reads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct MixerSystem;
@@ -47,6 +48,11 @@ constexpr int kMixerChannelReuse = -2;
 constexpr int kMixerRate = 44100;
 constexpr int kMixerDeviceFrames = 1024;  // about 23 ms per device buffer
 constexpr int kMixerMaxChannels = 1024;
+// The most frames a sample (not a stream) holds; a file that decodes to more is
+// a format error. Over three minutes at 44100 Hz and 64 MB of stereo floats, far
+// past any effect or note; a few MB of encoded silence would otherwise decode
+// to gigabytes. Positions shifted by 32 bits stay far below 2^63.
+constexpr int64_t kMixerMaxSampleFrames = int64_t(1) << 23;
 
 // Text of a result code; "Unknown error." outside the table.
 const char* MixerResultText(int result);
@@ -69,8 +75,9 @@ int MixerCreateSample(MixerSystem* system, const char* path, unsigned mode, Mixe
 // the file fails. Nothing here waits for the decoding.
 int MixerCreateSampleLater(MixerSystem* system, const char* path, unsigned mode, MixerSound** sound);
 // Decodes a sample's file for MixerCreateSampleLater. Safe on a thread of its
-// own; a path already decoded is not decoded again.
-void MixerDecodeAhead(const char* path);
+// own; a path already decoded is not decoded again. Once *stop is set it
+// returns within one small read, leaving the file undecoded.
+void MixerDecodeAhead(const char* path, const std::atomic<bool>* stop = nullptr);
 // Whether the sample has its frames and can play (a sample made by
 // MixerCreateSampleLater takes them here once they are decoded).
 bool MixerSoundReady(MixerSound* sound);

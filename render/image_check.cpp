@@ -36,6 +36,16 @@ bool SideFits(std::uint32_t side, int maxSide) {
     return side >= 1 && maxSide >= 1 && side <= static_cast<std::uint32_t>(maxSide);
 }
 
+// DevIL keeps an image's size in 32-bit unsigned arithmetic and hands it out as
+// a signed int; stb_image checks its sizes against INT_MAX. An image is refused
+// if it reaches 2^31 bytes at any stage: the file's own depth and channels, the
+// library's decoded form, or our 8-bit RGB or RGBA.
+constexpr std::uint64_t kDecodedBytesLimit = std::uint64_t(1) << 31;
+
+bool DecodedSizeFits(std::uint32_t width, std::uint32_t height, int pixelBytes) {
+    return std::uint64_t(width) * height * static_cast<std::uint64_t>(pixelBytes) < kDecodedBytesLimit;
+}
+
 // --- PNG -------------------------------------------------------------------------
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -50,6 +60,18 @@ bool PngDepthFits(int colourType, int depth) {
         case 6: return depth == 8 || depth == 16;
         default: return false;
     }
+}
+
+// The most bytes a pixel takes on its way to 8-bit RGB or RGBA. The decoders
+// expand samples under 8 bits to 8, add an alpha channel for tRNS and decode
+// a palette to RGB or RGBA; 16-bit samples are decoded at 16 bits first.
+int PngPixelBytes(int colourType, int depth, bool transparency) {
+    const int sampleBytes = depth == 16 ? 2 : 1;
+    int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    if (colourType == 3) channels = transparency ? 4 : 3;
+    else if (transparency && (colourType == 0 || colourType == 2)) ++channels;
+    const bool alpha = transparency || colourType == 4 || colourType == 6;
+    return std::max(channels * sampleBytes, alpha ? 4 : 3);
 }
 
 ImageClaim CheckPng(const std::uint8_t* data, std::size_t size, int maxSide) {
@@ -73,13 +95,17 @@ ImageClaim CheckPng(const std::uint8_t* data, std::size_t size, int maxSide) {
 
     // Every chunk whole up to IEND: DevIL and libpng spin without end on a chunk
     // that runs past the end of the file or on a file that stops before IEND.
+    bool transparency = false;
     for (std::size_t at = kIhdrEnd;;) {
         if (size - at < 8) return Reject(claim, "chunk cut short");
         std::uint32_t length = Big32(data + at);
         if (length > 0x7FFFFFFFu || size - at - 8 < std::size_t(length) + 4) return Reject(claim, "chunk cut short");
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
+        transparency = transparency || std::memcmp(data + at + 4, "tRNS", 4) == 0;
         at += 12 + std::size_t(length);
     }
+    if (!DecodedSizeFits(width, height, PngPixelBytes(colourType, depth, transparency)))
+        return Reject(claim, "decoded size too large");
     claim.ok = true;
     return claim;
 }
@@ -107,25 +133,28 @@ constexpr std::uint32_t FourCc(char a, char b, char c, char d) {
 }
 
 // The FourCC formats the image library decodes: bytes per 4 by 4 block for the
-// compressed ones, bytes per pixel for the others. DXT4 is left out: the
-// library fails on it.
+// compressed ones, bytes per pixel for the others, and the most bytes a pixel
+// takes once decoded (8-bit RGBA for DXTn, RGB for ATIn and RXGB, 16-bit RGBA,
+// 32-bit float RGB or RGBA for every float format), as DevIL 1.7.8 allocates
+// them. DXT4 is left out: the library fails on it.
 struct FourCcFormat {
     std::uint32_t code;
     bool compressed;
     int bytes;
+    int decodedBytes;
 };
 constexpr FourCcFormat kFourCcFormats[] = {
-    {FourCc('D', 'X', 'T', '1'), true, 8},   {FourCc('D', 'X', 'T', '2'), true, 16},
-    {FourCc('D', 'X', 'T', '3'), true, 16},  {FourCc('D', 'X', 'T', '5'), true, 16},
-    {FourCc('A', 'T', 'I', '1'), true, 8},   {FourCc('A', 'T', 'I', '2'), true, 16},
-    {FourCc('R', 'X', 'G', 'B'), true, 16},
-    {36, false, 8},    // 16-bit ABGR
-    {111, false, 2},   // 16-bit float R
-    {112, false, 4},   // 16-bit float GR
-    {113, false, 8},   // 16-bit float ABGR
-    {114, false, 4},   // 32-bit float R
-    {115, false, 8},   // 32-bit float GR
-    {116, false, 16},  // 32-bit float ABGR
+    {FourCc('D', 'X', 'T', '1'), true, 8, 4},   {FourCc('D', 'X', 'T', '2'), true, 16, 4},
+    {FourCc('D', 'X', 'T', '3'), true, 16, 4},  {FourCc('D', 'X', 'T', '5'), true, 16, 4},
+    {FourCc('A', 'T', 'I', '1'), true, 8, 3},   {FourCc('A', 'T', 'I', '2'), true, 16, 3},
+    {FourCc('R', 'X', 'G', 'B'), true, 16, 3},
+    {36, false, 8, 8},     // 16-bit ABGR
+    {111, false, 2, 12},   // 16-bit float R
+    {112, false, 4, 12},   // 16-bit float GR
+    {113, false, 8, 16},   // 16-bit float ABGR
+    {114, false, 4, 12},   // 32-bit float R
+    {115, false, 8, 12},   // 32-bit float GR
+    {116, false, 16, 16},  // 32-bit float ABGR
 };
 
 std::uint64_t LevelBytes(bool compressed, int unitBytes, std::uint64_t width, std::uint64_t height) {
@@ -147,13 +176,14 @@ ImageClaim CheckDds(const std::uint8_t* data, std::size_t size, int maxSide) {
 
     std::uint32_t flags = Little32(data + kFlags);
     std::uint32_t pixelFlags = Little32(data + kPixelFlags);
-    int unitBytes = 0;
+    int unitBytes = 0, pixelBytes = 0;
     if (pixelFlags & kPixelFourCc) {
         std::uint32_t code = Little32(data + kFourCc);
         for (const FourCcFormat& format : kFourCcFormats) {
             if (format.code == code) {
                 claim.compressed = format.compressed;
                 unitBytes = format.bytes;
+                pixelBytes = format.decodedBytes;
             }
         }
         if (unitBytes == 0) return Reject(claim, "unknown compression");
@@ -168,7 +198,12 @@ ImageClaim CheckDds(const std::uint8_t* data, std::size_t size, int maxSide) {
                      (pixelFlags == (kPixelLuminance | kPixelAlphaPixels) && bits == 16);
         if (!known) return Reject(claim, "unknown pixel format");
         unitBytes = static_cast<int>(bits / 8);
+        // 32 bits at most as read (pixels with alpha widened, see DdsTopLevel);
+        // 8-bit RGBA with alpha once converted, else RGB.
+        const bool alpha = (pixelFlags & (kPixelAlphaPixels | kPixelAlpha)) != 0;
+        pixelBytes = alpha ? 4 : std::max(unitBytes, 3);
     }
+    if (!DecodedSizeFits(width, height, pixelBytes)) return Reject(claim, "decoded size too large");
 
     std::uint32_t caps2 = Little32(data + kCaps2);
     if ((caps2 & kCaps2Volume) || ((flags & kFlagDepth) && Little32(data + kDepth) > 1))

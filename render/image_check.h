@@ -29,6 +29,10 @@ struct ImageClaim {
 // maxSide, a pixel format the image library decodes, no volume, a mip count that
 // fits the size, and all the data that format, size, faces and mip count imply
 // present in the file.
+// Both: the image under 2^31 bytes at every stage of its decoding (the file's
+// own depth and channels, the decoder's form, the 8-bit RGB or RGBA it ends
+// as), since the image libraries size images in 32-bit arithmetic. At 8-bit
+// RGBA that allows 16384 by 16384, but not 32768 by 32768.
 ImageClaim CheckImage(ImageFormat format, const std::uint8_t* data, std::size_t size, int maxSide);
 
 // For a DDS file that passed: the file reduced to its top level (of the first

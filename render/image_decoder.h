@@ -69,3 +69,6 @@ bool ReadCheckedImageFile(const std::string& path, int maxSide, std::string& byt
 bool ReadImageFile(const std::string& path, int maxSide, std::string& bytes);
 // GL_MAX_TEXTURE_SIZE, asked once.
 int MaxTextureSide();
+// Answers side from now on without asking GL: for programs that load images
+// with no GL context (the web decoders' fuzzer), where GL would answer nothing.
+void SetMaxTextureSide(int side);

@@ -70,12 +70,17 @@ bool ReadImageFile(const std::string& path, int maxSide, std::string& bytes) {
     return ReadFileWithin(path, ImageFileLimit(maxSide), bytes);
 }
 
+namespace {
+int gMaxTextureSide = 0;  // not asked yet
+}  // namespace
+
 int MaxTextureSide() {
-    static int side = 0;
-    if (side == 0) {
+    if (gMaxTextureSide == 0) {
         GLint got = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &got);
-        side = got > 0 ? got : 1;
+        gMaxTextureSide = got > 0 ? got : 1;
     }
-    return side;
+    return gMaxTextureSide;
 }
+
+void SetMaxTextureSide(int side) { gMaxTextureSide = side > 0 ? side : 1; }

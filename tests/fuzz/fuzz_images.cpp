@@ -29,6 +29,9 @@ void ReadLevel(const ImageLevel& level) {
 }
 
 void Run(ImageFormat format, MipChain chain, const std::uint8_t* data, std::size_t size) {
+    // The checks alone at a desktop GPU's side, where the bound on the decoded
+    // size decides; decoding there would be too slow to fuzz.
+    CheckImage(format, data, size, 32768);
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);

@@ -11,8 +11,19 @@
 #include "render/image_decoder.h"
 #include "tests/support/files.h"
 
+namespace {
+
+// There is no GL context here, so GL would give no texture side at all (and
+// every image would be refused). Large enough for odd and non-square sizes,
+// small enough that an image decodes in milliseconds and far under the
+// fuzzer's malloc limit (16-bit RGBA: 32 MB).
+constexpr int kMaxSide = 2048;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EnterDir(TempDir());
+    SetMaxTextureSide(kMaxSide);
     return 0;
 }
 

@@ -26,12 +26,22 @@ if [ ! -x "$bin" ] || [ -n "$(find "${sources[@]}" render/stb_impl.c render/*.h 
     "${sources[@]}" "$out/stb_impl.o" -lGL -o "$bin"
 fi
 
-# Seeds: a few of the game's own images and sounds when a build made them.
-seeds=()
+# Seeds: small PNG files of every colour type and short Ogg files from
+# write_seeds (shared with tests/fuzz/run.sh), and a few of the game's own
+# images and sounds when a build made them.
+seeder=$out/write_seeds
+if [ ! -x "$seeder" ] || [ -n "$(find tests/fuzz/write_seeds.cpp tests/support/image_files.* tests/support/ogg_tone.h tools/ogg_writer.h -newer "$seeder")" ]; then
+  # shellcheck disable=SC2046
+  clang++-14 -std=c++17 -g -O1 -Wall -Wextra -I. tests/fuzz/write_seeds.cpp tests/support/image_files.cpp \
+    -o "$seeder" $(pkg-config --cflags --libs vorbisenc vorbis ogg)
+fi
+mkdir -p "$out/web-seeds/images" "$out/web-seeds/sounds"
+"$seeder" "$out/web-seeds/images" "$out/web-seeds/sounds"
+seeds=("$out/web-seeds/images" "$out/web-seeds/sounds")
 if [ -d build/game/data ]; then
-  mkdir -p "$out/web-seeds"
-  cp build/game/data/0-9/1.png build/game/data/scale/01.ogg "$out/web-seeds/" 2>/dev/null || true
-  seeds=("$out/web-seeds")
+  mkdir -p "$out/web-seeds/game"
+  cp build/game/data/0-9/1.png build/game/data/scale/01.ogg "$out/web-seeds/game/" 2>/dev/null || true
+  seeds+=("$out/web-seeds/game")
 fi
 
 log=$out/fuzz-web.log

@@ -45,6 +45,17 @@ int main(int argc, char** argv) {
     ok &= Write(images + "/rgba16.png", EncodePng(4, 4, 16, kPngRgba, rgba16));
     ok &= Write(images + "/palette.png",
                 EncodePng(6, 2, 8, kPngPalette, indices, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {255, 128, 0}));
+    // The other layouts the decoders expand: samples under 8 bits, grey with
+    // alpha, 16-bit grey with a transparent value, and interlacing.
+    std::vector<std::uint8_t> greyAlpha(5 * 4 * 2), packed(2 * 7), grey16(3 * 3 * 2);
+    for (std::size_t i = 0; i < greyAlpha.size(); ++i) greyAlpha[i] = static_cast<std::uint8_t>(i * 13);
+    for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = static_cast<std::uint8_t>(0x1B * (i + 1));
+    for (std::size_t i = 0; i < grey16.size(); ++i) grey16[i] = static_cast<std::uint8_t>(i * 29);
+    ok &= Write(images + "/grey_alpha.png", EncodePng(5, 4, 8, kPngGreyAlpha, greyAlpha));
+    ok &= Write(images + "/grey1.png", EncodePng(16, 7, 1, kPngGrey, packed));
+    ok &= Write(images + "/palette2.png", EncodePng(8, 7, 2, kPngPalette, packed, {0, 0, 0, 90, 90, 90, 200, 0, 0, 0, 0, 255}));
+    ok &= Write(images + "/grey16_trns.png", EncodePng(3, 3, 16, kPngGrey, grey16, {}, {0x1D, 0x3A}));
+    ok &= Write(images + "/rgb_interlaced.png", EncodePng(5, 3, 8, kPngRgb, rgb, {}, {}, true));
 
     // DDS: compressed with mip levels and as a cube map, and uncompressed.
     const std::string colours("\xE0\x07\x1F\x00\xE4\x1B\x4E\x93", 8);

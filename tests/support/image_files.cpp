@@ -71,21 +71,38 @@ int Channels(int colourType) {
 std::string EncodePng(int width, int height, int bitDepth, int colourType,
                       const std::vector<std::uint8_t>& samples,
                       const std::vector<std::uint8_t>& palette,
-                      const std::vector<std::uint8_t>& transparency) {
+                      const std::vector<std::uint8_t>& transparency, bool interlaced) {
     std::size_t rowBytes = static_cast<std::size_t>(width) * Channels(colourType) * bitDepth / 8;
-    if (samples.size() != rowBytes * height) std::abort();
+    if (samples.size() != rowBytes * height || (interlaced && bitDepth < 8)) std::abort();
 
     std::string header;
     PutBigEndian(header, width);
     PutBigEndian(header, height);
     header += static_cast<char>(bitDepth);
     header += static_cast<char>(colourType);
-    header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
+    header += std::string(2, '\0');  // deflate, adaptive filtering
+    header += static_cast<char>(interlaced ? 1 : 0);
 
     std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw += '\0';  // filter type none
-        raw.append(reinterpret_cast<const char*>(samples.data()) + y * rowBytes, rowBytes);
+    const char* bytes = reinterpret_cast<const char*>(samples.data());
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) {
+            raw += '\0';  // filter type none
+            raw.append(bytes + y * rowBytes, rowBytes);
+        }
+    } else {
+        // Adam7: seven passes, each a smaller picture of every few pixels.
+        const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        const std::size_t pixelBytes = rowBytes / static_cast<std::size_t>(width);
+        for (const auto& pass : kPasses) {
+            if (pass[0] >= width || pass[1] >= height) continue;  // an empty pass has no rows
+            for (int y = pass[1]; y < height; y += pass[3]) {
+                raw += '\0';
+                for (int x = pass[0]; x < width; x += pass[2])
+                    raw.append(bytes + y * rowBytes + x * pixelBytes, pixelBytes);
+            }
+        }
     }
 
     std::string png = "\x89PNG\r\n\x1a\n";

@@ -14,10 +14,11 @@ struct Rgba {
 enum { kPngGrey = 0, kPngRgb = 2, kPngPalette = 3, kPngGreyAlpha = 4, kPngRgba = 6 };
 
 // A PNG file: samples row by row (16-bit samples big-endian), no filter bytes.
+// Interlaced (Adam7) only for bit depths of 8 and 16.
 std::string EncodePng(int width, int height, int bitDepth, int colourType,
                       const std::vector<std::uint8_t>& samples,
                       const std::vector<std::uint8_t>& palette = {},
-                      const std::vector<std::uint8_t>& transparency = {});
+                      const std::vector<std::uint8_t>& transparency = {}, bool interlaced = false);
 
 // An 8-bit RGBA PNG from pixels listed row by row, the top row first.
 std::string RgbaPng(int width, int height, const std::vector<Rgba>& pixels);

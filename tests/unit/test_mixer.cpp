@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -496,6 +497,96 @@ TEST_F(MixerTest, ALengthClaimedPastTheDataIsNotTrusted) {
         EXPECT_EQ(Peak(out, 0, end, end + 100), 0);
         EXPECT_FALSE(MixerChannelPlaying(channel));
     }
+}
+
+// Three hours of silence: under 1 MB of Vorbis, 476 million frames decoded.
+constexpr std::int64_t kHoursOfSilence = 3LL * 3600 * 44100;
+
+// A sample holds at most kMixerMaxSampleFrames frames: one more is a format
+// error, decoded now or ahead, and hours of encoded silence fail the same way
+// rather than decode to gigabytes. A stream of any length still plays.
+TEST_F(MixerTest, ASampleLongerThanTheMostFramesIsAFormatErrorAndAStreamOfItPlays) {
+    struct Case {
+        const char* name;
+        int chans;
+        std::int64_t frames;
+        int result;
+    };
+    const Case cases[] = {
+        {"at_most_mono", 1, kMixerMaxSampleFrames, kMixerOk},
+        {"one_more_mono", 1, kMixerMaxSampleFrames + 1, kMixerErrFormat},
+        {"at_most_stereo", 2, kMixerMaxSampleFrames, kMixerOk},
+        {"one_more_stereo", 2, kMixerMaxSampleFrames + 1, kMixerErrFormat},
+        {"hours", 1, kHoursOfSilence, kMixerErrFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ + "/" + c.name + ".ogg";
+        ASSERT_TRUE(WriteLongSilenceOgg(path, 44100, c.chans, c.frames));
+        ASSERT_LT(std::filesystem::file_size(path), 1u << 20);
+
+        MixerSound* sample = nullptr;
+        EXPECT_EQ(MixerCreateSample(system_, path.c_str(), 0, &sample), c.result);
+        EXPECT_EQ(sample != nullptr, c.result == kMixerOk);
+        EXPECT_EQ(MixerSoundFrames(sample), c.result == kMixerOk ? c.frames : 0);
+
+        MixerSound* later = nullptr;
+        ASSERT_EQ(MixerCreateSampleLater(system_, path.c_str(), 0, &later), kMixerOk);
+        MixerDecodeAhead(path.c_str());
+        EXPECT_EQ(MixerSoundReady(later), c.result == kMixerOk);
+        MixerChannel* channel = nullptr;
+        EXPECT_EQ(MixerPlay(system_, kMixerChannelFree, later, &channel),
+                  c.result == kMixerOk ? kMixerOk : kMixerErrNotReady);
+        if (channel != nullptr) MixerSetVolume(channel, 0.0f);
+
+        // Streams decode as they play: the whole length, heard as silence.
+        MixerSound* stream = Load(path, true);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(MixerSoundFrames(stream), c.frames);
+        MixerChannel* playing = nullptr;
+        ASSERT_EQ(MixerPlay(system_, kMixerChannelFree, stream, &playing), kMixerOk);
+        Frames out = Render(20000);
+        EXPECT_TRUE(MixerChannelPlaying(playing));
+        EXPECT_EQ(Peak(out, 0, 0, 20000), 0);
+        MixerSetVolume(playing, 0.0f);
+    }
+}
+
+// Quitting stops the decoding ahead: set while a long file decodes, the stop is
+// seen within a read and the file is left undecoded; set before, nothing is
+// decoded, and a later decoding without it still decodes the file. Repeated,
+// as it races.
+TEST_F(MixerTest, StoppingTheDecodingAheadReturnsPromptly) {
+    const std::string hours = dir_ + "/hours.ogg";
+    ASSERT_TRUE(WriteLongSilenceOgg(hours, 44100, 1, kHoursOfSilence));
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        // Each round its own file: a path is decoded ahead once a run.
+        const std::string path = dir_ + "/hours" + std::to_string(round) + ".ogg";
+        std::filesystem::copy_file(hours, path);
+        MixerSound* later = nullptr;
+        ASSERT_EQ(MixerCreateSampleLater(system_, path.c_str(), 0, &later), kMixerOk);
+        std::atomic<bool> stop{false};
+        std::thread decoder([&] { MixerDecodeAhead(path.c_str(), &stop); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * round * 4));
+        stop = true;
+        const auto stopped = std::chrono::steady_clock::now();
+        decoder.join();
+        // Generous: a read takes well under a millisecond.
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+        EXPECT_FALSE(MixerSoundReady(later));
+    }
+
+    const std::string path = dir_ + "/at_most.ogg";
+    ASSERT_TRUE(WriteLongSilenceOgg(path, 44100, 1, kMixerMaxSampleFrames));
+    MixerSound* later = nullptr;
+    ASSERT_EQ(MixerCreateSampleLater(system_, path.c_str(), 0, &later), kMixerOk);
+    std::atomic<bool> stop{true};
+    MixerDecodeAhead(path.c_str(), &stop);
+    EXPECT_FALSE(MixerSoundReady(later));
+    MixerDecodeAhead(path.c_str());
+    EXPECT_TRUE(MixerSoundReady(later));
+    EXPECT_EQ(MixerSoundFrames(later), kMixerMaxSampleFrames);
 }
 
 // A looping stream far shorter than its decode buffer plays exactly as the
