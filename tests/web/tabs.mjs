@@ -1,7 +1,7 @@
 // Two tabs of the page share the browser's storage: what one saves, the other
 // must not erase. Each round opens two pages, starts play in both, and ends
 // them (Escape), one after the other with a volume change in the second tab in
-// between, or both at nearly the same moment; a fresh page then has to find
+// between, or both at nearly the same moment (also with the storage slowed); a fresh page then has to find
 // every game's row in the table, each row's replay and the last volume. Last,
 // a page whose first load fails must leave the stored files alone.
 // Usage: node tabs.mjs BUILD_WEB_FOLDER
@@ -76,6 +76,12 @@ function ownRowId(tab) {
   }, kData);
 }
 
+// Each load of the storage into the page (FS.syncfs(true)) reports 400 ms late.
+function slowLoads() {
+  const sync = FS.syncfs.bind(FS);
+  FS.syncfs = (load, done) => sync(load, (err) => setTimeout(() => done(err), load ? 400 : 0));
+}
+
 // What a fresh page finds in the storage: the table's row ids, the replays
 // kept and the settings file.
 async function storedFiles(browser, url) {
@@ -99,10 +105,14 @@ const url = `${server.url}glowchain.html`;
 try {
   const games = [];  // every game's row id, in the order they ended
   let volume = 10;
-  const rounds = [false, true, false, true];  // true: both tabs end at nearly the same moment
-  for (const [round, together] of rounds.entries()) {
+  // together: both tabs end at nearly the same moment; slow: with the storage
+  // slowed, so that each save's load lasts long enough for the other's to
+  // start. Ten games in all: the table's ten rows.
+  const rounds = [{}, { together: true }, {}, { together: true, slow: true }, { together: true, slow: true }];
+  for (const [round, { together, slow }] of rounds.entries()) {
     const a = await openTab(browser, url);
     const b = await openTab(browser, url);
+    if (slow) for (const tab of [a, b]) await tab.page.evaluate(slowLoads);
     await startPlay(a);
     await startPlay(b);
     if (together) {
