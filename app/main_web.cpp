@@ -93,6 +93,18 @@ void ReplayPass() {
     if (step != eReplayStep::kGoing) EndOnPage();
 }
 
+// Chromium and Safari give the keys "-" and "=" the codes 189 and 187, which
+// emscripten's SDL passes on as they are (it maps Firefox's 173 and 61): the
+// volume keys need their characters.
+void MapVolumeKeys() {
+    EM_ASM({
+        if (typeof SDL !== 'undefined' && SDL.keyCodes) {
+            SDL.keyCodes[189] = 45;
+            SDL.keyCodes[187] = 61;
+        }
+    });
+}
+
 }  // namespace
 
 // The page calls this once its files are there, before the click to play:
@@ -113,6 +125,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetQuadBatching(true);
+    MapVolumeKeys();
     StartUp();
     FitCanvasToWindow();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);

@@ -31,6 +31,13 @@ void PlatformReadPad(sPadState& pad);
 // it; none starts after that.
 void PlatformRunAside(void (*work)(const std::atomic<bool>& stop));
 void PlatformStopAside();
-// After the player's files were written: the web build copies them into the
-// browser's storage; the desktop's are on disk already.
-void PlatformKeepPlayerFiles();
+// Writes the player's files (scores, replays, settings) with write. The
+// desktop calls it at once: its files are on disk. The web build runs it
+// later, as one step that no other tab of the game interleaves with: it loads
+// what the other tabs stored, calls write and stores the result. A write still
+// waiting is not queued twice; it reads the game's state when it runs.
+void PlatformSavePlayerFiles(void (*write)());
+// Tells this run of the game from others running at the same time (it names
+// the rows of the score table): the process id on the desktop; a number drawn
+// once per page in the browser, whose pages all have the same process id.
+long PlatformRunNumber();

@@ -1,6 +1,7 @@
 // The desktop side of the platform seam: DevIL, libvorbisfile, SDL's own keys
 // and joysticks.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +23,9 @@ const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count)
 
 int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
 
-void PlatformKeepPlayerFiles() {}
+void PlatformSavePlayerFiles(void (*write)()) { write(); }
+
+long PlatformRunNumber() { return static_cast<long>(::getpid()); }
 
 void AskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }
 

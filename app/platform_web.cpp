@@ -60,17 +60,57 @@ const std::uint8_t* PlatformKeyState(int* count) {
 // 2048 frames (46 ms) a buffer, five queued: frames of 100 ms leave no gap.
 int PlatformAudioDeviceFrames() { return 2048; }
 
+namespace {
+
+// Writes waiting for the page's next save; each kind once. There are as many
+// kinds as callers of PlatformSavePlayerFiles (two).
+constexpr int kWriteKinds = 4;
+void (*gWrites[kWriteKinds])() = {};
+int gWriteCount = 0;
+
+}  // namespace
+
+// The page runs this inside its save, between loading what the other tabs
+// stored and storing the result (web/shell.html): nothing else writes the
+// player's files in between.
+extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_write_player_files() {
+    void (*writes[kWriteKinds])();
+    const int count = gWriteCount;
+    std::memcpy(writes, gWrites, sizeof writes);
+    gWriteCount = 0;
+    for (int i = 0; i < count; ++i) writes[i]();
+}
+
 // The page mounted the browser's storage over the player's folders and loaded
-// it before the game started (web/shell.html); this saves it back. A private
-// window or a failing storage only says so in the console.
-void PlatformKeepPlayerFiles() {
-    EM_ASM({
-        if (typeof FS !== 'undefined' && FS.syncfs)
-            FS.syncfs(false, function(err) {
-                if (err) console.log('the browser did not keep the player files: ' + err);
-                else Module.playerFilesSaved = (Module.playerFilesSaved || 0) + 1;
-            });
+// it before the game started; its savePlayerFiles queues one save that runs
+// every waiting write. A page without it (no storage) keeps the files in memory.
+void PlatformSavePlayerFiles(void (*write)()) {
+    for (int i = 0; i < gWriteCount; ++i)
+        if (gWrites[i] == write) return;
+    if (gWriteCount == kWriteKinds) {
+        write();  // a new kind of write needs a larger kWriteKinds; memory only until the next save
+        return;
+    }
+    gWrites[gWriteCount++] = write;
+    const int queued = EM_ASM_INT({
+        if (!Module.savePlayerFiles) return 0;
+        Module.savePlayerFiles();
+        return 1;
     });
+    if (!queued) glowchain_write_player_files();
+}
+
+long PlatformRunNumber() {
+    static const long number = EM_ASM_INT({
+        var n = new Uint32Array(1);
+        try {
+            crypto.getRandomValues(n);
+        } catch (e) {
+            n[0] = Math.random() * 4294967296;
+        }
+        return (n[0] & 0x7fffffff) || 1;
+    });
+    return number;
 }
 
 // The browser runs one pass per animation frame, paced by the display already.

@@ -1,11 +1,11 @@
 #include "app/results.h"
 
 #include <GL/glew.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <iostream>
 
+#include "app/platform.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/draw.h"
@@ -41,7 +41,7 @@ sScoreRow CurrentRow(int elapsedMs) {
     row.level = gWorld.LevelReached();
     row.seconds = elapsedMs > gRun.startMs ? (elapsedMs - gRun.startMs) / 1000 : 0;
     row.date = ScoreDate(gRun.startUtc);
-    row.id = ScoreRowId(gRun.startUtc, static_cast<long>(::getpid()));
+    row.id = ScoreRowId(gRun.startUtc, PlatformRunNumber());
     return row;
 }
 

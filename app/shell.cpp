@@ -159,7 +159,7 @@ bool MainLoopPass() {
     return !gQuit;
 }
 
-void KeepGameRecords() {
+static void WriteGameRecords() {
     // A row's replay comes and goes with the row, under the table's lock: a
     // game ending at the same moment cannot take a row out between the two.
     RecordGameResult(gElapsedMs, [](const sScoreOutcome& saved) {
@@ -167,8 +167,9 @@ void KeepGameRecords() {
         RemoveReplaysOfRows(saved.leftIds);
     });
     SaveLastReplay();
-    PlatformKeepPlayerFiles();
 }
+
+void KeepGameRecords() { PlatformSavePlayerFiles(WriteGameRecords); }
 
 void ShutDown() {
     StopLoadingAhead();

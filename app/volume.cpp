@@ -21,6 +21,9 @@ std::string gConfigFolder;
 unsigned gShownUntil = 0;
 bool gShown = false;
 
+// The setting as it is when the write runs: in the browser, after any later key.
+void WriteSettings() { SaveSettingsFile(gConfigFolder, gSettings, std::cout); }
+
 }  // namespace
 
 void LoadVolume() {
@@ -52,7 +55,7 @@ bool OnVolumeKey(int key, unsigned nowTicks) {
     if (next.volume == gSettings.volume && next.muted == gSettings.muted) return true;
     gSettings = next;
     ApplyVolume();
-    if (!gConfigFolder.empty() && SaveSettingsFile(gConfigFolder, gSettings, std::cout)) PlatformKeepPlayerFiles();
+    if (!gConfigFolder.empty()) PlatformSavePlayerFiles(WriteSettings);
     return true;
 }
 

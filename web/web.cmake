@@ -79,3 +79,5 @@ set_tests_properties(web_e2e PROPERTIES LABELS web TIMEOUT 300)
 add_test(NAME web_offline COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/offline.mjs ${CMAKE_BINARY_DIR}
   ${CMAKE_SOURCE_DIR}/web)
 set_tests_properties(web_offline PROPERTIES LABELS web TIMEOUT 300)
+add_test(NAME web_tabs COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/tabs.mjs ${CMAKE_BINARY_DIR})
+set_tests_properties(web_tabs PROPERTIES LABELS web TIMEOUT 300)

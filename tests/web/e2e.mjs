@@ -302,12 +302,13 @@ try {
 
   // The game's result goes into the table in the browser's storage, and the
   // next page (a new game is a fresh page) shows it as the best on the splash.
-  const result = log.lines.find((l) => l.startsWith('result: level ')) || '';
-  const total = (/ total (-?\d+) rank 1$/.exec(result) || [])[1];
-  check(total !== undefined, 'the game prints its result, first in the table', result);
+  // The result is written inside the save, once the storage was loaded again.
   const saved = await page.waitForFunction(() => Module.playerFilesSaved > 0, { timeout: 10000 })
     .then(() => true, () => false);
   check(saved, 'the table reached the browser\'s storage');
+  const result = log.lines.find((l) => l.startsWith('result: level ')) || '';
+  const total = (/ total (-?\d+) rank 1$/.exec(result) || [])[1];
+  check(total !== undefined, 'the game prints its result, first in the table', result);
 
   // Watch again: a fresh page plays the game just ended from the browser's
   // storage, with the lines the game printed, and ends on the end panel.
