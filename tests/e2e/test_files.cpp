@@ -27,12 +27,8 @@ const char* const kPlaces[] = {"data/Backdrop.png", "data/Icon.png",  "data/part
 // in every place.
 std::string GameDirWith(const BadFileKind* kind) {
     std::string dir = MakeGameDir(true);
-    fs::remove(dir + "/data");
-    fs::create_directory(dir + "/data");
+    OwnGameData(dir, [](const std::string&) { return true; });
     if (fs::is_symlink(dir + "/data")) std::abort();  // never replace the build's own files
-    for (const auto& entry : fs::directory_iterator(fs::path(GLOWCHAIN_GAME_DIR) / "data")) {
-        fs::create_symlink(entry.path(), fs::path(dir) / "data" / entry.path().filename());
-    }
     if (kind != nullptr) {
         for (const char* place : kPlaces) kind->make(dir + "/" + place);
     }

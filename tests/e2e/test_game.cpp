@@ -59,18 +59,7 @@ protected:
         EXPECT_NE(window_, "") << game->Output();
         return game;
     }
-    // Gives the game folder a data folder of its own: links to the built files
-    // that keep accepts, by name; the test adds its own files beside them.
-    void OwnData(const std::function<bool(const std::string&)>& keep) {
-        namespace fs = std::filesystem;
-        fs::path shared = fs::read_symlink(dir_ + "/data");
-        fs::remove(dir_ + "/data");
-        fs::create_directory(dir_ + "/data");
-        for (const auto& entry : fs::directory_iterator(shared)) {
-            std::string name = entry.path().filename().string();
-            if (keep(name)) fs::create_symlink(entry.path(), dir_ + "/data/" + name);
-        }
-    }
+    void OwnData(const std::function<bool(const std::string&)>& keep) { OwnGameData(dir_, keep); }
     void Quit(GameProcess& game) {
         game.HoldKey("Escape", 400ms);
         EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();

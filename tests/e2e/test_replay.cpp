@@ -73,15 +73,7 @@ sRun RunGame(const std::string& dir, const std::vector<std::string>& args, std::
 // A game folder whose data has everything but the three music layers.
 std::string GameDirWithoutMusic() {
     const std::string dir = MakeGameDir(true);
-    const fs::path data = fs::path(dir) / "data";
-    const fs::path shipped = fs::read_symlink(data);
-    fs::remove(data);
-    fs::create_directory(data);
-    for (const auto& entry : fs::directory_iterator(shipped)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "part1.ogg" && name != "part2.ogg" && name != "part3.ogg")
-            fs::create_symlink(entry.path(), data / name);
-    }
+    OwnGameData(dir, [](const std::string& name) { return name.rfind("part", 0) != 0; });
     return dir;
 }
 

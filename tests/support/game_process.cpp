@@ -56,6 +56,17 @@ std::string MakeGameDir(bool withContent) {
     return dir.string();
 }
 
+void OwnGameData(const std::string& dir, const std::function<bool(const std::string&)>& keep) {
+    const fs::path data = fs::path(dir) / "data";
+    const fs::path shared = fs::read_symlink(data);
+    fs::remove(data);
+    fs::create_directory(data);
+    for (const auto& entry : fs::directory_iterator(shared)) {
+        const std::string name = entry.path().filename().string();
+        if (keep(name)) fs::create_symlink(entry.path(), data / name);
+    }
+}
+
 const std::vector<std::string> kStartupLines = {"hello world!", "hahah HAI", "ait:10"};
 
 std::vector<std::string> FirstLines(const std::string& text, size_t n) {

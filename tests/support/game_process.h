@@ -18,6 +18,9 @@ int Count(const std::string& text, const std::string& what);
 // A folder to run the game in: a fresh temporary copy of the built game folder
 // (data symlinked, text files copied), or an empty one.
 std::string MakeGameDir(bool withContent);
+// Gives a folder made by MakeGameDir(true) a data folder of its own: links to
+// the built files that keep accepts, by name; a test adds its own beside them.
+void OwnGameData(const std::string& dir, const std::function<bool(const std::string&)>& keep);
 
 struct Image {
     int width = 0;
