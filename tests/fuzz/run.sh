@@ -69,7 +69,7 @@ for target in "${targets[@]}"; do
       asan=fast_unwind_on_malloc=0
       ;;
     sounds)
-      build fuzz_sounds "audio/mixer.cpp audio/limiter.cpp audio/ogg_vorbisfile.cpp io/file_in.cpp tests/support/files.cpp
+      build fuzz_sounds "audio/mixer.cpp audio/mixer_render.cpp audio/mixer_decode.cpp audio/limiter.cpp audio/ogg_vorbisfile.cpp io/file_in.cpp tests/support/files.cpp
         tests/fuzz/fuzz_sounds.cpp" "audio/*.h io/*.h tests/support/files.h" "${sanitize[@]}" $(pkg-config --cflags --libs vorbisfile sdl)
       seeds=$out/seeds/sounds
       # A second of mixing takes well under a second; much longer is a hang.
