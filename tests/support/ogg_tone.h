@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ogg_writer.h"
+#include "tools/assetgen/ogg_writer.h"
 
 // value(frame, channel) gives each sample in -1..1; parent folders are made.
 // Returns false if the file could not be written.

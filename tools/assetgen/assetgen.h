@@ -20,12 +20,6 @@ bool WritePng(cairo_surface_t* surface, const std::string& path);
 bool WriteOgg(const std::vector<float>& stereo, const std::string& path, float quality,
               int serial);
 
-// The outline of the player's ship in a 128-unit square, nose up; the sprite and
-// the icons are drawn around it.
-void ShipPath(cairo_t* cr);
-// A closed rectangle with corners rounded to radius r, as a new sub-path.
-void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
-
 // Each returns the number of files that could not be written.
 int GenerateImages(const std::string& dataDir);
 int GenerateSounds(const std::string& dataDir);

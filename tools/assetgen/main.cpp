@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "tools/assetgen.h"
+#include "tools/assetgen/assetgen.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {

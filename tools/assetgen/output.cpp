@@ -1,6 +1,6 @@
 // File writers of the asset generator: PNG through libpng, Ogg Vorbis through libvorbisenc.
-#include "tools/assetgen.h"
-#include "tools/ogg_writer.h"
+#include "tools/assetgen/assetgen.h"
+#include "tools/assetgen/ogg_writer.h"
 
 #include <png.h>
 

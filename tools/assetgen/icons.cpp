@@ -9,7 +9,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "tools/assetgen.h"
+#include "tools/assetgen/assetgen.h"
+#include "tools/assetgen/paint.h"
+
+using paint::RoundedRectPath;
+using paint::ShipPath;
 
 namespace {
 
@@ -106,27 +110,6 @@ bool WriteIconSvg(const std::string& path) {
 }
 
 }  // namespace
-
-void ShipPath(cairo_t* c) {
-    cairo_move_to(c, 64, 10);
-    cairo_line_to(c, 84, 62);
-    cairo_line_to(c, 114, 96);
-    cairo_line_to(c, 82, 88);
-    cairo_line_to(c, 64, 104);
-    cairo_line_to(c, 46, 88);
-    cairo_line_to(c, 14, 96);
-    cairo_line_to(c, 44, 62);
-    cairo_close_path(c);
-}
-
-void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
 
 int GenerateIcons(const std::string& dataDir, const std::string& iconDir) {
     int failures = 0;

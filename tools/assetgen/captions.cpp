@@ -1,0 +1,197 @@
+// Captions over the playfield (tutorials, levels, the end), and the HUD's
+// words and digits: light text on nothing, drawn additively.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "tools/assetgen/images.h"
+
+namespace paint {
+
+namespace {
+
+// Captions are drawn from y -128 to 640 of the playfield, full width: in
+// screen units (y down) that is rows 128 to 896, of which 128 to 768 show.
+CanvasPtr NewCaption() {
+    auto cv = std::make_unique<Canvas>(1024, 1024);
+    cairo_scale(cv->cr, 1, 1024.0 / 768.0);
+    cairo_translate(cv->cr, 0, -128);
+    return cv;
+}
+
+void CaptionLines(cairo_t* cr, const std::string& title, const std::string& line,
+                  const Rgb& accent, double titleY = 330) {
+    double titleSize = FittedSize(cr, title, 96, 900, true);
+    double lineSize = FittedSize(cr, line, 36, 900, false);
+    GlowText(cr, title, titleSize, 512, titleY, kWhite, Mix(accent, kWhite, 0.35), accent, 16, 1.0);
+    GlowText(cr, line, lineSize, 512, titleY + 60, Mix(accent, kWhite, 0.7), Mix(accent, kWhite, 0.5),
+             accent, 8, 0.7, false);
+}
+
+void KeyCap(cairo_t* cr, const char* letter, double cx, double cy) {
+    PaintGlowing(cr,
+                 [&](cairo_t* c) {
+                     const double s = 66;
+                     RoundedRectPath(c, cx - s / 2, cy - s / 2, s, s, 12);
+                     cairo_set_line_width(c, 4);
+                     SetColour(c, kMint, 0.9);
+                     cairo_stroke(c);
+                     SetFont(c, 40, true);
+                     CenteredTextPath(c, letter, cx, cy + 15);
+                     SetColour(c, kWhite);
+                     cairo_fill(c);
+                 },
+                 {{8, 0.9}, {2.5, 0.5}});
+}
+
+}  // namespace
+
+CanvasPtr MakeTutorialWasd() {
+    auto cv = NewCaption();
+    cairo_t* cr = cv->cr;
+    KeyCap(cr, "W", 512, 222);
+    KeyCap(cr, "A", 436, 298);
+    KeyCap(cr, "S", 512, 298);
+    KeyCap(cr, "D", 588, 298);
+    GlowText(cr, "fly your ship", 56, 512, 402, kWhite, Mix(kMint, kWhite, 0.3), kMint, 12, 1.0);
+    GlowText(cr, "W up   A left   S down   D right", 28, 512, 448, Mix(kMint, kWhite, 0.7),
+             Mix(kMint, kWhite, 0.5), kMint, 6, 0.6, false);
+    return cv;
+}
+
+CanvasPtr MakeTutorialDrag(const Sprites& s) {
+    auto cv = NewCaption();
+    cairo_t* cr = cv->cr;
+    // Three enemies taken in a sweep, with the aim at the end of it.
+    PaintGlowing(cr,
+                 [&](cairo_t* c) {
+                     cairo_move_to(c, 330, 250);
+                     cairo_curve_to(c, 430, 170, 590, 170, 730, 246);
+                     double dash[] = {10, 9};
+                     cairo_set_dash(c, dash, 2, 0);
+                     cairo_set_line_width(c, 3);
+                     SetColour(c, kMint, 0.8);
+                     cairo_stroke(c);
+                 },
+                 {{5, 0.8}});
+    const double ex[] = {360, 512, 660}, ey[] = {226, 190, 218};
+    for (int i = 0; i < 3; ++i) {
+        PaintSprite(cr, *s.enemies[1], ex[i], ey[i], 64);
+        PaintSprite(cr, *s.marker, ex[i], ey[i], 64);
+        SetFont(cr, 26, true);
+        CenteredTextPath(cr, std::to_string(i + 1), ex[i] + 40, ey[i] + 34);
+        SetColour(cr, kWhite);
+        cairo_fill(cr);
+    }
+    PaintSprite(cr, *s.aim, 742, 252, 70);
+    CaptionLines(cr, "hold, sweep, release", "chain enemies with the aim, let go to fire", kMint, 350);
+    return cv;
+}
+
+CanvasPtr MakeTutorialBullets(const Sprites& s) {
+    auto cv = NewCaption();
+    cairo_t* cr = cv->cr;
+    // The ship in its shield, a ring of danger dots closing in.
+    for (int i = 0; i < 24; ++i) {
+        double a = i * 2 * kPi / 24;
+        PaintSprite(cr, *s.shield, 512 + std::cos(a) * 34, 212 + std::sin(a) * 34, 14);
+    }
+    PaintSprite(cr, *s.ship, 512, 212, 50);
+    for (int i = 0; i < 10; ++i) {
+        double a = i * 2 * kPi / 10 + 0.3;
+        PaintSprite(cr, *s.dangers[i % 3], 512 + std::cos(a) * 200, 212 + std::sin(a) * 72, 28);
+    }
+    CaptionLines(cr, "dodge the danger dots",
+                 "your shield dots take a hit \u2013 it costs 335 points", kPink, 350);
+    return cv;
+}
+
+CanvasPtr MakeLevelCaption(int level) {
+    auto cv = NewCaption();
+    if (level < 5) {
+        CaptionLines(cv->cr, "level " + std::to_string(level) + " clear",
+                     "get ready for level " + std::to_string(level + 1), kGold);
+    } else {
+        CaptionLines(cv->cr, "all five levels clear", "the glow is yours \u2013 well played", kGold);
+    }
+    return cv;
+}
+
+CanvasPtr MakeEndCaption() {
+    auto cv = NewCaption();
+    CaptionLines(cv->cr, "time is up", "thanks for playing Glowchain", kCyan);
+    return cv;
+}
+
+// ---- Labels beside the digits ------------------------------------------------
+
+// A word drawn beside a number of the game's digits: 128 pixels high, as wide
+// as given, the text against its right side (where a number follows) or centred.
+CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& glow) {
+    auto cv = std::make_unique<Canvas>(width, 128);
+    cairo_t* cr = cv->cr;
+    const double size = FittedSize(cr, text, 84, width - 32, true);
+    const double advance = TextAdvance(cr, text);
+    double cx = width / 2.0;
+    if (align == Align::Right) cx = width - 16 - advance / 2;
+    GlowText(cr, text, size, cx, 64 + 0.36 * size, kWhite, Mix(glow, kWhite, 0.5), glow, 8, 0.8);
+    return cv;
+}
+
+// ---- Digits ------------------------------------------------------------------
+
+// One character of the score display: 64 by 128 pixels for a 32 by 64 cell.
+// White with a cyan halo for the additive display, and a dark rim that keeps the
+// chain numbers readable where they are drawn with ordinary blending.
+CanvasPtr MakeGlyph(const std::string& text, double xScale) {
+    auto cv = std::make_unique<Canvas>(64, 128);
+    cairo_t* cr = cv->cr;
+    auto path = [&](cairo_t* c) {
+        cairo_save(c);
+        cairo_translate(c, 32, 0);
+        cairo_scale(c, xScale, 1);
+        SetFont(c, 124, true, "DejaVu Sans Condensed");
+        cairo_text_extents_t e;
+        cairo_text_extents(c, text.c_str(), &e);
+        // Centre the ink box; digits share one height so the baseline stays put.
+        double baseline = 64 + 0.73 * 124 / 2;
+        cairo_move_to(c, -(e.x_bearing + e.width / 2), baseline);
+        cairo_text_path(c, text.c_str());
+        cairo_restore(c);
+    };
+    PaintGlowing(cr,
+                 [&](cairo_t* c) {
+                     path(c);
+                     cairo_set_line_width(c, 8);
+                     cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+                     SetColour(c, Rgb{0, 0, 0}, 0.7);
+                     cairo_stroke(c);
+                 },
+                 {{2, 1.0}}, 1.0);
+    PaintGlowing(cr,
+                 [&](cairo_t* c) {
+                     path(c);
+                     SetColour(c, kCyan);
+                     cairo_fill(c);
+                 },
+                 {{6, 0.6}}, 0.0);
+    PaintGlowing(cr,
+                 [&](cairo_t* c) {
+                     path(c);
+                     SetColour(c, kWhite);
+                     cairo_fill(c);
+                 },
+                 {});
+    return cv;
+}
+
+double FitScale(const std::string& text, double width) {
+    Canvas probe(8, 8);
+    SetFont(probe.cr, 124, true, "DejaVu Sans Condensed");
+    cairo_text_extents_t e;
+    cairo_text_extents(probe.cr, text.c_str(), &e);
+    return std::min(1.0, width / e.width);
+}
+
+}  // namespace paint

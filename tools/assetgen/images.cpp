@@ -1,0 +1,77 @@
+// Every image file of the game, by name: what each is drawn with is in the
+// sprites, screens and captions beside this file.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "tools/assetgen/assetgen.h"
+#include "tools/assetgen/images.h"
+
+using namespace paint;
+
+int GenerateImages(const std::string& dataDir) {
+    int failures = 0;
+    auto save = [&](const Canvas& cv, const std::string& name) {
+        std::string path = dataDir + "/" + name;
+        if (!WritePng(cv.surface, path)) {
+            std::printf("assetgen: cannot write %s\n", path.c_str());
+            ++failures;
+        }
+    };
+    if (!MakeDirs(dataDir + "/0-9")) {
+        std::printf("assetgen: cannot create %s/0-9\n", dataDir.c_str());
+        return 1;
+    }
+
+    Sprites s;
+    s.ship = MakeShip();
+    s.aim = MakeAim();
+    s.marker = MakeMarker();
+    s.missile = MakeMissile();
+    s.shield = MakeShieldDot(kMint, 0.65);
+    for (int i = 0; i < 3; ++i) {
+        s.enemies[i] = MakeEnemy(kKinds[i]);
+        s.dangers[i] = MakeDangerDot(kKinds[i]);
+        s.spawns[i] = MakeSpawn(kKinds[i].colour, kKinds[i].shape, 1.0);
+    }
+    s.plainSpawn = MakeSpawn(kGrey, Shape::Circle, 0.55);
+
+    save(*s.ship, "Ship.png");
+    save(*s.aim, "Aim.png");
+    save(*s.marker, "Marker.png");
+    save(*s.missile, "Missile.png");
+    save(*s.shield, "ShieldDot.png");
+    save(*MakeShieldDot(Mix(kMint, kWhite, 0.6), 1.0), "ShieldDotBright.png");
+    for (int i = 0; i < 3; ++i) {
+        save(*s.enemies[i], std::string("Enemy") + kKinds[i].name + ".png");
+        save(*s.dangers[i], std::string("Danger") + kKinds[i].name + ".png");
+        save(*s.spawns[i], std::string("Spawn") + kKinds[i].name + ".png");
+    }
+    save(*s.plainSpawn, "Spawn.png");
+    save(*MakeAimCircle(), "AimCircle.png");
+
+    save(*MakeBackdrop(), "Backdrop.png");
+    save(*MakeSplash(s), "splash.png");
+    save(*MakePausedPanel(), "Paused.png");
+
+    save(*MakeTutorialWasd(), "Text TutorialWASD.png");
+    save(*MakeTutorialDrag(s), "Text TutorialDrag.png");
+    save(*MakeTutorialBullets(s), "Text TutorialBullets.png");
+    for (int level = 1; level <= 5; ++level)
+        save(*MakeLevelCaption(level), "Text Level" + std::to_string(level) + ".png");
+    save(*MakeEndCaption(), "Text end.png");
+
+    save(*MakeLabel("best", 512, Align::Right, kGold), "Label best.png");
+    save(*MakeLabel("total", 512, Align::Right, kCyan), "Label total.png");
+    save(*MakeLabel("rank", 512, Align::Right, kGold), "Label rank.png");
+    save(*MakeLabel("not in the top ten", 1024, Align::Centre, kCyan), "Label not ranked.png");
+    save(*MakeLabel("volume", 512, Align::Right, kMint), "Label volume.png");
+    save(*MakeLabel("muted", 512, Align::Right, kMint), "Label muted.png");
+
+    double digitScale = 1.0;
+    for (char d = '0'; d <= '9'; ++d) digitScale = std::min(digitScale, FitScale(std::string(1, d), 44));
+    for (char d = '0'; d <= '9'; ++d) save(*MakeGlyph(std::string(1, d), digitScale), std::string("0-9/") + d + ".png");
+    save(*MakeGlyph("-", digitScale), "0-9/-.png");
+    save(*MakeGlyph("%", FitScale("%", 50)), "0-9/Percent.png");
+    return failures;
+}

@@ -1,0 +1,48 @@
+// The images of the game by kind: the sprites, the screens and the captions
+// (with the HUD's words and digits). tools/assetgen/images.cpp lists the files.
+#pragma once
+
+#include <string>
+
+#include "tools/assetgen/paint.h"
+
+namespace paint {
+
+// Sprites (tools/assetgen/sprites.cpp).
+CanvasPtr MakeEnemy(const ColourKind& kind);
+CanvasPtr MakeDangerDot(const ColourKind& kind);
+CanvasPtr MakeSpawn(const Rgb& colour, Shape shape, double strength);
+CanvasPtr MakeShip();
+CanvasPtr MakeAim();
+CanvasPtr MakeMarker();
+CanvasPtr MakeMissile();
+CanvasPtr MakeShieldDot(const Rgb& tint, double strength);
+CanvasPtr MakeAimCircle();
+// Paints a finished sprite centred at (cx, cy), size units wide.
+void PaintSprite(cairo_t* cr, const Canvas& sprite, double cx, double cy, double size,
+                 double alpha = 1.0);
+
+// The sprites the screens and captions show again.
+struct Sprites {
+    CanvasPtr ship, aim, marker, missile, shield;
+    CanvasPtr enemies[3], dangers[3], spawns[3], plainSpawn;
+};
+
+// Screens (tools/assetgen/screens.cpp).
+CanvasPtr MakeBackdrop();
+CanvasPtr MakeSplash(const Sprites& s);
+CanvasPtr MakePausedPanel();
+
+// Captions, labels and digits (tools/assetgen/captions.cpp).
+CanvasPtr MakeTutorialWasd();
+CanvasPtr MakeTutorialDrag(const Sprites& s);
+CanvasPtr MakeTutorialBullets(const Sprites& s);
+CanvasPtr MakeLevelCaption(int level);
+CanvasPtr MakeEndCaption();
+enum class Align { Centre, Right };
+CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& glow);
+CanvasPtr MakeGlyph(const std::string& text, double xScale);
+// Horizontal squeeze that fits the text's ink into the given width.
+double FitScale(const std::string& text, double width);
+
+}  // namespace paint
