@@ -9,6 +9,7 @@
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"
@@ -59,7 +60,7 @@ void BeginPlayfieldFrame() {
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 1024, 0, 768, 0, 1);
+    glOrtho(0, kArenaWidth, 0, kArenaHeight, 0, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "app/volume.h"
 #include "audio/audio.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
@@ -61,11 +62,11 @@ void DrawPausedPicture() {
     glTexCoord2f(0, 0);
     glVertex2f(0, 0);
     glTexCoord2f(1, 0);
-    glVertex2f(1024, 0);
+    glVertex2f(kArenaWidth, 0);
     glTexCoord2f(1, 1);
-    glVertex2f(1024, 768);
+    glVertex2f(kArenaWidth, kArenaHeight);
     glTexCoord2f(0, 1);
-    glVertex2f(0, 768);
+    glVertex2f(0, kArenaHeight);
     glEnd();
 
     glEnable(GL_BLEND);

@@ -13,11 +13,14 @@
 #include "app/platform.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
+#include "game/constants.h"
 #include "render/image_decoder.h"
 
 cImageDecoder& PlatformImages() { return DevilImages(); }
 
 cOggDecoder* PlatformOpenOgg(const char* path, int& result) { return OpenVorbisFile(path, result); }
+
+static_assert(kKeyCount == SDLK_LAST, "the game's key array holds every SDL 1.2 key code");
 
 const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count); }
 

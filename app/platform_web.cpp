@@ -11,11 +11,11 @@
 #include "app/gamepad.h"
 #include "app/platform.h"
 #include "audio/ogg_decoder.h"
+#include "game/constants.h"
 #include "render/image_decoder.h"
 
 namespace {
 
-constexpr int kSdl12KeyCount = 323;  // SDLK_LAST of SDL 1.2
 constexpr int kSpecial = 1 << 10;    // emscripten marks keys without a character with this bit
 
 // Emscripten's codes for keys without a character, and their SDL 1.2 codes.
@@ -33,7 +33,7 @@ const sKeyPair kSpecialKeys[] = {
     {kSpecial | 86, 269},  {kSpecial | 87, 270},                                             // keypad - +
 };
 
-std::uint8_t gSdl12Keys[kSdl12KeyCount];
+std::uint8_t gSdl12Keys[kKeyCount];
 
 }  // namespace
 
@@ -53,7 +53,7 @@ const std::uint8_t* PlatformKeyState(int* count) {
         for (int i = 0; i < 12; ++i) gSdl12Keys[282 + i] = web[kSpecial | (58 + i)];  // F1 to F12
         for (int i = 0; i < 3; ++i) gSdl12Keys[294 + i] = web[kSpecial | (104 + i)];  // F13 to F15
     }
-    if (count != nullptr) *count = kSdl12KeyCount;
+    if (count != nullptr) *count = kKeyCount;
     return gSdl12Keys;
 }
 

@@ -53,7 +53,7 @@ void ReadResolutionFile(const std::string& path, sResolution& res) {
 
 unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw) {
     unsigned flags = SDL_OPENGL;
-    flags |= 5;  // SDL_HWSURFACE | SDL_ASYNCBLIT
+    flags |= SDL_HWSURFACE | SDL_ASYNCBLIT;
     flags |= SDL_HWPALETTE;
     flags |= SDL_RESIZABLE;
     if (fullscreen) flags |= SDL_FULLSCREEN;
@@ -143,7 +143,7 @@ void StartUp(const sResolution* window) {
 bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
-    if (IsKeyDown(27) || gQuitRequested) gQuit = true;
+    if (IsKeyDown(SDLK_ESCAPE) || gQuitRequested) gQuit = true;
     // Start works as P does.
     if (IsPausePressed()) TogglePause();
     RecordFrameStart();

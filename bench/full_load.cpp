@@ -4,6 +4,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "game/constants.h"
 #include "game/world.h"
 
 void FillWorldToFullLoad() {
@@ -55,11 +56,11 @@ void FillWorldToFullLoad() {
     }
 
     // The button is held with the aim on a chained enemy, so nothing new is taken.
-    std::uint8_t keys[323] = {};
+    std::uint8_t keys[kKeyCount] = {};
     const sEnemy& held = w.enemies[0];
-    int x = static_cast<int>(held.pos.x), y = static_cast<int>(768 - held.pos.y);
-    TakeInputSnapshot(keys, 323, 1, x, y);
-    TakeInputSnapshot(keys, 323, 1, x, y);
+    int x = static_cast<int>(held.pos.x), y = static_cast<int>(kArenaHeight - held.pos.y);
+    TakeInputSnapshot(keys, kKeyCount, 1, x, y);
+    TakeInputSnapshot(keys, kKeyCount, 1, x, y);
 
     gElapsedMs = 100000;
     gFrameDelta = 16;

@@ -2,10 +2,10 @@
 #include <GL/glew.h>
 
 #include "app/frame.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 
-static const float kTwoPi = 6.2831853f;
 static const int kRingSize = 40;
 
 void sGameWorld::AddAttachedDots(int count) {

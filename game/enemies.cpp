@@ -2,10 +2,9 @@
 #include <algorithm>
 
 #include "app/frame.h"
+#include "game/constants.h"
 #include "game/random.h"
 #include "game/world.h"
-
-static const float kTwoPi = 6.2831853f;
 
 // A wave or burst size from a definition file is tried at most once per slot of
 // its pool: more could never place anything, only repeat the pool's full line.
@@ -82,13 +81,13 @@ void sGameWorld::UpdateEnemies() {
             enemy.velocity.x = -enemy.velocity.x;
             enemy.velocity.y += Nudge();
         }
-        if (enemy.pos.x > 1024.0f) {
-            enemy.pos.x = 1024.0f - enemy.size;
+        if (enemy.pos.x > kArenaWidth) {
+            enemy.pos.x = kArenaWidth - enemy.size;
             enemy.velocity.x = -enemy.velocity.x;
             enemy.velocity.y += Nudge();
         }
-        if (enemy.pos.y > 768.0f) {
-            enemy.pos.y = 768.0f - enemy.size;
+        if (enemy.pos.y > kArenaHeight) {
+            enemy.pos.y = kArenaHeight - enemy.size;
             enemy.velocity.y = -enemy.velocity.y;
             enemy.velocity.x += Nudge();
         }

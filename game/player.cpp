@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "app/input.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"
-
-static const float kArenaWidth = 1024.0f;
-static const float kArenaHeight = 768.0f;
 
 // The pad's push along one axis: in proportion to the stick's tilt, up to the
 // same share of the top speed. A ship already faster (pushed by the keys) is

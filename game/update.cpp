@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/shell.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"
@@ -16,7 +17,6 @@
 float gFrameSeconds = 0.0f;
 bool gEndCaptionShown = false;
 
-static const float kTwoPi = 6.2831853f;
 static const int kEndCaptionMs = 300000;
 static const int kQuitMs = 306000;
 
@@ -33,7 +33,7 @@ void sGameWorld::Update() {
     if (showSplash) {
         GetTexture("splash.png")->Bind(0);
         QuadColor(1, 1, 1, 1);
-        DrawQuad(Vec2f(512, 384), Vec2f(1024, 768));
+        DrawQuad(Vec2f(kArenaWidth / 2, kArenaHeight / 2), Vec2f(kArenaWidth, kArenaHeight));
         if (IsConfirmClicked()) {
             showSplash = false;
             QueueCaption("Text TutorialWASD.png", 3500, 500);

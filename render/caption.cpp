@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "app/frame.h"
+#include "game/constants.h"
 #include "render/draw.h"
 #include "render/texture.h"
 
@@ -31,5 +32,5 @@ void DrawCaptions() {
     QuadColor(1, 1, 1, caption.duration / 1000);
     // Full width, x 0 to 1024 and y -128 to 640: the lower part of the
     // playfield shifted down, in playfield units whatever the window size.
-    DrawQuad(Vec2f(512, 256), Vec2f(1024, 768));
+    DrawQuad(Vec2f(kArenaWidth / 2, kArenaHeight / 2 - 128), Vec2f(kArenaWidth, kArenaHeight));
 }

@@ -20,6 +20,7 @@
 #include "audio/audio.h"
 #include "audio/bank.h"
 #include "fx/particles.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/texture.h"
@@ -113,9 +114,9 @@ protected:
 
     // One input snapshot; the pointer is given in playfield units (the window is 1024 by 768).
     void Input(bool mouse, float x, float y, std::initializer_list<int> keys = {}) {
-        std::uint8_t state[323] = {};
+        std::uint8_t state[kKeyCount] = {};
         for (int k : keys) state[k] = 1;
-        TakeInputSnapshot(state, 323, mouse ? 1u : 0u, static_cast<int>(x), static_cast<int>(768 - y));
+        TakeInputSnapshot(state, kKeyCount, mouse ? 1u : 0u, static_cast<int>(x), static_cast<int>(kArenaHeight - y));
     }
 
     // Runs frames with the current input and returns what they printed.

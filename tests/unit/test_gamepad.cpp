@@ -11,6 +11,7 @@
 #include "app/input.h"
 #include "app/platform.h"
 #include "app/shell.h"
+#include "game/constants.h"
 #include "game/world.h"
 
 namespace {
@@ -116,7 +117,7 @@ protected:
     }
     // One snapshot: no key, the mouse at (x, y) in window pixels, the pad as given.
     void Snap(const sPadState& pad, bool mouseMoved = false, unsigned buttons = 0, int x = 0, int y = 0) {
-        TakeInputSnapshot(keys, 323, buttons, x, y);
+        TakeInputSnapshot(keys, kKeyCount, buttons, x, y);
         TakePadSnapshot(pad, mouseMoved);
     }
     // Steers for the given time in frames of 16 ms.
@@ -126,7 +127,7 @@ protected:
             world.HandleKeys();
         }
     }
-    std::uint8_t keys[323] = {};
+    std::uint8_t keys[kKeyCount] = {};
     sGameWorld world;
 };
 

@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/shell.h"
+#include "game/constants.h"
 #include "tests/support/bad_files.h"
 #include "tests/support/files.h"
 
@@ -76,8 +77,8 @@ protected:
         gWindowWidth = 1024;
         gWindowHeight = 768;
     }
-    std::uint8_t keys[323] = {};
-    void Snap(unsigned buttons = 0, int x = 0, int y = 0) { TakeInputSnapshot(keys, 323, buttons, x, y); }
+    std::uint8_t keys[kKeyCount] = {};
+    void Snap(unsigned buttons = 0, int x = 0, int y = 0) { TakeInputSnapshot(keys, kKeyCount, buttons, x, y); }
 };
 
 TEST_F(InputTest, NothingBeforeTheFirstSnapshot) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/constants.h"
 #include "tools/assetgen/assetgen.h"
 #include "tools/assetgen/paint.h"
 
@@ -17,7 +18,6 @@ using paint::ShipPath;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The name the desktop entry and the metainfo use for the icon.
 const char kIconName[] = "org.example.glowchain";
 // 192 and 512 are also the web page's app icons.

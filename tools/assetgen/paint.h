@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-namespace paint {
+#include "game/constants.h"
 
-constexpr double kPi = 3.14159265358979323846;
+namespace paint {
 
 struct Rgb {
     double r, g, b;

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/constants.h"
+
 namespace synth {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
 
 // 125 beats a minute makes a sixteenth exactly 5292 samples, so every bar

@@ -18,6 +18,7 @@
 #include "app/input.h"
 #include "app/replay.h"
 #include "app/shell.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "tools/autoplay/players.h"
 
@@ -28,7 +29,6 @@ const int kFrameMs = 16;
 // The pointer moves in whole pixels, 8 playfield units apart.
 const int kWindowWidth = 128;
 const int kWindowHeight = 96;
-const int kKeyCount = 323;
 
 // Swallows the game's diagnostic lines, counting the ones that report a hit.
 class cHitCounter : public std::streambuf {
@@ -57,8 +57,8 @@ void Feed(const sBotInput& in) {
     keys['a'] = in.left;
     keys['s'] = in.down;
     keys['d'] = in.right;
-    int x = static_cast<int>(in.aim.x / 1024.0f * gWindowWidth + 0.5f);
-    int y = static_cast<int>((1.0f - in.aim.y / 768.0f) * gWindowHeight + 0.5f);
+    int x = static_cast<int>(in.aim.x / kArenaWidth * gWindowWidth + 0.5f);
+    int y = static_cast<int>((1.0f - in.aim.y / kArenaHeight) * gWindowHeight + 0.5f);
     TakeInputSnapshot(keys, kKeyCount, in.button ? SDL_BUTTON(1) : 0, x, y);
 }
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "game/constants.h"
 
-const float kArenaWidth = 1024.0f;
-const float kArenaHeight = 768.0f;
+namespace {
 
 // How fast each player's hand moves the pointer, in playfield units per second.
 const float kSteadyAimSpeed = 2500.0f;

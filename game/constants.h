@@ -1,0 +1,14 @@
+// Numbers the whole game shares, each defined here once. Plain C++: game code
+// and the tools use them without SDL.
+#pragma once
+
+// The playfield, in playfield units: x right, y up, origin at the bottom left.
+constexpr float kArenaWidth = 1024.0f;
+constexpr float kArenaHeight = 768.0f;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kTwoPi = static_cast<float>(2 * kPi);
+
+// Size of the key array the game reads: SDL 1.2's key codes run below this
+// (SDLK_LAST), whatever the platform's own codes are.
+constexpr int kKeyCount = 323;
