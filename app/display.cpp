@@ -46,5 +46,3 @@ void ToggleFullscreen() {
     // back, none does.
     if (leaving) ResizeWindow(gWindowedWidth, gWindowedHeight);
 }
-
-// AskForDisplayPacing is on each side of the platform seam (app/platform_*.cpp).

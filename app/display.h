@@ -12,7 +12,3 @@ bool IsFullscreenKey(int sym, int mod);
 // Between the window and fullscreen at the desktop's size, and back to the
 // window's previous size. The playfield follows the resize that comes with it.
 void ToggleFullscreen();
-
-// Before the window opens: one buffer swap per display refresh, so that the
-// frame rate follows the display. A driver that refuses changes nothing.
-void AskForDisplayPacing();

@@ -1,5 +1,6 @@
 // What the desktop and the web build do differently. Each build links one
-// side of this seam: app/platform_desktop.cpp or app/platform_web.cpp.
+// side of this seam: app/platform_desktop.cpp with app/platform_desktop_window.cpp,
+// or app/platform_web.cpp.
 #pragma once
 
 #include <atomic>
@@ -37,6 +38,13 @@ void PlatformStopAside();
 // what the other tabs stored, calls write and stores the result. A write still
 // waiting is not queued twice; it reads the game's state when it runs.
 void PlatformSavePlayerFiles(void (*write)());
+// Call after SDL_Init and before the window opens (SDL takes the icon then):
+// the window's title and icon. A missing or broken icon file leaves the window
+// without one.
+void PlatformSetWindowIdentity();
+// Before the window opens: one buffer swap per display refresh, so that the
+// frame rate follows the display. A driver that refuses changes nothing.
+void PlatformAskForDisplayPacing();
 // Tells this run of the game from others running at the same time (it names
 // the rows of the score table): the process id on the desktop; a number drawn
 // once per page in the browser, whose pages all have the same process id.

@@ -30,7 +30,7 @@ void PlatformSavePlayerFiles(void (*write)()) { write(); }
 
 long PlatformRunNumber() { return static_cast<long>(::getpid()); }
 
-void AskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }
+void PlatformAskForDisplayPacing() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1); }
 
 namespace {
 

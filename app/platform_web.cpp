@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "app/desktop.h"
 #include "app/display.h"
 #include "app/gamepad.h"
 #include "app/platform.h"
@@ -114,7 +113,7 @@ long PlatformRunNumber() {
 }
 
 // The browser runs one pass per animation frame, paced by the display already.
-void AskForDisplayPacing() {}
+void PlatformAskForDisplayPacing() {}
 
 void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
     static const std::atomic<bool> never(false);
@@ -124,7 +123,7 @@ void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
 void PlatformStopAside() {}
 
 // The page gives the title; a browser tab has no window icon to set.
-void SetWindowIdentity() {}
+void PlatformSetWindowIdentity() {}
 
 // The browser's Gamepad API, read straight: the first connected pad in the
 // standard mapping. Fills out[0..11]: left x, y, right x, y (-1..1, y down),

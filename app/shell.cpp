@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "app/ahead.h"
-#include "app/desktop.h"
 #include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
@@ -123,11 +122,12 @@ void StartUp(const sResolution* window) {
     // Without video info there are no hardware bits to add.
     unsigned flags = BuildVideoFlags(res.fullscreen, info && info->hw_available, info && info->blit_hw);
 
-    SetWindowIdentity();
+    PlatformSetWindowIdentity();
     StartLoadingImagesAhead();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    AskForDisplayPacing();
+    PlatformAskForDisplayPacing();
     if (SDL_SetVideoMode(gWindowWidth, gWindowHeight, 32, flags) == nullptr) {
+        // Fixed output, as at the top of StartUp.
         std::cout << "could not open the game window: " << SDL_GetError() << std::endl;
         ShutDown();
         std::exit(1);

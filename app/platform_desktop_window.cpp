@@ -1,7 +1,7 @@
-#include "app/desktop.h"
-
+// The desktop side's window title and icon (PlatformSetWindowIdentity).
 #include <SDL.h>
 
+#include "app/platform.h"
 #include "render/small_image.h"
 
 namespace {
@@ -16,7 +16,7 @@ SDL_Surface* gIcon = nullptr;
 
 }  // namespace
 
-void SetWindowIdentity() {
+void PlatformSetWindowIdentity() {
     SDL_WM_SetCaption("Glowchain", "Glowchain");
     if (gIcon == nullptr) {
         if (!ReadSmallPng(kIconFile, kMaxIconSide, gIconImage)) return;
