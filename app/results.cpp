@@ -76,6 +76,7 @@ int RankOfSameResult(const sScoreRow& row) {
     return 0;
 }
 
+// The game's fixed output: tests and scripts read this line; keep its words.
 void PrintResultLine(const sScoreRow& row, int rank) {
     std::cout << "result: level " << row.level << " cleared " << row.cleared << " total " << row.total << " rank "
               << rank << std::endl;

@@ -90,6 +90,7 @@ static void DrainEvents() {
 }
 
 void StartUp(const sResolution* window) {
+    // The game's fixed output: tests, scripts and players read these lines; keep them word for word.
     std::cout << "hello world!" << std::endl;
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;

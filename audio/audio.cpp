@@ -33,6 +33,7 @@ constexpr float kPowerUpSpacingMs = 50.0f;
 constexpr float kNoteSpacingMs = 100.0f;
 
 // Without a working audio system the game cannot run: say why and stop.
+// The line and the exit status are the game's fixed output: keep them as they are.
 void CheckAudioResult() {
     if (gAudioResult == 0) return;
     std::printf("FMOD error! (%d) %s\n", gAudioResult, MixerResultText(gAudioResult));

@@ -45,6 +45,7 @@ MixerSound* AddSound(MixerSystem* system, std::unique_ptr<MixerSound> sound, int
 
 }  // namespace
 
+// The game's fixed output (its failure line quotes these): keep them word for word.
 const char* MixerResultText(int result) {
     switch (result) {
         case kMixerOk: return "No errors.";

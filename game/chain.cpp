@@ -11,6 +11,8 @@
 #include "render/draw.h"
 #include "render/texture.h"
 
+// The diagnostic lines of the chain and the pools are the game's fixed output:
+// tools/autoplay counts hits by them; keep them word for word.
 void sGameWorld::UpdateEnemyChain(int slot, sEnemy& enemy) {
     // Release: runs for every enemy in play while the button is up.
     if (!IsChainHeld()) {

@@ -1,4 +1,5 @@
 // The fixed pools: the first in-use count elements of each array are in play.
+// Their diagnostic lines are the game's fixed output; keep them word for word.
 #include <iostream>
 #include <vector>
 
