@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
 #include "tests/support/sound_analysis.h"
 
 using namespace std::chrono_literals;
@@ -77,8 +78,7 @@ TEST(Audio, TheDiskDriverHearsTheFirstMusicLayerAtRest) {
         if (first + kWindow + 22050 <= frames) break;
         std::this_thread::sleep_for(200ms);
     }
-    game.HoldKey("Escape", 400ms);
-    EXPECT_EQ(game.WaitExit(10s), 0) << game.Output();
+    QuitGame(game, 10s);
     ASSERT_LE(first + kWindow + 22050, samples.size() / 2) << "too little audio was written";
 
     // Skip the first half second, then a second of music: layer 1 only, at full volume.
@@ -115,8 +115,7 @@ TEST(Audio, ChainsSweptForTwentySecondsNeverReachFullScale) {
     game.MouseUp();
     const size_t sweptFrame = std::filesystem::file_size(raw, ec) / 4;
     std::this_thread::sleep_for(1s);
-    game.HoldKey("Escape", 400ms);
-    EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+    QuitGame(game);
     std::string out = game.Output();
 
     std::vector<int16_t> pcm = ReadRawStereo(raw);

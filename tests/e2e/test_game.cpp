@@ -12,6 +12,7 @@
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 #include "tests/support/image_files.h"
+#include "tests/support/play_checks.h"
 #include "tests/support/sound_analysis.h"
 
 using namespace std::chrono_literals;
@@ -60,10 +61,6 @@ protected:
         return game;
     }
     void OwnData(const std::function<bool(const std::string&)>& keep) { OwnGameData(dir_, keep); }
-    void Quit(GameProcess& game) {
-        game.HoldKey("Escape", 400ms);
-        EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
-    }
     std::string dir_;
     std::string window_;
 };
@@ -75,7 +72,7 @@ TEST_F(GameTest, StartsOnTheSplashScreen) {
     ASSERT_EQ(shot.width, 1024);
     EXPECT_GT(LitShare(shot, 0, 0, 1024, 768), 0.3) << "the splash screen should fill the window";
     EXPECT_EQ(game->Output().find("OH SHIT"), std::string::npos) << game->Output();
-    Quit(*game);
+    QuitGame(*game);
 }
 
 TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
@@ -108,7 +105,7 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     EXPECT_LT(ShareShown(after, drag), 0.5);
     EXPECT_GT(ShareShown(second, drag), 0.9);
     EXPECT_LT(ShareShown(second, wasd), 0.5);
-    Quit(*game);
+    QuitGame(*game);
 }
 
 TEST_F(GameTest, ASweepBuildsAChainAndTheReleaseShoots) {
@@ -121,7 +118,7 @@ TEST_F(GameTest, ASweepBuildsAChainAndTheReleaseShoots) {
     EXPECT_GE(Count(out, "collision\n"), 1);
     EXPECT_NE(out.find(" in select chain "), std::string::npos);
     EXPECT_TRUE(game->WaitForOutput("enemy colliding with outsent projectile\n", 15s)) << game->Output();
-    Quit(*game);
+    QuitGame(*game);
 }
 
 TEST_F(GameTest, ResizingKeepsThePlayfieldStretchedOverTheWindow) {
@@ -138,7 +135,7 @@ TEST_F(GameTest, ResizingKeepsThePlayfieldStretchedOverTheWindow) {
     EXPECT_GT(LitShare(shot, 320, 0, 640, 200), 0.2);
     EXPECT_GT(LitShare(shot, 0, 200, 320, 400), 0.2);
     EXPECT_GT(LitShare(shot, 320, 200, 640, 400), 0.2);
-    Quit(*game);
+    QuitGame(*game);
 }
 
 TEST_F(GameTest, WithoutDataTheTexturesReportAndTheGameRuns) {
@@ -152,7 +149,7 @@ TEST_F(GameTest, WithoutDataTheTexturesReportAndTheGameRuns) {
     std::string out = game->Output();
     EXPECT_NE(out.find("OH SHIT. the devil fails:BACKDROP.PNG"), std::string::npos) << out;
     EXPECT_EQ(Count(out, "OH SHIT. the devil fails:BACKDROP.PNG"), 1);
-    Quit(*game);
+    QuitGame(*game);
 }
 
 // Images of the kinds that crashed the game inside the image library, and a
@@ -181,7 +178,7 @@ TEST_F(GameTest, BrokenImagesAndSoundsDoNotStopTheGame) {
     EXPECT_EQ(Count(out, "OH SHIT. the devil fails:BACKDROP.PNG\n"), 1) << out;
     EXPECT_EQ(Count(out, "OH SHIT. the devil fails:SHIP.DDS\n"), 1) << out;
     EXPECT_EQ(Count(out, "OH SHIT"), 2) << out;
-    Quit(*game);
+    QuitGame(*game);
 }
 
 // Without a level list the definitions are read from the game folder itself,
@@ -213,7 +210,7 @@ TEST_F(GameTest, WithoutALevelListTheWorldStaysFrozen) {
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(game->Running());
     EXPECT_EQ(game->Output().find("collision"), std::string::npos) << game->Output();
-    Quit(*game);
+    QuitGame(*game);
 }
 
 TEST_F(GameTest, RandomBytesInDataFilesDoNotCrash) {
@@ -228,7 +225,7 @@ TEST_F(GameTest, RandomBytesInDataFilesDoNotCrash) {
     game->Click();
     std::this_thread::sleep_for(3000ms);
     EXPECT_TRUE(game->Running()) << game->Output();
-    Quit(*game);
+    QuitGame(*game);
 }
 
 TEST_F(GameTest, MusicIsAudibleInTheMixedOutput) {
@@ -238,7 +235,7 @@ TEST_F(GameTest, MusicIsAudibleInTheMixedOutput) {
         raw = dir_ + "/out.raw";
         auto game = Prepare({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
         std::this_thread::sleep_for(3000ms);
-        Quit(*game);
+        QuitGame(*game);
     }
     std::vector<int16_t> pcm = ReadRawStereo(raw);
     size_t frames = pcm.size() / 2;
@@ -259,7 +256,7 @@ TEST_F(GameTest, NotesFollowAChain) {
     // Holding still afterwards: nothing else sounds before the note has been measured.
     ASSERT_TRUE(SweepUntil(*game, "collision", 1000ms)) << "no enemy was taken in a minute of sweeping";
     std::this_thread::sleep_for(500ms);
-    Quit(*game);
+    QuitGame(*game);
 
     std::vector<int16_t> pcm = ReadRawStereo(raw);
     std::vector<float> left;
@@ -278,25 +275,6 @@ TEST_F(GameTest, NotesFollowAChain) {
 }
 
 // ---- Pause and fullscreen ---------------------------------------------------
-
-// The remaining-time display: playfield (464, 460) onwards, digits 32 by 64.
-double TimeDisplayChange(const Image& a, const Image& b) { return MeanDifference(a, b, 440, 270, 700, 346); }
-
-// Two pictures a few seconds apart: the same while paused (the time display
-// included), different while playing.
-void ExpectFrozen(GameProcess& game, bool frozen, const char* when) {
-    Image a = game.Screenshot();
-    std::this_thread::sleep_for(2500ms);
-    Image b = game.Screenshot();
-    ASSERT_EQ(a.width, b.width) << when;
-    ASSERT_GT(a.width, 0) << when;
-    if (frozen) {
-        EXPECT_LT(MeanDifference(a, b, 0, 0, a.width, a.height), 0.01) << when;
-        EXPECT_EQ(TimeDisplayChange(a, b), 0.0) << when;
-    } else {
-        EXPECT_GT(TimeDisplayChange(a, b), 1.0) << when << "\n" << game.Output();
-    }
-}
 
 // Clicks the splash screen away in the corner, where no enemy comes, and waits
 // for play to show. A click that falls inside one long start-up frame is not
@@ -328,21 +306,21 @@ void StartPlay(GameProcess& game) {
 TEST_F(GameTest, PFreezesThePictureAndResumesIt) {
     auto game = Start();
     StartPlay(*game);
-    ExpectFrozen(*game, false, "playing");
+    ExpectPlaying(*game, true, "playing");
     Image playing = game->Screenshot();
     game->HoldKey("p", 200ms);
     std::this_thread::sleep_for(500ms);
     Image paused = game->Screenshot();
     // The panel sits over the middle of the playfield.
     EXPECT_GT(MeanDifference(playing, paused, 320, 300, 700, 460), 10.0);
-    ExpectFrozen(*game, true, "paused by P");
+    ExpectPlaying(*game, false, "paused by P");
     game->HoldKey("p", 200ms);
     std::this_thread::sleep_for(500ms);
-    ExpectFrozen(*game, false, "resumed by P");
+    ExpectPlaying(*game, true, "resumed by P");
     // Escape quits at once, also while paused.
     game->HoldKey("p", 200ms);
     std::this_thread::sleep_for(500ms);
-    Quit(*game);
+    QuitGame(*game);
 }
 
 // Quitting can race the audio device's thread: repeated, with both drivers.
@@ -354,7 +332,7 @@ TEST_F(GameTest, EscapeWhilePausedExitsCleanly) {
         StartPlay(*game);
         game->HoldKey("p", 200ms);
         std::this_thread::sleep_for(std::chrono::milliseconds(300 + 400 * run));
-        Quit(*game);
+        QuitGame(*game);
     }
 }
 
@@ -362,20 +340,20 @@ TEST_F(GameTest, LosingTheFocusPausesUntilP) {
     auto game = Start();
     StartPlay(*game);
     Shell("xdotool windowfocus --sync " + window_);
-    ExpectFrozen(*game, false, "focus on the game");
+    ExpectPlaying(*game, true, "focus on the game");
     OtherWindow other;
     ASSERT_NE(other.Id(), "");
     Shell("xdotool windowfocus --sync " + other.Id());
     std::this_thread::sleep_for(500ms);
-    ExpectFrozen(*game, true, "focus on another window");
+    ExpectPlaying(*game, false, "focus on another window");
     // Getting the focus back does not resume; P does.
     Shell("xdotool windowfocus --sync " + window_);
     std::this_thread::sleep_for(300ms);
-    ExpectFrozen(*game, true, "focus back");
+    ExpectPlaying(*game, false, "focus back");
     game->HoldKey("p", 200ms);
     std::this_thread::sleep_for(500ms);
-    ExpectFrozen(*game, false, "resumed by P");
-    Quit(*game);
+    ExpectPlaying(*game, true, "resumed by P");
+    QuitGame(*game);
 }
 
 // F11 and Alt+Enter, on the splash screen, in play and paused: the screen's
@@ -403,13 +381,13 @@ TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
 
     StartPlay(*game);
     toggle("alt+Return", screen, "playing, Alt+Enter");
-    ExpectFrozen(*game, false, "playing in fullscreen");
+    ExpectPlaying(*game, true, "playing in fullscreen");
     game->HoldKey("p", 200ms);
     std::this_thread::sleep_for(500ms);
-    ExpectFrozen(*game, true, "paused in fullscreen");
+    ExpectPlaying(*game, false, "paused in fullscreen");
     toggle("alt+Return", window, "paused, Alt+Enter again");
-    ExpectFrozen(*game, true, "paused, back in the window");
-    Quit(*game);
+    ExpectPlaying(*game, false, "paused, back in the window");
+    QuitGame(*game);
 }
 
 std::vector<int> ResultTotals(const std::string& output) {
@@ -439,7 +417,7 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
         emptySplash = game->Screenshot();
         StartPlay(*game);
         SweepArena(*game, [] { return false; });
-        Quit(*game);
+        QuitGame(*game);
         totals = ResultTotals(game->Output());
         ASSERT_EQ(totals.size(), 1u) << game->Output();
     }
@@ -482,7 +460,7 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     ASSERT_EQ(bestSplash.width, emptySplash.width);
     // The best total in the heading row of the splash screen's panel.
     EXPECT_GT(MeanDifference(emptySplash, bestSplash, 500, 275, 900, 335), 4.0);
-    Quit(*next);
+    QuitGame(*next);
 }
 
 }  // namespace

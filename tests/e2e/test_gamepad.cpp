@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
 
 using namespace std::chrono_literals;
 
@@ -63,24 +64,6 @@ private:
     long sent_ = 0;
 };
 
-// The remaining-time display: playfield (464, 460) onwards, digits 32 by 64.
-double TimeDisplayChange(const Image& a, const Image& b) { return MeanDifference(a, b, 440, 270, 700, 346); }
-
-// Two pictures a while apart: the time display changes while playing, nothing
-// while paused.
-void ExpectPlaying(GameProcess& game, bool playing, const char* when) {
-    Image a = game.Screenshot();
-    std::this_thread::sleep_for(1500ms);
-    Image b = game.Screenshot();
-    ASSERT_GT(a.width, 0) << when;
-    ASSERT_EQ(a.width, b.width) << when;
-    if (playing) {
-        EXPECT_GT(TimeDisplayChange(a, b), 1.0) << when << "\n" << game.Output();
-    } else {
-        EXPECT_LT(MeanDifference(a, b, 0, 0, a.width, a.height), 0.01) << when;
-    }
-}
-
 // Sweeps the aim over the arena with the right stick, row by row, the trigger
 // held, until an enemy joins the chain (up to a minute). The trigger stays down.
 bool SweepWithTheStick(GameProcess& game, VirtualPad& pad) {
@@ -121,10 +104,10 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
     EXPECT_EQ(game.Output().find("could not attach"), std::string::npos) << game.Output();
 
     // A clicks the splash screen away.
-    ExpectPlaying(game, false, "splash");
+    ExpectPlaying(game, false, "splash", 1500ms);
     pad.Press(kButtonA, 300ms);
     std::this_thread::sleep_for(500ms);
-    ExpectPlaying(game, true, "after A");
+    ExpectPlaying(game, true, "after A", 1500ms);
 
     // The left stick flies the ship right from (500, 500), window row 268: it is
     // counted right of the tutorial's key caps, as in the keyboard's test.
@@ -147,10 +130,10 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
     // Start pauses and resumes, as P does.
     pad.Press(kButtonStart, 200ms);
     std::this_thread::sleep_for(500ms);
-    ExpectPlaying(game, false, "paused by Start");
+    ExpectPlaying(game, false, "paused by Start", 1500ms);
     pad.Press(kButtonStart, 200ms);
     std::this_thread::sleep_for(500ms);
-    ExpectPlaying(game, true, "resumed by Start");
+    ExpectPlaying(game, true, "resumed by Start", 1500ms);
 
     // The pad goes away with the stick pushed left and the trigger held: nothing
     // stays pushed. A stick stuck at full left would cancel D's push exactly.
@@ -166,8 +149,7 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
     const double from = ShipX(before, 240, 296), to = ShipX(after, 240, 296);
     EXPECT_GT(to - from, 150) << "D should move the ship right, from x " << from << " to " << to;
 
-    game.HoldKey("Escape", 400ms);
-    EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+    QuitGame(game);
 
     // The game played with the pad replays the same, launches and hits alike.
     const std::string played = game.Output();

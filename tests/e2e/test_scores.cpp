@@ -12,6 +12,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -63,10 +64,6 @@ protected:
         std::this_thread::sleep_for(800ms);
         for (int i = 0; i < sweeps; ++i) SweepArena(game, [] { return false; });
     }
-    void Escape(GameProcess& game) {
-        game.HoldKey("Escape", 400ms);
-        EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
-    }
     std::string home_;
     std::vector<std::string> env_;
     std::string window_;
@@ -79,7 +76,7 @@ TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
     std::this_thread::sleep_for(1500ms);
     Image emptySplash = first->Screenshot();
     Play(*first, 2);
-    Escape(*first);
+    QuitGame(*first);
     auto lines = ResultLines(first->Output());
     ASSERT_EQ(lines.size(), 1u) << first->Output();
     EXPECT_EQ(lines[0].rank, 1);
@@ -118,7 +115,7 @@ TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
     ASSERT_EQ(bestSplash.width, emptySplash.width);
     EXPECT_GT(MeanDifference(emptySplash, bestSplash, 500, 275, 900, 335), 4.0);
     EXPECT_LT(MeanDifference(emptySplash, bestSplash, 0, 380, 1024, 768), 1.0) << "only the best total changes";
-    Escape(*third);
+    QuitGame(*third);
     EXPECT_TRUE(ResultLines(third->Output()).empty()) << third->Output();
     EXPECT_EQ(ScoreTableTotals(Table()), want);
 
@@ -143,7 +140,7 @@ TEST_F(ScoresTest, AClosedOutputStopsNeitherTheGameNorItsSaving) {
                          {"/bin/sh", "-c", "'" GLOWCHAIN_BINARY "' | head -c 0"});
         ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
         Play(game, 1);
-        Escape(game);
+        QuitGame(game);
         EXPECT_EQ(ScoreTableTotals(Table()).size(), static_cast<std::size_t>(run + 1));
         EXPECT_TRUE(fs::is_regular_file(home_ + "/data/glowchain/replays/last"));
     }
@@ -189,7 +186,7 @@ TEST_F(ScoresTest, BrokenTablesAreReportedAndNeverLost) {
         {
             auto game = Start();
             Play(*game, 0);
-            Escape(*game);
+            QuitGame(*game);
             EXPECT_NE(game->Output().find(c.line), std::string::npos) << game->Output();
             auto lines = ResultLines(game->Output());
             ASSERT_EQ(lines.size(), 1u) << game->Output();
@@ -221,7 +218,7 @@ TEST_F(ScoresTest, WithoutAHomeTheGamePlaysWithoutSaving) {
     EXPECT_TRUE(game->WaitForOutput("no home folder", 10s)) << game->Output();
     Play(*game, 0);
     game->HoldKey("minus", 300ms);
-    Escape(*game);
+    QuitGame(*game);
     EXPECT_EQ(Count(game->Output(), "no home folder"), 1) << game->Output();
     auto lines = ResultLines(game->Output());
     ASSERT_EQ(lines.size(), 1u) << game->Output();
@@ -247,7 +244,7 @@ TEST_F(ScoresTest, VolumeKeysAreShownSavedAndAppliedAtTheNextStart) {
     EXPECT_EQ(ReadWholeFile(Settings()), "glowchain settings 1\nvolume 7\nmuted yes\n");
     std::this_thread::sleep_for(2000ms);
     EXPECT_LT(MeanDifference(before, game->Screenshot(), 820, 10, 1000, 46), 1.0) << "the level hides again";
-    Escape(*game);
+    QuitGame(*game);
 
     // Applied at the next start: muted, the mix is silent; = unmutes one step up.
     env_.push_back("SDL_AUDIODRIVER=disk");
@@ -264,7 +261,7 @@ TEST_F(ScoresTest, VolumeKeysAreShownSavedAndAppliedAtTheNextStart) {
     std::this_thread::sleep_for(2000ms);
     std::string loud = ReadWholeFile(raw).substr(silent.size());
     EXPECT_NE(loud.find_first_not_of('\0'), std::string::npos) << "audible once unmuted";
-    Escape(*next);
+    QuitGame(*next);
     EXPECT_EQ(ReadWholeFile(Settings()), "glowchain settings 1\nvolume 8\nmuted no\n");
 }
 

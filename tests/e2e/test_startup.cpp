@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
 
 using namespace std::chrono_literals;
 
@@ -14,8 +15,7 @@ TEST(Startup, PrintsItsLinesAndOpensTheDefaultWindow) {
     ASSERT_NE(game.WaitForWindow(20s), "") << game.Output();
     EXPECT_EQ(FirstLines(game.Output(), 3), kStartupLines) << game.Output();
     EXPECT_EQ(game.WindowSize(), std::make_pair(1024, 768));
-    game.HoldKey("Escape", 400ms);
-    EXPECT_EQ(game.WaitExit(10s), 0) << game.Output();
+    QuitGame(game, 10s);
 }
 
 TEST(Startup, WindowFollowsTheResolutionFile) {
@@ -24,8 +24,7 @@ TEST(Startup, WindowFollowsTheResolutionFile) {
     GameProcess game(dir);
     ASSERT_NE(game.WaitForWindow(20s), "") << game.Output();
     EXPECT_EQ(game.WindowSize(), std::make_pair(640, 480));
-    game.HoldKey("Escape", 400ms);
-    EXPECT_EQ(game.WaitExit(10s), 0);
+    QuitGame(game, 10s);
 }
 
 TEST(Startup, ClosingTheWindowEndsTheGame) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -119,8 +120,7 @@ void PlayFromAnEmptyFolder(const std::vector<std::string>& command, const std::s
     std::this_thread::sleep_for(2500ms);
     EXPECT_TRUE(game.Running()) << game.Output();
     EXPECT_EQ(game.Output().find("OH SHIT"), std::string::npos) << game.Output();
-    game.HoldKey("Escape", 400ms);
-    EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+    QuitGame(game);
 }
 
 }  // namespace
@@ -237,8 +237,7 @@ TEST_F(Install, AFolderWithItsOwnLevelListKeepsTheGameThere) {
     GameProcess game(dir, {}, {prefix_ + "/bin/glowchain"});
     ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
     EXPECT_TRUE(game.WaitForOutput("OH SHIT. the devil fails:", 10s)) << game.Output();
-    game.HoldKey("Escape", 400ms);
-    EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+    QuitGame(game);
 }
 
 // ---- The Debian package ---------------------------------------------------------
