@@ -18,8 +18,9 @@ using paint::ShipPath;
 
 namespace {
 
-// The name the desktop entry and the metainfo use for the icon.
-const char kIconName[] = "org.example.glowchain";
+// The name the desktop entry and the metainfo use for the icon: the app's id,
+// set once in the top CMakeLists.txt.
+const char kIconName[] = GLOWCHAIN_APP_ID;
 // 192 and 512 are also the web page's app icons.
 const int kPngSizes[] = {16, 32, 48, 64, 128, 192, 256, 512};
 const int kWindowIconSize = 64;
