@@ -21,6 +21,8 @@ cOggDecoder* PlatformOpenOgg(const char* path, int& result) { return OpenVorbisF
 
 const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count); }
 
+int PlatformKeyIndex(int sym) { return sym >= 0 && sym < SDLK_LAST ? sym : -1; }
+
 int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
 
 void PlatformSavePlayerFiles(void (*write)()) { write(); }
