@@ -728,7 +728,7 @@ CanvasPtr MakeSplash(const Sprites& s) {
     const double row0 = py + 86, rowStep = 42;
     const char* lines[] = {
         "W  A  S  D  fly the ship",
-        "Hold the mouse button and sweep the aim over enemies of any colour",
+        "Hold the mouse button and sweep over enemies of any colour",
         "Let go: every enemy in the chain gets a homing missile",
         "Long runs of one colour score far more per hit",
         "Dodge the danger dots \u2013 a hit costs 335 points and shield dots",
