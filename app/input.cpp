@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/platform.h"
 #include "app/shell.h"
 
@@ -14,6 +17,20 @@ float gMouseY = 0.0f;
 sPadInput gPad;
 sPadInput gPrevPad;
 bool gAimByPad = false;
+
+namespace {
+
+constexpr int kLatchKeyCount = 512;  // beyond every SDL 1.2 key code
+std::uint8_t gLatchedKeys[kLatchKeyCount];
+bool gAnyKeyLatched = false;
+unsigned gLatchedButtons = 0;
+
+// SDL 1.2 reports each turn of the wheel as a press and release of buttons 4
+// and 5 together: scrolling is not a click.
+constexpr int kWheelUp = 4;
+constexpr int kWheelDown = 5;
+
+}  // namespace
 
 void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y) {
     gPrevKeys = gKeys;
@@ -37,6 +54,30 @@ void TakePadSnapshot(const sPadState& pad, bool mouseMoved) {
     }
 }
 
+void LatchKeyPress(int key) {
+    if (key < 0 || key >= kLatchKeyCount) return;
+    gLatchedKeys[key] = 1;
+    gAnyKeyLatched = true;
+}
+
+void LatchButtonPress(int button) {
+    if (button < 1 || button > 32 || button == kWheelUp || button == kWheelDown) return;
+    gLatchedButtons |= 1u << (button - 1);
+}
+
+void TakeLatchedSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y) {
+    TakeInputSnapshot(keys, count, buttons | gLatchedButtons, x, y);
+    gLatchedButtons = 0;
+    if (!gAnyKeyLatched) return;
+    // Only keys the device reports can be held.
+    const std::size_t reported = std::min<std::size_t>(gKeys.size(), kLatchKeyCount);
+    for (std::size_t key = 0; key < reported; ++key) {
+        if (gLatchedKeys[key] != 0) gKeys[key] = 1;
+    }
+    std::memset(gLatchedKeys, 0, sizeof gLatchedKeys);
+    gAnyKeyLatched = false;
+}
+
 void UpdateInput() {
     SDL_PumpEvents();
     int count = 0;
@@ -44,7 +85,7 @@ void UpdateInput() {
     int x = 0, y = 0;
     unsigned buttons = SDL_GetMouseState(&x, &y);
     const float oldX = gMouseX, oldY = gMouseY;
-    TakeInputSnapshot(keys, count, buttons, x, y);
+    TakeLatchedSnapshot(keys, count, buttons, x, y);
     sPadState pad;
     PlatformReadPad(pad);
     TakePadSnapshot(pad, gMouseX != oldX || gMouseY != oldY);

@@ -26,6 +26,16 @@ void UpdateInput();
 // The copying part of UpdateInput, apart from SDL: key array and count,
 // button mask and pointer position in window pixels (y down).
 void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y);
+
+// Presses seen in the events drained before a snapshot. A key or button that
+// went down counts as held in the next snapshot even when it was let go before
+// it, and as released in the one after: a tap shorter than a frame is never
+// lost. key is an SDL 1.2 key code (-1 and codes out of range are ignored);
+// button an SDL mouse button number.
+void LatchKeyPress(int key);
+void LatchButtonPress(int button);
+// TakeInputSnapshot with the latched presses counted as held; clears them.
+void TakeLatchedSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y);
 // The pad's part, after TakeInputSnapshot: mouseMoved tells whether the pointer
 // moved since the previous snapshot.
 void TakePadSnapshot(const sPadState& pad, bool mouseMoved);

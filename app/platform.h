@@ -17,6 +17,9 @@ cImageDecoder& PlatformImages();
 cOggDecoder* PlatformOpenOgg(const char* path, int& result);
 // The keyboard state indexed by SDL 1.2 key codes, and its length.
 const std::uint8_t* PlatformKeyState(int* count);
+// The index in PlatformKeyState of the key a key event names by its symbol;
+// -1 for a key the state does not hold.
+int PlatformKeyIndex(int sym);
 // Frames in one buffer of the audio device.
 int PlatformAudioDeviceFrames();
 // Before SDL starts: asks for pads in the standard controller layout, unless

@@ -24,6 +24,8 @@ static_assert(kKeyCount == SDLK_LAST, "the game's key array holds every SDL 1.2 
 
 const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count); }
 
+int PlatformKeyIndex(int sym) { return sym >= 0 && sym < SDLK_LAST ? sym : -1; }
+
 int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
 
 void PlatformSavePlayerFiles(void (*write)()) { write(); }

@@ -31,6 +31,15 @@ const sKeyPair kSpecialKeys[] = {
     {kSpecial | 98, 256},  {kSpecial | 99, 266},  {kSpecial | 84, 267}, {kSpecial | 85, 268},  // keypad 0 . / *
     {kSpecial | 86, 269},  {kSpecial | 87, 270},                                             // keypad - +
 };
+// Runs of keys whose codes follow each other on both sides.
+struct sKeyRun {
+    int web, sdl12, count;
+};
+const sKeyRun kKeyRuns[] = {
+    {kSpecial | 89, 257, 9},    // keypad 1 to 9
+    {kSpecial | 58, 282, 12},   // F1 to F12
+    {kSpecial | 104, 294, 3},   // F13 to F15
+};
 
 std::uint8_t gSdl12Keys[kKeyCount];
 
@@ -48,12 +57,23 @@ const std::uint8_t* PlatformKeyState(int* count) {
         // Characters (letters, digits, Escape, space, punctuation) keep their codes.
         std::memcpy(gSdl12Keys, web, 128);
         for (const sKeyPair& key : kSpecialKeys) gSdl12Keys[key.sdl12] = web[key.web];
-        for (int i = 0; i < 9; ++i) gSdl12Keys[257 + i] = web[kSpecial | (89 + i)];  // keypad 1 to 9
-        for (int i = 0; i < 12; ++i) gSdl12Keys[282 + i] = web[kSpecial | (58 + i)];  // F1 to F12
-        for (int i = 0; i < 3; ++i) gSdl12Keys[294 + i] = web[kSpecial | (104 + i)];  // F13 to F15
+        for (const sKeyRun& run : kKeyRuns) {
+            for (int i = 0; i < run.count; ++i) gSdl12Keys[run.sdl12 + i] = web[run.web + i];
+        }
     }
     if (count != nullptr) *count = kKeyCount;
     return gSdl12Keys;
+}
+
+int PlatformKeyIndex(int sym) {
+    if (sym >= 0 && sym < 128) return sym;
+    for (const sKeyPair& key : kSpecialKeys) {
+        if (key.web == sym) return key.sdl12;
+    }
+    for (const sKeyRun& run : kKeyRuns) {
+        if (sym >= run.web && sym < run.web + run.count) return run.sdl12 + (sym - run.web);
+    }
+    return -1;
 }
 
 // 2048 frames (46 ms) a buffer, five queued: frames of 100 ms leave no gap.

@@ -87,7 +87,10 @@ static void DrainEvents() {
         } else if (event.type == SDL_ACTIVEEVENT) {
             OnActiveEvent(event.active.gain != 0, event.active.state);
         } else if (event.type == SDL_KEYDOWN) {
+            LatchKeyPress(PlatformKeyIndex(event.key.keysym.sym));
             OnKeyDown(event.key.keysym);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+            LatchButtonPress(event.button.button);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "saves/replay.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 #include "tests/support/image_files.h"
@@ -106,6 +107,69 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     EXPECT_GT(ShareShown(second, drag), 0.9);
     EXPECT_LT(ShareShown(second, wasd), 0.5);
     QuitGame(*game);
+}
+
+// Frames of a replay in which held() is true, in runs: {first frame, length}.
+std::vector<std::pair<int, int>> HeldRuns(const std::string& bytes, bool (*held)(const sReplayFrame&)) {
+    std::vector<std::pair<int, int>> runs;
+    sReplay replay;
+    std::string why;
+    if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return runs;
+    cReplayFrameReader reader(replay.frames);
+    sReplayFrame frame;
+    bool before = false;
+    for (int i = 0; reader.Next(frame); ++i) {
+        const bool now = held(frame);
+        if (now && !before) runs.push_back({i, 0});
+        if (now) ++runs.back().second;
+        before = now;
+    }
+    return runs;
+}
+
+// Taps whose press and release come within one frame, as a touchpad's
+// tap-to-click sends them: a click starts play from the splash screen, R and
+// Escape count. The world sees each as held for one frame, which the game's
+// replay shows (a tap 2 or 5 ms long may span two frames where frames are
+// that short). Where a tap falls in a frame is chance: a few games.
+TEST_F(GameTest, TapsShorterThanAFrameCount) {
+    const std::vector<CaptionPixel> wasd = CaptionImage("Text TutorialWASD.png");
+    for (const int gapMs : {0, 2, 5}) {
+        SCOPED_TRACE("gap " + std::to_string(gapMs) + " ms");
+        const std::chrono::milliseconds gap(gapMs);
+        const int most = gapMs == 0 ? 1 : 2;
+        dir_ = MakeGameDir(true);
+        auto game = Prepare({"XDG_DATA_HOME=" + dir_ + "/xdg-data", "XDG_CONFIG_HOME=" + dir_ + "/xdg-config"});
+        auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            Image splash = game->Screenshot();
+            if (splash.width > 0 && LitShare(splash, 0, 0, splash.width, splash.height) > 0.3) break;
+            std::this_thread::sleep_for(200ms);
+        }
+        game->MouseMove(900, 700);
+        game->TapMouse(gap);
+        // The first hint shows from 0.5 to 4 s after the click.
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_GT(ShareShown(game->Screenshot(), wasd), 0.9) << "the tap did not start play\n" << game->Output();
+        game->TapKey("r", gap);
+        std::this_thread::sleep_for(300ms);
+        game->TapKey("Escape", gap);
+        ASSERT_EQ(game->WaitExit(15s), 0) << game->Output();
+        EXPECT_NE(game->Output().find("result: "), std::string::npos) << game->Output();
+
+        const std::string replay = ReadWholeFile(dir_ + "/xdg-data/glowchain/replays/last");
+        ASSERT_FALSE(replay.empty());
+        const auto button = HeldRuns(replay, [](const sReplayFrame& f) { return f.button; });
+        ASSERT_EQ(button.size(), 1u);
+        EXPECT_EQ(button[0].first, 0) << "the game starts in the frame of the click";
+        EXPECT_LE(button[0].second, most);
+        const auto r = HeldRuns(replay, [](const sReplayFrame& f) { return (f.keys & kReplayKeyR) != 0; });
+        ASSERT_EQ(r.size(), 1u) << "R should be seen once";
+        EXPECT_LE(r[0].second, most);
+        const auto escape = HeldRuns(replay, [](const sReplayFrame& f) { return (f.keys & kReplayKeyEscape) != 0; });
+        ASSERT_EQ(escape.size(), 1u) << "Escape should be seen";
+        EXPECT_EQ(escape[0].second, 1) << "the game ends in the frame that sees Escape";
+    }
 }
 
 TEST_F(GameTest, ASweepBuildsAChainAndTheReleaseShoots) {
@@ -277,9 +341,8 @@ TEST_F(GameTest, NotesFollowAChain) {
 // ---- Pause and fullscreen ---------------------------------------------------
 
 // Clicks the splash screen away in the corner, where no enemy comes, and waits
-// for play to show. A click that falls inside one long start-up frame is not
-// seen, so it is repeated until the time display changes twice running (the
-// first picture of the splash screen changes it once).
+// for play to show: clicks again until the time display changes twice running
+// (the first picture of the splash screen changes it once).
 void StartPlay(GameProcess& game) {
     auto end = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < end) {

@@ -228,7 +228,7 @@ int GameProcess::WaitExit(std::chrono::milliseconds timeout) {
 void GameProcess::KeyDown(const std::string& key) { Shell("xdotool keydown " + key); }
 void GameProcess::KeyUp(const std::string& key) { Shell("xdotool keyup " + key); }
 
-// The game samples the keyboard once per frame, so a key must stay down across frames.
+// Keeps a key down across frames, as a player steering does.
 void GameProcess::HoldKey(const std::string& key, std::chrono::milliseconds hold) {
     KeyDown(key);
     std::this_thread::sleep_for(hold);
@@ -245,6 +245,17 @@ void GameProcess::Click() {
     std::this_thread::sleep_for(200ms);
     MouseUp();
 }
+
+static std::string XdoSleep(std::chrono::milliseconds gap) {
+    if (gap.count() <= 0) return " ";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " sleep %.3f ", gap.count() / 1000.0);
+    return seconds;
+}
+void GameProcess::TapKey(const std::string& key, std::chrono::milliseconds gap) {
+    Shell("xdotool keydown " + key + XdoSleep(gap) + "keyup " + key);
+}
+void GameProcess::TapMouse(std::chrono::milliseconds gap) { Shell("xdotool mousedown 1" + XdoSleep(gap) + "mouseup 1"); }
 
 std::pair<int, int> GameProcess::WindowSize() {
     std::istringstream info(Shell("xwininfo -id " + window_));

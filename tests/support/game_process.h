@@ -91,6 +91,10 @@ public:
     void MouseDown();
     void MouseUp();
     void Click();
+    // A press and its release in one xdotool call, gap apart: shorter than a
+    // frame when gap is a few milliseconds.
+    void TapKey(const std::string& key, std::chrono::milliseconds gap);
+    void TapMouse(std::chrono::milliseconds gap);
     Image Screenshot();
     std::pair<int, int> WindowSize();
 

@@ -1,10 +1,11 @@
 // The web build end to end in headless Chromium: the page loads, a click
 // starts the game with sound, the splash shows, a click starts play, D moves
 // the ship, a sweep builds a chain and launches, a gamepad's stick moves the
-// ship and its trigger chains, the audio callback makes sound, Escape ends the
-// game with the end panel and records its result, "Watch again" plays the
-// game back from the browser's storage with the same lines, a reloaded page
-// shows the result as the best, and the console stays clean.
+// ship and its trigger chains, the audio callback makes sound, a tap of Escape
+// (shorter than a frame) ends the game with the end panel and records its
+// result, "Watch again" plays the game back from the browser's storage with
+// the same lines, a reloaded page shows the result as the best, a tap starts
+// play there, and the console stays clean.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER
 import {
   captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
@@ -286,11 +287,9 @@ try {
   const resized = await page.$eval('#canvas', (c) => [c.width, c.height]);
   check(resized[0] === 800 && resized[1] === 450, 'the canvas follows the window', resized.join('x'));
 
-  // Escape ends the game: the end panel shows, the loop and the sound stop.
-  await page.keyboard.down('Escape');
-  await sleep(300);
-  await page.waitForSelector('#end:not([hidden])', { timeout: 10000 }).catch(() => {});
-  await page.keyboard.up('Escape');
+  // Escape ends the game, tapped within one frame: the end panel shows, the
+  // loop and the sound stop.
+  await page.keyboard.press('Escape');
   const ended = await page.waitForSelector('#end:not([hidden])', { timeout: 10000 }).then(() => true, () => false);
   check(ended, 'Escape shows the end panel');
   const stopped = await page.evaluate(() => [window.__frames, window.__audio.buffers]);
@@ -346,6 +345,22 @@ try {
   check(bestShown > 4, 'the splash screen shows the best total', `mean difference ${bestShown.toFixed(1)}`);
   const elsewhere = meanDifference(splash, bestSplash, 0, 400, 1024, 768);
   check(elsewhere < 2, 'the rest of the splash screen is as before', `mean difference ${elsewhere.toFixed(1)}`);
+
+  // A tap, as a touchpad's tap-to-click: the press and the release a few
+  // milliseconds apart, within one frame, starts play; so do taps of Escape
+  // end it (above).
+  await page.mouse.move(900, 700);
+  const framesBeforeTap = await page.evaluate(() => window.__frames);
+  await page.mouse.down();
+  await page.mouse.up();
+  const framesDuringTap = await page.evaluate((n) => window.__frames - n, framesBeforeTap);
+  await frames(page, 3, 1000);
+  const tapped = await screenshot(page);
+  check(meanDifference(bestSplash, tapped, 0, 0, 1024, 768) > 10, 'a tap starts play',
+    `press and release within ${framesDuringTap} frame(s)`);
+  await page.keyboard.press('Escape');
+  check(await page.waitForSelector('#end:not([hidden])', { timeout: 10000 }).then(() => true, () => false),
+    'a tap of Escape ends it');
 
   check(log.errors.length === 0, 'no console error', log.errors.slice(0, 5).join(' | '));
 } finally {

@@ -85,7 +85,7 @@ CanvasPtr MakeTutorialDrag(const Sprites& s) {
         cairo_fill(cr);
     }
     PaintSprite(cr, *s.aim, 742, 252, 70);
-    CaptionLines(cr, "hold, sweep, release", "chain enemies with the aim, let go to fire", kMint, 350);
+    CaptionLines(cr, "hold, sweep, release", "chain enemies of any colour, let go to fire", kMint, 350);
     return cv;
 }
 

@@ -161,7 +161,7 @@ CanvasPtr MakeSplash(const Sprites& s) {
     const double row0 = py + 86, rowStep = 42;
     const char* lines[] = {
         "W  A  S  D  fly the ship",
-        "Hold the mouse button and sweep the aim over enemies",
+        "Hold the mouse button and sweep over enemies of any colour",
         "Let go: every enemy in the chain gets a homing missile",
         "Long runs of one colour score far more per hit",
         "Dodge the danger dots \u2013 a hit costs 335 points and shield dots",
@@ -194,7 +194,7 @@ CanvasPtr MakeSplash(const Sprites& s) {
     }
     GlowText(cr, "click to start", 46, 512, 672, kWhite, kMint, kMint, 10, 1.0);
     const std::string keys =
-        "R restarts the level     P pauses     F11 full screen     Esc quits     five minutes on the clock";
+        "R clears the arena, shield too     P pauses     F11 full screen     Esc quits     five minutes on the clock";
     SetFont(cr, FittedSize(cr, keys, 17, 940, false), false);
     CenteredTextPath(cr, keys, 512, 722);
     SetColour(cr, Rgb{0.6, 0.7, 0.85}, 0.8);
