@@ -15,7 +15,8 @@
 #include "app/input.h"
 #include "app/pause.h"
 #include "app/platform.h"
-#include "app/replay.h"
+#include "app/playback.h"
+#include "app/recording.h"
 #include "app/results.h"
 #include "app/volume.h"
 #include "audio/audio.h"
@@ -23,6 +24,7 @@
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/framebuffer.h"
+#include "saves/replay_folder.h"
 
 bool gQuit = false;
 volatile std::sig_atomic_t gQuitRequested = 0;

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "saves/replay.h"
+#include "saves/replay_file.h"
 #include "tests/fuzz/replay_seeds.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
