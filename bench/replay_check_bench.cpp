@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/playback.h"
 #include "app/shell.h"
 #include "io/file_in.h"
 #include "saves/replay_file.h"
@@ -46,6 +47,30 @@ sRun InChild(const std::string& dir, const std::function<int()>& body) {
     run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                      usage.ru_stime.tv_usec / 1e6;
     return run;
+}
+
+// The same game with a pause of frames paused frames (60 a second) after its
+// first half; the digests from there on are left out, since the frame that
+// begins a pause is still played and the game goes on differently after it.
+std::string WithLongPause(const sReplay& replay, std::uint32_t frames) {
+    sReplay paused = replay;
+    const std::uint32_t at = replay.frameCount / 2;
+    cReplayFrameReader reader(replay.frames);
+    cReplayFrameWriter writer;
+    sReplayFrame frame;
+    for (std::uint32_t i = 0; reader.Next(frame); ++i) {
+        if (i == at) {
+            sReplayFrame still = frame;
+            still.paused = true;
+            still.delta = 0;
+            for (std::uint32_t k = 0; k < frames; ++k) writer.Add(still);
+        }
+        writer.Add(frame);
+    }
+    paused.frames = writer.Bytes();
+    paused.frameCount = writer.Count();
+    while (!paused.checks.empty() && paused.checks.back().frame >= at) paused.checks.pop_back();
+    return EncodeReplay(paused);
 }
 
 double Median(std::vector<double> v) {
@@ -86,6 +111,8 @@ int main(int argc, char** argv) {
     const double gameSeconds = ms / 1000.0;
     std::printf("replay: %.1f game seconds, %u frames, %zu bytes\n", gameSeconds, replay.frameCount, bytes.size());
 
+    const std::uint32_t pausedFrames = 10 * 60 * 60;
+    const std::string pausedBytes = WithLongPause(replay, pausedFrames);
     const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     struct sKind {
         const char* name;
@@ -95,6 +122,10 @@ int main(int argc, char** argv) {
         {"unseen check (glowchain --check, no display)", false, [&] {
              unsetenv("DISPLAY");
              return RunCheck(path, false);
+         }},
+        {"unseen, with 10 min paused (36000 frames)", false, [&] {
+             unsetenv("DISPLAY");
+             return CheckReplay(path, pausedBytes);
          }},
         {"drawn check (small window, never shown)", true, [&] { return RunReplay(path, true); }},
     };
