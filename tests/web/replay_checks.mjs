@@ -59,8 +59,8 @@ export function checkBoth(check, what, hostFolder, webFolder, gameFolder, env, f
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A short game of the desktop binary under the test's X server, played with
-// xdotool: the splash clicked, the ship flown, a sweep held over the arena,
-// Escape. Its console output and the replay it saved.
+// xdotool: the splash clicked, the ship flown, sweeps held round the spawns'
+// orbit, Escape. Its console output and the replay it saved.
 export async function playDesktopGame(hostFolder, gameFolder, env) {
   const game = spawn(path.resolve(hostFolder, 'glowchain'), [], { cwd: gameFolder, env, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
@@ -76,11 +76,15 @@ export async function playDesktopGame(hostFolder, gameFolder, env) {
   xdo('keydown', 'd');
   await pause(800);
   xdo('keyup', 'd');
-  for (let sweep = 0; sweep < 3; ++sweep) {
+  // Round the spawns' orbit, where the waves come out.
+  await pause(4000);
+  for (let sweep = 0; sweep < 4; ++sweep) {
     xdo('mousedown', '1');
-    for (let i = 0; i < 16; ++i) {
-      xdo('mousemove', '--window', win, String(80 + i * 55), String(150 + ((i + sweep) % 6) * 90));
-      await pause(120);
+    for (let i = 0; i < 24; ++i) {
+      const angle = (i / 24) * 2 * Math.PI, radius = 180 + sweep * 30;
+      xdo('mousemove', '--window', win, String(Math.round(512 + radius * Math.cos(angle))),
+        String(Math.round(384 + radius * Math.sin(angle))));
+      await pause(80);
     }
     xdo('mouseup', '1');
     await pause(1500);
