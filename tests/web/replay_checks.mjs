@@ -1,13 +1,14 @@
 // The desktop's headless replay check and the web build's under Node.js, run
 // on one file with the same player folders, for tests that compare the two.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
 // Player folders of their own, so that both checks read the same (empty) table.
 export function playerEnv(extra = {}) {
   const home = mkdtempSync(path.join(tmpdir(), 'glowchain-players-'));
+  process.on('exit', () => rmSync(home, { recursive: true, force: true }));
   return {
     ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CONFIG_HOME: path.join(home, 'config'),
     SDL_AUDIODRIVER: 'dummy', ...extra,
