@@ -10,10 +10,11 @@
 
 namespace fs = std::filesystem;
 
-// Both come from the build: the version of the project, and the data folder as
-// seen from the folder of the installed binary (relative, so the install can move).
+// Both come from the build: the version of the project (every build the same,
+// so that their replays play on each other), and the data folder as seen from
+// the folder of the installed binary (relative, so the install can move).
 #ifndef GLOWCHAIN_VERSION
-#define GLOWCHAIN_VERSION "0"
+#error "GLOWCHAIN_VERSION comes from the project's version"
 #endif
 #ifndef GLOWCHAIN_DATA_FROM_BIN
 #define GLOWCHAIN_DATA_FROM_BIN "../share/glowchain"

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "app/frame.h"
 #include "app/input.h"
@@ -139,8 +138,8 @@ void sGameWorld::UpdateLevelTransition() {
     }
     float amplitude = (transitionFade * 18.0f) * (transitionFade * 18.0f);
     double t = static_cast<double>(gElapsedMs);
-    QuadTranslate(static_cast<float>(std::sin(t * 0.03 + transitionFade * 2.1) * amplitude),
-                  static_cast<float>(std::cos(t * 0.0765 + transitionFade * 2.1543) * amplitude));
+    QuadTranslate(static_cast<float>(Sine(t * 0.03 + transitionFade * 2.1) * amplitude),
+                  static_cast<float>(Cosine(t * 0.0765 + transitionFade * 2.1543) * amplitude));
 }
 
 int sGameWorld::GameTotal() const {

@@ -1,7 +1,12 @@
 // Float vector math shared by everything that moves or draws.
 #pragma once
 
-// Float versions of the math functions: computed in double, rounded to float.
+// The world's sine and cosine: the same bits on every platform, accurate to
+// about an ulp of a double for |v| up to 2^19 pi/2 (beyond: repeatable only).
+double Sine(double v);
+double Cosine(double v);
+
+// Float versions: computed in double, rounded to the nearest float.
 float FCos(float v);
 float FSin(float v);
 float FSqrt(float v);

@@ -18,8 +18,9 @@ struct cDigest {
     }
     void Int(int v) { U32(static_cast<std::uint32_t>(v)); }
     void Float(float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
+        // Processors and WebAssembly engines make NaN of other signs and payloads.
+        std::uint32_t bits = 0x7fc00000u;
+        if (v == v) std::memcpy(&bits, &v, sizeof bits);
         U32(bits);
     }
     void Vec(const Vec2f& v) {

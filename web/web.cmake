@@ -45,6 +45,16 @@ target_link_options(glowchain PRIVATE ${WEB_PAGE_OPTIONS}
   "SHELL:--preload-file ${GLOWCHAIN_GAME_DIR}@/" "SHELL:--exclude-file *.generated")
 add_dependencies(glowchain host_game_data)
 
+# The replay check under Node.js (glowchain-check.js and .wasm): the page's
+# world without a browser, reading the replay, the game folder and the player's
+# files from the machine's own file system.
+add_executable(glowchain-check ${CMAKE_SOURCE_DIR}/app/main_check_node.cpp)
+set_target_properties(glowchain-check PROPERTIES SUFFIX ".js"
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/check-node-pre.js)
+target_link_libraries(glowchain-check PRIVATE glowchain_core)
+target_link_options(glowchain-check PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/check-node-pre.js")
+
 # Installable and playable offline: the app manifest with its two icons beside
 # the page, and the worker that caches them all, written from their digests.
 set(GLOWCHAIN_WEB_ICON_192 ${GLOWCHAIN_HOST_BUILD}/icons/hicolor/192x192/apps/${GLOWCHAIN_APP_ID}.png)
@@ -76,6 +86,9 @@ enable_testing()
 find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
 add_test(NAME web_e2e COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/e2e.mjs ${CMAKE_BINARY_DIR} ${GLOWCHAIN_GAME_DIR})
 set_tests_properties(web_e2e PROPERTIES LABELS web TIMEOUT 300)
+add_test(NAME web_check_node COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/check_node.mjs ${CMAKE_BINARY_DIR}
+  ${GLOWCHAIN_HOST_BUILD})
+set_tests_properties(web_check_node PROPERTIES LABELS web TIMEOUT 600)
 add_test(NAME web_offline COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/offline.mjs ${CMAKE_BINARY_DIR}
   ${CMAKE_SOURCE_DIR}/web)
 set_tests_properties(web_offline PROPERTIES LABELS web TIMEOUT 300)

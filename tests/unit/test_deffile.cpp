@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
+#include "game/labels.h"
 #include "game/objects.h"
 #include "game/random.h"
 #include "game/world.h"
@@ -294,3 +296,38 @@ TEST_F(DefinitionFile, ReloadReadsTheSameNameFromTheCurrentFolder) {
 }
 
 }  // namespace
+
+// Numbers are read by our own scanning with the desktop library's results (the
+// web build's library would take hex and read other values): the same value,
+// or the target untouched, and the stream left in the same state at the same
+// place, as the desktop's stream reading, for every kind of text.
+TEST(DefinitionNumbers, ReadAsTheDesktopStreamDoes) {
+    const char* const texts[] = {
+        "42", "  -7x", "+3", "-", "+", "", "   ", "0x1p3", "0X10", "1e5", "1e", "1e+", "1E-3q", ".5", "5.", ".",
+        ".e5", "e5", "2.5e2:next", "0.06\n", "inf", "nan", "-0", "007", "1e999", "-1e999", "1e-50", "1e-999",
+        "99999999999", "-2147483648", "2147483647", "2147483648", "3.4028235e38", "1.5.5", "--1", "12abc",
+        "0.1000000000000000055511151231257827", "1.00000005960464477539062", "123456789012345678901234567890",
+    };
+    for (const char* text : texts) {
+        for (bool real : {false, true}) {
+            std::istringstream mine(text), theirs(text);
+            float mineF = 11.0f, theirsF = 11.0f;
+            int mineI = 11, theirsI = 11;
+            if (real) {
+                ReadNumber(mine, mineF);
+                float v{};
+                if (theirs >> v) theirsF = v;
+            } else {
+                ReadNumber(mine, mineI);
+                int v{};
+                if (theirs >> v) theirsI = v;
+            }
+            EXPECT_EQ(mineF, theirsF) << '"' << text << '"';
+            EXPECT_EQ(mineI, theirsI) << '"' << text << '"';
+            EXPECT_EQ(mine.rdstate(), theirs.rdstate()) << '"' << text << "\" " << (real ? "real" : "integer");
+            mine.clear();
+            theirs.clear();
+            EXPECT_EQ(mine.tellg(), theirs.tellg()) << '"' << text << "\" " << (real ? "real" : "integer");
+        }
+    }
+}

@@ -25,8 +25,8 @@ TEST(CommandLine, HelpAndVersionAnswerAndEverythingElseIsIgnored) {
         {{"-h"}, false, ""},
         {{"--HELP"}, false, ""},
         {{"--help"}, true, "Usage: glowchain"},
-        {{"--version"}, true, "glowchain "},
-        {{"whatever", "--version", "--help"}, true, "glowchain "},
+        {{"--version"}, true, "glowchain " GLOWCHAIN_VERSION "\n"},
+        {{"whatever", "--version", "--help"}, true, "glowchain " GLOWCHAIN_VERSION "\n"},
         {{"--help", "--version"}, true, "Usage: glowchain"},
     };
     for (const Case& c : cases) {

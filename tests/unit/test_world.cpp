@@ -2,10 +2,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/random.h"
+#include "game/world_digest.h"
 #include "game/world.h"
 #include "tests/support/bad_files.h"
 #include "tests/support/files.h"
@@ -291,3 +293,24 @@ TEST_F(World, ReloadAllReadsTheCurrentFolderAndEmptiesEveryPool) {
 }
 
 }  // namespace
+
+// A NaN in the world (a hostile definition file can make one) digests the same
+// whatever sign and payload the processor or WebAssembly engine gave it; any
+// other change of a value changes the digest.
+TEST(WorldDigestOf, EveryNaNIsOneValue) {
+    const sGameWorld saved = gWorld;
+    const std::uint32_t nans[] = {0x7fc00000u, 0xffc00000u, 0x7fa00001u, 0xff800123u};
+    std::uint64_t first = 0;
+    for (std::uint32_t bits : nans) {
+        std::memcpy(&gWorld.player.pos.x, &bits, sizeof bits);
+        const std::uint64_t d = WorldDigest();
+        if (bits == nans[0]) first = d;
+        EXPECT_EQ(d, first) << std::hex << bits;
+    }
+    gWorld.player.pos.x = 1.0f;
+    const std::uint64_t one = WorldDigest();
+    gWorld.player.pos.x = -1.0f;
+    EXPECT_NE(WorldDigest(), one);
+    EXPECT_NE(one, first);
+    gWorld = saved;
+}

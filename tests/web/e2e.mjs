@@ -6,11 +6,17 @@
 // result, "Watch again" plays the game back from the browser's storage with
 // the same lines, a reloaded page shows the result as the best, a tap starts
 // play there, and the console stays clean.
-// Usage: node e2e.mjs BUILD_WEB_FOLDER
+// The browser's game also checks out on the desktop and under Node.js with
+// every digest equal, and a desktop game watched on the page ends with the
+// result line the desktop printed.
+// Usage: node e2e.mjs BUILD_WEB_FOLDER GAME_FOLDER (the desktop build's game folder)
 import {
   captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
   waitForLine,
 } from './harness.mjs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { checkBoth, playDesktopGame, playerEnv, resultLine } from './replay_checks.mjs';
 
 const [folder, gameFolder] = process.argv.slice(2);
 if (!folder || !gameFolder) {
@@ -328,6 +334,51 @@ try {
   check(JSON.stringify(replayed.filter(playLine)) === JSON.stringify(played), 'the replay prints the same launch and collision lines',
     `${played.length} lines played, ${replayed.filter(playLine).length} replayed`);
   check(replayed.includes(result), 'the replay ends with the same result line', replayed.filter((l) => l.startsWith('result:')).join(' '));
+
+  // The same game, copied out of the page, checks out on the desktop and under
+  // Node.js (the page's world without a browser) alike, with its result.
+  const hostFolder = path.dirname(path.resolve(gameFolder));
+  // With the page's table, so that the rank is where the result stands there.
+  const checkEnv = playerEnv();
+  const pageTable = await page.evaluate(() => FS.readFile('/home/web_user/.local/share/glowchain/scores.txt', { encoding: 'utf8' }));
+  mkdirSync(path.join(checkEnv.XDG_DATA_HOME, 'glowchain'), { recursive: true });
+  writeFileSync(path.join(checkEnv.XDG_DATA_HOME, 'glowchain', 'scores.txt'), pageTable);
+  const browserReplay = path.join(checkEnv.HOME, 'browser.replay');
+  writeFileSync(browserReplay, Buffer.from(await page.evaluate(() => localStorage.getItem('glowchain-last-replay') || ''), 'base64'));
+  const { desktop } = checkBoth(check, 'the browser\'s game', hostFolder, folder, gameFolder, checkEnv, browserReplay);
+  check(resultLine(desktop.stdout) === result, 'the browser\'s game ends on the desktop with its result line',
+    `${resultLine(desktop.stdout)} | ${result}`);
+
+  // A desktop game watched on a page of its own ends with the desktop's result
+  // line: the page has no table yet, so the line is the one the desktop's check
+  // prints without a table (where the played game's own row put it first).
+  const desktopGame = await playDesktopGame(hostFolder, gameFolder, playerEnv());
+  const playedLine = resultLine(desktopGame.out);
+  check(desktopGame.status === 0 && playedLine !== '', 'a desktop game played with xdotool ends with a result',
+    `${desktopGame.status} ${playedLine}`);
+  const { desktop: desktopChecked } = checkBoth(check, 'the desktop game', hostFolder, folder, gameFolder, playerEnv(), desktopGame.file);
+  const desktopResult = resultLine(desktopChecked.stdout);
+  const withoutRank = (l) => l.replace(/ rank \d+$/, '');
+  check(desktopResult !== '' && withoutRank(desktopResult) === withoutRank(playedLine), 'the desktop game checks out with the result it was played to',
+    `${desktopResult} | ${playedLine}`);
+  const fresh = await browser.createBrowserContext();
+  const watchPage = await fresh.newPage();
+  const watchLog = captureConsole(watchPage);
+  const encoded = readFileSync(desktopGame.file).toString('base64');
+  await watchPage.evaluateOnNewDocument((data) => {
+    localStorage.setItem('glowchain-last-replay', data);
+    sessionStorage.setItem('glowchain-watch', '1');
+  }, encoded);
+  await watchPage.goto(`${server.url}glowchain.html`);
+  await watchPage.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  check(await watchPage.$eval('#play', (b) => b.textContent) === 'Watch the last game', 'the page offers the desktop game');
+  await watchPage.click('#play');
+  const watchedToEnd = await watchPage.waitForSelector('#end:not([hidden])', { timeout: 120000 }).then(() => true, () => false);
+  check(watchedToEnd, 'the desktop game plays to its end in the browser');
+  check(watchLog.lines.every((l) => !l.includes('diverged')), 'the desktop game plays the same in the browser');
+  check(watchLog.lines.includes(desktopResult), 'the desktop game ends in the browser with the desktop\'s result line',
+    `${watchLog.lines.filter((l) => l.startsWith('result:')).join(' ')} | ${desktopResult}`);
+  await fresh.close();
 
   await page.setViewport({ width: 1024, height: 768 });
   await page.reload();
