@@ -155,9 +155,14 @@ void PostRun(const httplib::Request& req, httplib::Response& res, const httplib:
         res.set_header("Retry-After", std::to_string(keyWait));
         return Error(res, 429, "too many runs from this key; try again later");
     }
+    // Refused on its stated length before any of it is read.
+    const std::string length = req.get_header_value("Content-Length");
+    long stated = 0;
+    if (!length.empty() && (!ParseCount(length, 999999999, stated) || stated > static_cast<long>(kReplayBodyLimit)))
+        return Error(res, 413, "a replay is at most 1 MiB");
     std::string body;
     bool tooLong = false;
-    reader([&](const char* data, size_t size) {
+    const bool read = reader([&](const char* data, size_t size) {
         if (body.size() + size > kReplayBodyLimit) {
             tooLong = true;
             return false;
@@ -165,7 +170,9 @@ void PostRun(const httplib::Request& req, httplib::Response& res, const httplib:
         body.append(data, size);
         return true;
     });
-    if (tooLong) return Error(res, 413, "a replay is at most 1 MiB");
+    // A body without a stated length that runs past the limit stops the reading too.
+    if (tooLong || (!read && length.empty())) return Error(res, 413, "a replay is at most 1 MiB");
+    if (!read) return Error(res, 400, "the body could not be read");
     int seconds = 0;
     std::string why;
     if (!ReplaySeconds(body, seconds, why)) return Error(res, 400, "not a replay: " + why);
@@ -299,11 +306,12 @@ void Worker(int index) {
             gWake.wait_for(lock, std::chrono::milliseconds(500));
             continue;
         }
+        Log("worker " + std::to_string(index) + ": checking run " + claim.id);
         const sCheckRun check = CheckReplay(config.checker, claim.replay);
         const sCheckOutcome& o = check.outcome;
         try {
             ThreadStore()->Finish(claim.id, o.listed, o.reason, o.total, o.cleared, o.level, Now());
-            Log("run " + claim.id + (o.listed ? " listed, total " + std::to_string(o.total) : " refused: " + o.reason) +
+            Log("worker " + std::to_string(index) + ": run " + claim.id + (o.listed ? " listed, total " + std::to_string(o.total) : " refused: " + o.reason) +
                 " (" + std::to_string(check.cpuSeconds) + " s of CPU)");
         } catch (const std::exception& e) {
             // The lease runs out and the run is checked again.
