@@ -88,14 +88,16 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
             if (rows.empty() || Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
             id = RandomRunId();
             rows = Exec(
-                "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, replay, size, seconds, submitted, "
-                "status, lease_until) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, 'pending', 0) "
+                "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "
+                "status, lease_until) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 'pending', 0) "
                 "ON CONFLICT DO NOTHING RETURNING seq",
                 {sValue::Text(id), sValue::Text(run.name), sValue::Text(nameKey), sValue::Text(run.keyHash),
-                 sValue::Text(run.replayHash), sValue::Blob(run.replay),
-                 sValue::Int(static_cast<std::int64_t>(run.replay.size())), sValue::Int(run.seconds),
-                 sValue::Int(run.now)});
-            if (!rows.empty()) return eSubmit::kNew;
+                 sValue::Text(run.replayHash), sValue::Int(static_cast<std::int64_t>(run.replay.size())),
+                 sValue::Int(run.seconds), sValue::Int(run.now)});
+            if (!rows.empty()) {
+                Exec("INSERT INTO replays (id, replay) VALUES ($1, $2)", {sValue::Text(id), sValue::Blob(run.replay)});
+                return eSubmit::kNew;
+            }
             // The same replay came in at the same moment from another request: look again.
         }
         throw std::runtime_error("run could not be stored");
@@ -155,7 +157,7 @@ std::vector<sRunRecord> cStore::Board(int limit, int offset) {
 
 bool cStore::Replay(const std::string& id, std::string& bytes) {
     return InTransaction(false, [&] {
-        const std::vector<tRow> rows = Exec("SELECT replay FROM runs WHERE id = $1", {sValue::Text(id)});
+        const std::vector<tRow> rows = Exec("SELECT replay FROM replays WHERE id = $1", {sValue::Text(id)});
         if (rows.empty()) return false;
         bytes = Text(rows[0][0]);
         return true;
@@ -167,7 +169,9 @@ bool cStore::Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim) {
         const std::vector<tRow> rows = Exec(ClaimSql(), {sValue::Int(now)});
         if (rows.empty()) return false;
         claim.id = Text(rows[0][0]);
-        claim.replay = Text(rows[0][1]);
+        const std::vector<tRow> replay = Exec("SELECT replay FROM replays WHERE id = $1", {sValue::Text(claim.id)});
+        if (replay.empty()) throw std::runtime_error("run " + claim.id + " has no replay");
+        claim.replay = Text(replay[0][0]);
         Exec("UPDATE runs SET lease_until = $2 WHERE id = $1", {sValue::Text(claim.id), sValue::Int(leaseUntil)});
         return true;
     });

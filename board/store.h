@@ -85,7 +85,7 @@ protected:
     virtual std::vector<tRow> Exec(const std::string& sql, const std::vector<sValue>& params) = 0;
     virtual std::vector<std::string> SchemaV1() = 0;
     virtual void LockSchema() = 0;
-    // The oldest pending run free to claim, locked for this transaction: id, replay.
+    // The oldest pending run free to claim ($1: now), locked for this transaction: its id.
     virtual std::string ClaimSql() = 0;
     int Rank(const sRunRecord& run);
 

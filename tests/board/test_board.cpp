@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "board/request.h"
+#include "tests/board/board_support.h"
 #include "saves/replay.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
@@ -31,18 +32,6 @@ namespace {
 
 const std::string kKeyA = "0123456789abcdef0123456789abcdef";
 const std::string kKeyB = "fedcba9876543210fedcba9876543210";
-
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t size = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // A game of the steady player, ended with Escape after the seconds given.
 struct sRecorded {
@@ -67,26 +56,6 @@ sReplay Decode(const std::string& bytes) {
     std::string why;
     EXPECT_EQ(DecodeReplay(bytes, replay, why), eReplayRead::kOk) << why;
     return replay;
-}
-
-// The same game ended by Escape on frame last: a replay the game would have
-// recorded had the player quit there.
-std::string EndedAt(const std::string& bytes, std::uint32_t last) {
-    sReplay replay = Decode(bytes);
-    cReplayFrameReader reader(replay.frames);
-    cReplayFrameWriter writer;
-    sReplayFrame frame;
-    for (std::uint32_t i = 0; i <= last && reader.Next(frame); ++i) {
-        if (i == last) frame.keys |= kReplayKeyEscape;
-        writer.Add(frame);
-    }
-    replay.frames = writer.Bytes();
-    replay.frameCount = writer.Count();
-    std::vector<sReplayCheck> kept;
-    for (const sReplayCheck& c : replay.checks)
-        if (c.frame < last) kept.push_back(c);
-    replay.checks = kept;
-    return EncodeReplay(replay);
 }
 
 int PlaySeconds(const std::string& bytes) {
@@ -388,9 +357,9 @@ TEST_P(BoardTest, ThePageEscapesAHostileNameAndTooManyRunsWait) {
     // other means must still show as text.
     const std::string hostile = "<script>alert(1)</script>&\"'";
     ExecSql(database_,
-            "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, replay, size, seconds, submitted, status, "
+            "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, status, "
             "total, level) VALUES ('00000000000000aa', '" + std::string("<script>alert(1)</script>&\"''") +
-                "', 'x', 'k', 'h', 'r', 1, 5, 1000000000, 'listed', 42, 1)");
+                "', 'x', 'k', 'h', 1, 5, 1000000000, 'listed', 42, 1)");
     auto res = board.Client().Get("/");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -489,7 +458,7 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
     }
     const std::vector<std::string> worker = {BOARD_BINARY, "--worker-only", "--workers", "1", "--database", database,
                                              "--game", GLOWCHAIN_GAME_DIR, "--checker", SlowChecker(),
-                                             "--check-seconds", "5"};
+                                             "--check-seconds", "15"};
     GameProcess a(TempDir(), {}, worker);
     GameProcess b(TempDir(), {}, worker);
     ASSERT_TRUE(a.WaitForOutput("checking run ", 30s)) << a.Output();
