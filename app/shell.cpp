@@ -15,14 +15,17 @@
 #include "app/input.h"
 #include "app/pause.h"
 #include "app/platform.h"
-#include "app/replay.h"
+#include "app/playback.h"
+#include "app/recording.h"
 #include "app/results.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
 #include "io/file_in.h"
+#include "render/draw.h"
 #include "render/framebuffer.h"
+#include "saves/replay_folder.h"
 
 bool gQuit = false;
 volatile std::sig_atomic_t gQuitRequested = 0;
@@ -90,10 +93,14 @@ static void DrainEvents() {
     }
 }
 
-void StartUp(const sResolution* window) {
+static void PrintStartLines() {
     std::cout << "hello world!" << std::endl;
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
+}
+
+void StartUp(const sResolution* window) {
+    PrintStartLines();
 
     DrawStraightIntoWindow();
     PlatformPreparePads();
@@ -138,6 +145,14 @@ void StartUp(const sResolution* window) {
     gElapsedMs = 0;
     SDL_ShowCursor(SDL_DISABLE);
     ArmRecording();
+}
+
+void StartUpUnseen() {
+    PrintStartLines();
+    SetHeadless(true);
+    FindScoreTable();
+    InitGame();
+    gElapsedMs = 0;
 }
 
 bool MainLoopPass() {
@@ -204,4 +219,10 @@ int RunReplay(const std::string& path, bool check) {
     const int status = PlayReplay(replay, check);
     ShutDown();
     return status;
+}
+
+int RunCheck(const std::string& path, bool digests) {
+    std::string bytes;
+    if (!ReadReplayFile(path, bytes)) return 2;
+    return CheckReplay(path, bytes, digests ? &std::cout : nullptr);
 }

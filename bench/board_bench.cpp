@@ -23,7 +23,7 @@
 
 #include "board/checker.h"
 #include "board/store.h"
-#include "saves/replay.h"
+#include "saves/replay_file.h"
 #include "tests/board/board_support.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 
 #include "board/request.h"
 #include "board/store.h"
-#include "saves/replay.h"
+#include "saves/replay_file.h"
 
 using nlohmann::json;
 

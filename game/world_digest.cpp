@@ -5,16 +5,14 @@
 #include "app/frame.h"
 #include "game/random.h"
 #include "game/world.h"
+#include "io/fnv1a.h"
 
 namespace {
 
 // FNV-1a over the values, never over padding.
 struct cDigest {
-    std::uint64_t h = 14695981039346656037ull;
-    void Byte(std::uint8_t b) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
+    std::uint64_t h = kFnv1aStart;
+    void Byte(std::uint8_t b) { h = Fnv1aByte(h, b); }
     void U32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) Byte(static_cast<std::uint8_t>(v >> (8 * i)));
     }

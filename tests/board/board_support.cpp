@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "saves/replay.h"
+#include "saves/replay_file.h"
 
 int FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

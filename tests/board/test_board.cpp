@@ -21,7 +21,7 @@
 
 #include "board/request.h"
 #include "tests/board/board_support.h"
-#include "saves/replay.h"
+#include "saves/replay_file.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 
@@ -75,20 +75,13 @@ const sRecorded& Game() {
 
 // The game's check, started after a pause: slow enough that a worker can be
 // killed in the middle of one.
-std::string Checker(const std::string& name, const std::string& before) {
-    const std::string p = TempDir() + "/" + name;
-    std::string display;
-    if (const char* d = std::getenv("DISPLAY")) display = std::string("DISPLAY=") + d + " ";
-    WriteFile(p, "#!/bin/sh\n" + before + "\nexec env " + display + GLOWCHAIN_BINARY + " \"$@\"\n");
-    chmod(p.c_str(), 0755);
-    return p;
-}
 const std::string& SlowChecker() {
-    static const std::string path = Checker("slow-check", "sleep 1");
-    return path;
-}
-const std::string& PlainChecker() {
-    static const std::string path = Checker("check", "");
+    static const std::string path = [] {
+        const std::string p = TempDir() + "/slow-check";
+        WriteFile(p, std::string("#!/bin/sh\nsleep 1\nexec ") + GLOWCHAIN_BINARY + " \"$@\"\n");
+        chmod(p.c_str(), 0755);
+        return p;
+    }();
     return path;
 }
 
@@ -118,7 +111,7 @@ public:
         port_ = FreePort();
         std::vector<std::string> command = {BOARD_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_),
                                             "--database", database_, "--game", GLOWCHAIN_GAME_DIR,
-                                            "--check-seconds", "20", "--checker", PlainChecker()};
+                                            "--check-seconds", "20"};
         command.insert(command.end(), extra.begin(), extra.end());
         command_ = command;
         Start();

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "saves/replay.h"
+#include "io/fnv1a.h"
+#include "saves/replay_file.h"
 #include "tests/fuzz/replay_seeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the same bytes reach the reader of every part.
     if (bytes.size() >= 8) {
         bytes.resize(bytes.size() - 8);
-        const std::uint64_t h = ReplayHash(bytes);
+        const std::uint64_t h = Fnv1a(bytes);
         for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(h >> (8 * i)));
         Check(bytes);
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "saves/replay.h"
+#include "saves/replay_file.h"
 
 inline std::vector<std::string> ReplaySeeds() {
     std::vector<std::string> seeds;

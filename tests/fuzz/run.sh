@@ -84,8 +84,8 @@ for target in "${targets[@]}"; do
       args=(-max_len=2048)
       ;;
     replay)
-      build fuzz_replay "saves/replay.cpp game/random.cpp tests/fuzz/fuzz_replay.cpp" \
-        "saves/replay.h game/random.h tests/fuzz/replay_seeds.h" "${sanitize[@]}"
+      build fuzz_replay "saves/replay_file.cpp game/random.cpp tests/fuzz/fuzz_replay.cpp" \
+        "saves/replay_file.h io/fnv1a.h game/random.h tests/fuzz/replay_seeds.h" "${sanitize[@]}"
       seeds=$out/seeds/replay
       mkdir -p "$seeds"
       "$out/fuzz_replay" -write_seeds="$seeds"

@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "game/random.h"
-#include "saves/replay.h"
+#include "io/fnv1a.h"
+#include "saves/replay_file.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(ReplayFile, ComesBackWhole) {
 // in its structure, as a hostile file's would be.
 std::string Reseal(std::string bytes) {
     bytes.resize(bytes.size() - 8);
-    const std::uint64_t h = ReplayHash(bytes);
+    const std::uint64_t h = Fnv1a(bytes);
     for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(h >> (8 * i)));
     return bytes;
 }

@@ -7,7 +7,9 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/replay.h"
+#include "app/recording.h"
+#include "saves/replay_file.h"
+#include "saves/replay_folder.h"
 #include "game/world.h"
 #include "tests/support/files.h"
 

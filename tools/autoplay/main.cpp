@@ -16,7 +16,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/replay.h"
+#include "app/recording.h"
 #include "app/shell.h"
 #include "game/world.h"
 #include "tools/autoplay/players.h"

@@ -110,10 +110,3 @@ enum class eReplayRead { kOk, kNotReplay, kOtherFormat, kDamaged };
 // Checks everything the file says about itself (its own digest, every length
 // and count, every frame) before it is used. why: one line for the player.
 eReplayRead DecodeReplay(const std::string& bytes, sReplay& replay, std::string& why);
-
-// The same 64-bit FNV-1a the file's own check uses, for the content digest.
-constexpr std::uint64_t kReplayHashStart = 14695981039346656037ull;
-std::uint64_t ReplayHash(const char* bytes, std::size_t size, std::uint64_t seed = kReplayHashStart);
-inline std::uint64_t ReplayHash(const std::string& bytes, std::uint64_t seed = kReplayHashStart) {
-    return ReplayHash(bytes.data(), bytes.size(), seed);
-}

@@ -1,7 +1,9 @@
-#include "saves/replay.h"
+#include "saves/replay_file.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "io/fnv1a.h"
 
 namespace {
 
@@ -143,15 +145,6 @@ bool sReplayFrame::operator==(const sReplayFrame& o) const {
            SameAim(*this, o);
 }
 
-std::uint64_t ReplayHash(const char* bytes, std::size_t size, std::uint64_t seed) {
-    std::uint64_t h = seed;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= static_cast<std::uint8_t>(bytes[i]);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 bool cReplayFrameWriter::Add(const sReplayFrame& frame) {
     if (count_ >= kReplayMaxFrames) return false;
     ++count_;
@@ -267,7 +260,7 @@ std::string EncodeReplay(const sReplay& r) {
         PutU32(out, c.frame);
         PutU64(out, c.digest);
     }
-    PutU64(out, ReplayHash(out));
+    PutU64(out, Fnv1a(out));
     return out;
 }
 
@@ -295,7 +288,7 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
     const std::size_t bodyEnd = bytes.size() - 8;
     cCursor tail(bytes, bodyEnd, bytes.size());
     std::uint64_t stored = tail.U64();
-    if (ReplayHash(bytes.data(), bodyEnd) != stored) {
+    if (Fnv1a(bytes.data(), bodyEnd) != stored) {
         why = "damaged: its contents do not match its own check";
         return eReplayRead::kDamaged;
     }

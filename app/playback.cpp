@@ -1,0 +1,246 @@
+#include "app/playback.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "app/display.h"
+#include "app/frame.h"
+#include "app/frame_input.h"
+#include "app/input.h"
+#include "app/launch.h"
+#include "app/pause.h"
+#include "app/results.h"
+#include "app/shell.h"
+#include "audio/audio.h"
+#include "fx/particles.h"
+#include "game/content_digest.h"
+#include "game/random.h"
+#include "game/world.h"
+#include "game/world_digest.h"
+#include "io/file_in.h"
+
+namespace {
+
+// A recorded stall longer than this is not waited out in full when watched.
+const long long kMaxFrameWaitMs = 1000;
+
+}  // namespace
+
+namespace {
+
+bool Refuse(const std::string& name, const std::string& why) {
+    std::cerr << "replay " << name << ": " << why << std::endl;
+    return false;
+}
+
+}  // namespace
+
+bool ReadReplayFile(const std::string& path, std::string& bytes) {
+    switch (ReadFileIn(path, kReplayFileLimit, bytes)) {
+    case FileInResult::kOk:
+        return true;
+    case FileInResult::kMissing:
+        return Refuse(path, "no such file");
+    case FileInResult::kNotRegular:
+        return Refuse(path, "not a regular file");
+    case FileInResult::kTooLarge:
+        return Refuse(path, "damaged: far too large for a replay");
+    case FileInResult::kReadError:
+        break;
+    }
+    return Refuse(path, "cannot be read");
+}
+
+bool AcceptReplay(const std::string& name, const std::string& bytes, sReplay& replay) {
+    if (bytes.size() > kReplayFileLimit) return Refuse(name, "damaged: far too large for a replay");
+    std::string why;
+    if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return Refuse(name, why);
+    if (replay.gameVersion != GameVersion()) {
+        // The file's own text: nothing in it may steer the terminal.
+        std::string shown = replay.gameVersion;
+        for (char& c : shown) {
+            if (c < 0x20 || c > 0x7e) c = '?';
+        }
+        return Refuse(name, "recorded by glowchain " + shown + ", this is glowchain " + GameVersion());
+    }
+    if (replay.contentDigest != ContentDigest()) {
+        return Refuse(name, "recorded with other level files (the level list or a definition file differs)");
+    }
+    if (replay.startEffects.size() != ParticleStateSize()) {
+        return Refuse(name, "damaged: its start state does not fit this game");
+    }
+    return true;
+}
+
+bool LoadReplay(const std::string& path, sReplay& replay) {
+    std::string bytes;
+    return ReadReplayFile(path, bytes) && AcceptReplay(path, bytes, replay);
+}
+
+namespace {
+
+// The viewer's own controls; the recorded game never sees them.
+struct sViewer {
+    bool paused = false;
+    bool quit = false;
+};
+
+void DrainViewerEvents(sViewer& viewer, bool check) {
+    if (gQuitRequested) viewer.quit = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            viewer.quit = true;
+        } else if (check) {
+            continue;
+        } else if (event.type == SDL_VIDEORESIZE) {
+            ResizeWindow(event.resize.w, event.resize.h);
+        } else if (event.type == SDL_KEYDOWN) {
+            const SDL_keysym& key = event.key.keysym;
+            if (key.sym == SDLK_ESCAPE) {
+                viewer.quit = true;
+            } else if (IsFullscreenKey(key.sym, key.mod)) {
+                ToggleFullscreen();
+            } else if (key.sym == SDLK_p) {
+                viewer.paused = !viewer.paused;
+                SetMusicHalved(viewer.paused || gPaused);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The replay being played: the frames still to come and the next digest.
+struct sPlayback {
+    const sReplay* replay = nullptr;
+    std::optional<cReplayFrameReader> frames;
+    std::size_t nextCheck = 0;
+    std::uint32_t index = 0;  // frames played
+    unsigned ticks = 0;       // the game's clock, driven by the recorded deltas
+    long long playedMs = 0;
+    std::ostream* digests = nullptr;
+};
+sPlayback gPlayback;
+
+// "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
+void PrintDigest(std::ostream& out, std::uint32_t frame, std::uint64_t digest) {
+    char line[48];
+    std::snprintf(line, sizeof line, "digest %u %016llx\n", static_cast<unsigned>(frame),
+                  static_cast<unsigned long long>(digest));
+    out << line << std::flush;
+}
+
+}  // namespace
+
+void BeginReplay(const sReplay& replay, std::ostream* digests) {
+    // The game as the click found it. LoadReplay made sure that both states fit.
+    gElapsedMs = replay.startElapsedMs;
+    RestoreRandomState(replay.startRandom);
+    RestoreParticleState(replay.startEffects);
+    gPlayback = sPlayback{};
+    gPlayback.replay = &replay;
+    gPlayback.frames.emplace(replay.frames);
+    gPlayback.digests = digests;
+    HoldFrameClock(gPlayback.ticks);
+    WatchGame();
+}
+
+eReplayStep StepReplay() {
+    sPlayback& p = gPlayback;
+    sReplayFrame frame;
+    if (!p.frames || !p.frames->Next(frame)) return eReplayStep::kEnded;
+    const std::uint32_t index = p.index++;
+
+    ApplyFrameInput(frame);
+    SetPaused(frame.paused);
+    if (IsKeyDown(27)) gQuit = true;
+    p.ticks += static_cast<unsigned>(frame.delta);
+    RunPausableFrame(p.ticks);
+    // The total and rank under the end caption, as when it was played.
+    NoteGameProgress(gElapsedMs);
+    p.playedMs += frame.delta;
+
+    const std::vector<sReplayCheck>& checks = p.replay->checks;
+    bool same = true;
+    if (p.nextCheck < checks.size() && checks[p.nextCheck].frame == index) {
+        const std::uint64_t digest = WorldDigest();
+        if (p.digests != nullptr) PrintDigest(*p.digests, index, digest);
+        same = digest == checks[p.nextCheck].digest;
+        ++p.nextCheck;
+    }
+    // A game that ends before its record does went another way.
+    if (!same || (gQuit && p.index < p.replay->frameCount)) {
+        std::cout << std::flush;
+        std::cerr << "replay diverged at frame " << index << std::endl;
+        return eReplayStep::kDiverged;
+    }
+    return p.index < p.replay->frameCount ? eReplayStep::kGoing : eReplayStep::kEnded;
+}
+
+long long ReplayPlayedMs() { return gPlayback.playedMs; }
+
+namespace {
+
+// The result line of a replay played to its end; the exit status.
+int EndOfReplay(eReplayStep step, bool check) {
+    if (step == eReplayStep::kDiverged) return 1;
+    if (step == eReplayStep::kEnded) PrintWatchedResult();
+    if (check && step != eReplayStep::kEnded) {
+        std::cerr << "replay check stopped at frame " << gPlayback.index << " of " << gPlayback.replay->frameCount
+                  << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int PlayReplay(const sReplay& replay, bool check) {
+    BeginReplay(replay);
+    sViewer viewer;
+    // The real clock paces the presentation: a frame is shown when the
+    // recorded time up to it has passed since the start.
+    long long paceStart = SDL_GetTicks();
+    eReplayStep step = eReplayStep::kGoing;
+    while (step == eReplayStep::kGoing) {
+        DrainViewerEvents(viewer, check);
+        while (viewer.paused && !viewer.quit) {
+            const unsigned pausedAt = SDL_GetTicks();
+            SDL_Delay(10);
+            DrainViewerEvents(viewer, check);
+            paceStart += SDL_GetTicks() - pausedAt;
+        }
+        if (viewer.quit) break;
+
+        step = StepReplay();
+        if (step == eReplayStep::kDiverged) return 1;
+        if (check) continue;
+        SDL_GL_SwapBuffers();
+        long long wait = paceStart + ReplayPlayedMs() - static_cast<long long>(SDL_GetTicks());
+        // A frame that stood still for long (a stall when it was played) is
+        // not waited out in full: the viewer would think the replay hung.
+        if (wait > kMaxFrameWaitMs) {
+            paceStart -= wait - kMaxFrameWaitMs;
+            wait = kMaxFrameWaitMs;
+        }
+        if (wait > 0) SDL_Delay(static_cast<unsigned>(wait));
+    }
+    return EndOfReplay(step, check);
+}
+
+int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests) {
+    sReplay replay;
+    if (!AcceptReplay(name, bytes, replay)) return 2;
+    StartUpUnseen();
+    BeginReplay(replay, digests);
+    eReplayStep step = eReplayStep::kGoing;
+    while (step == eReplayStep::kGoing && !gQuitRequested) step = StepReplay();
+    return EndOfReplay(step, true);
+}
