@@ -135,6 +135,24 @@ public:
         return process_->WaitExit(60s);
     }
     std::string Output() const { return process_->Output(); }
+    // Sends the bytes as they stand on one connection; what comes back until it closes.
+    std::string RawRequest(const std::string& bytes) const {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port_));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string answer;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+            timeval timeout = {10, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            char buffer[4096];
+            for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fd);
+        return answer;
+    }
     httplib::Client Client() const {
         httplib::Client c("127.0.0.1", port_);
         c.set_connection_timeout(5);
@@ -279,7 +297,6 @@ TEST_P(BoardTest, RunsThatDoNotCheckOutAreRefusedAndBadRequestsChangeNothing) {
         {"junk", "not a replay at all", "Cy", kKeyB, "application/octet-stream", 400},
         {"empty", "", "Cy", kKeyB, "application/octet-stream", 400},
         {"a byte changed", tampered, "Cy", kKeyB, "application/octet-stream", 400},
-        {"over 1 MiB", std::string((1u << 20) + 1, 'x'), "Cy", kKeyB, "application/octet-stream", 413},
         {"as a form", bytes, "Cy", kKeyB, "application/x-www-form-urlencoded", 415},
         {"no name", bytes, "", kKeyB, "application/octet-stream", 400},
         {"25 characters", bytes, std::string(25, 'a'), kKeyB, "application/octet-stream", 400},
@@ -302,6 +319,13 @@ TEST_P(BoardTest, RunsThatDoNotCheckOutAreRefusedAndBadRequestsChangeNothing) {
         EXPECT_TRUE(body.is_object() && body["error"].is_string()) << res->body;
     }
     EXPECT_EQ(board.WaitChecked(id)["status"], "listed");
+
+    // A body stated longer than 1 MiB is refused on its headers: the answer
+    // comes while most of it was never sent.
+    const std::string head = board.RawRequest("POST /api/runs HTTP/1.1\r\nHost: x\r\nX-Glowchain-Name: Cy\r\n"
+                                              "X-Glowchain-Key: " + kKeyB + "\r\nContent-Type: application/octet-stream\r\n"
+                                              "Content-Length: 1048577\r\n\r\n" + std::string(1000, 'x'));
+    EXPECT_EQ(head.rfind("HTTP/1.1 413", 0), 0u) << head;
 
     // Replays that decode but do not play as recorded.
     const sReplay original = Decode(bytes);
