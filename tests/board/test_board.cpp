@@ -199,7 +199,7 @@ protected:
             if (!std::getenv("PGHOST") && !std::getenv("PGDATABASE"))
                 GTEST_SKIP() << "no PostgreSQL here; ctest runs these under pg_virtualenv";
             database_ = "postgresql://";
-            ExecSql(database_, "DROP TABLE IF EXISTS runs, players, board_schema");
+            ExecSql(database_, "DROP TABLE IF EXISTS replays, runs, players, board_schema");
         } else {
             database_ = "sqlite:" + TempDir() + "/board.db";
         }
@@ -464,7 +464,7 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
         GTEST_SKIP() << "no PostgreSQL here; ctest runs this under pg_virtualenv";
     signal(SIGPIPE, SIG_IGN);
     const std::string database = "postgresql://";
-    ExecSql(database, "DROP TABLE IF EXISTS runs, players, board_schema");
+    ExecSql(database, "DROP TABLE IF EXISTS replays, runs, players, board_schema");
     Board board(database, {"--workers", "0", "--runs-per-minute", "1000"});
     std::vector<std::string> ids;
     for (int i = 0; i < 12; ++i) {
