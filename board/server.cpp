@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -247,11 +248,52 @@ bool PageParams(const httplib::Request& req, httplib::Response& res, long& limit
     return true;
 }
 
+// Pages of the board as read in the last second: readers share one query,
+// and a run listed shows within a second on every board sharing the store.
+class cBoardCache {
+public:
+    bool Find(long limit, long offset, std::string& body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Expire();
+        auto found = pages_.find({limit, offset});
+        if (found == pages_.end()) return false;
+        body = found->second;
+        return true;
+    }
+    void Keep(long limit, long offset, const std::string& body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Expire();
+        if (pages_.size() < 1000) pages_[{limit, offset}] = body;
+    }
+
+private:
+    void Expire() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - since_ >= std::chrono::seconds(1)) {
+            pages_.clear();
+            since_ = now;
+        }
+    }
+    std::mutex mutex_;
+    std::map<std::pair<long, long>, std::string> pages_;
+    std::chrono::steady_clock::time_point since_;
+};
+cBoardCache gBoardCache;
+
 void GetBoard(const httplib::Request& req, httplib::Response& res) {
     long limit = 0, offset = 0;
     if (!PageParams(req, res, limit, offset)) return;
+    std::string body;
+    if (gBoardCache.Find(limit, offset, body)) {
+        res.status = 200;
+        res.set_content(body, "application/json");
+        return;
+    }
     WithStore(res, [&](cStore& store) {
-        Reply(res, 200, BoardJson(store.Board(static_cast<int>(limit), static_cast<int>(offset))));
+        body = BoardJson(store.Board(static_cast<int>(limit), static_cast<int>(offset))).dump();
+        gBoardCache.Keep(limit, offset, body);
+        res.status = 200;
+        res.set_content(body, "application/json");
     });
 }
 
@@ -362,7 +404,9 @@ int RunBoard(const sBoardConfig& config) {
         Log("checking runs with " + std::to_string(config.workers) + " worker(s)");
         signalThread.join();
     } else {
-        server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        // A kept-alive connection holds its thread between requests: room for a
+        // few hundred readers at once.
+        server.new_task_queue = [] { return new httplib::ThreadPool(256); };
         server.set_payload_max_length(kReplayBodyLimit);
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);
