@@ -2,6 +2,7 @@
 # Installs the Debian packages Glowchain needs, by purpose:
 #   ./setup.sh run    building and playing: build tools, the game's libraries, the generator's
 #   ./setup.sh web    run's, and what the web build adds (emscripten, the stb headers)
+#   ./setup.sh board  run's, and the world board server's libraries (./board.sh)
 #   ./setup.sh test   all of the above, and what the tests, fuzzers and packaging checks add
 # Without an argument it installs everything, as test does.
 # Skips what is present; runs apt-get update only when something is missing.
@@ -16,22 +17,24 @@ RUN_PACKAGES=(
   libcairo2-dev libpng-dev fonts-dejavu-core
 )
 WEB_PACKAGES=(emscripten libstb-dev python3)
+BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev)
 TEST_PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
-  chromium chromium-headless-shell nodejs
+  chromium chromium-headless-shell nodejs postgresql
 )
 case "$purpose" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   web) PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}") ;;
+  board) PACKAGES=("${RUN_PACKAGES[@]}" "${BOARD_PACKAGES[@]}") ;;
   test)
-    PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+    PACKAGES=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${BOARD_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
     # npm comes with some builds of nodejs and as its own package with Debian's.
     command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
     ;;
   *)
-    echo "usage: $0 [run|web|test]"
+    echo "usage: $0 [run|web|board|test]"
     exit 2
     ;;
 esac

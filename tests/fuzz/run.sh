@@ -10,6 +10,8 @@
 #                the player's folder (seeds in tests/fuzz/saves_corpus/)
 #   replay       replay files through the replay reader, back through the writer,
 #                and checked unseen over the shipped level files
+#   board        what the world board takes from a request (names, keys, ids, query
+#                strings, addresses) and from a check's output
 # The image and sound seeds are written by write_seeds, the replay seeds by the
 # replay fuzzer itself, into build-fuzz/seeds/ on each run; new inputs go to
 # build-fuzz/<target>/corpus/.
@@ -20,7 +22,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay)
+[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay board)
 out=$PWD/build-fuzz  # absolute: a fuzzer may work in a folder of its own
 
 # Compiles $out/$1 from the sources in $2 (space-separated) with the flags that
@@ -96,6 +98,12 @@ for target in "${targets[@]}"; do
       "$out/fuzz_replay" -write_seeds="$seeds"
       # A whole file is read and checked in well under a second.
       args=(-max_len=65536 -timeout=5)
+      ;;
+    board)
+      build fuzz_board "board/request.cpp tests/fuzz/fuzz_board_request.cpp" "board/request.h" \
+        "${sanitize[@]}" $(pkg-config --cflags --libs cpp-httplib openssl)
+      seeds=$PWD/tests/fuzz/board_corpus
+      args=(-max_len=1024)
       ;;
     *)
       echo "fuzz: no target named $target"

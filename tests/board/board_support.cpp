@@ -1,0 +1,42 @@
+#include "tests/board/board_support.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "saves/replay_file.h"
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t size = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::string EndedAt(const std::string& bytes, std::uint32_t last) {
+    sReplay replay;
+    std::string why;
+    if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return "";
+    cReplayFrameReader reader(replay.frames);
+    cReplayFrameWriter writer;
+    sReplayFrame frame;
+    for (std::uint32_t i = 0; i <= last && reader.Next(frame); ++i) {
+        if (i == last) frame.keys |= kReplayKeyEscape;
+        writer.Add(frame);
+    }
+    replay.frames = writer.Bytes();
+    replay.frameCount = writer.Count();
+    std::vector<sReplayCheck> kept;
+    for (const sReplayCheck& c : replay.checks)
+        if (c.frame < last) kept.push_back(c);
+    replay.checks = kept;
+    return EncodeReplay(replay);
+}
+

@@ -1,0 +1,11 @@
+// Helpers of the board's tests and benchmark.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A loopback port free at the moment of asking.
+int FreePort();
+// The same game ended by Escape on frame last: a replay the game would have
+// recorded had the player quit there. "" when bytes is not a replay.
+std::string EndedAt(const std::string& bytes, std::uint32_t last);

@@ -1,0 +1,123 @@
+// What the board takes from requests and from the check's output.
+#include <gtest/gtest.h>
+
+#include "board/request.h"
+
+TEST(BoardParsing, NamesKeysAndIds) {
+    const struct {
+        const char* name;
+        bool ok;
+    } names[] = {{"Ann", true},         {"a", true},          {"Ann-Lee_2.0 x", true}, {"abcdefghijklmnopqrstuvwx", true},
+                 {"", false},           {"abcdefghijklmnopqrstuvwxy", false},         {"<b>", false},
+                 {"a/b", false},        {"a\tb", false},      {"a\nb", false},        {"\xc3\xa9", false},
+                 {"it's", false},       {"a&b", false},       {"a%20b", false}};
+    for (const auto& c : names) EXPECT_EQ(IsValidName(c.name), c.ok) << c.name;
+    EXPECT_FALSE(IsValidName(std::string("a\0b", 3)));
+
+    const struct {
+        std::string key;
+        bool ok;
+    } keys[] = {{std::string(32, 'a'), true},   {std::string(128, 'F'), true}, {std::string(31, 'a'), false},
+                {std::string(129, 'a'), false}, {std::string(32, 'g'), false}, {std::string(31, 'a') + " ", false},
+                {"", false}};
+    for (const auto& c : keys) EXPECT_EQ(IsValidKey(c.key), c.ok) << c.key;
+
+    EXPECT_TRUE(IsValidRunId("0123456789abcdef"));
+    for (const char* id : {"0123456789ABCDEF", "0123456789abcde", "0123456789abcdef0", "../../etc/passwd", ""})
+        EXPECT_FALSE(IsValidRunId(id)) << id;
+    EXPECT_TRUE(IsValidRunId(RandomRunId()));
+    EXPECT_NE(RandomRunId(), RandomRunId());
+    EXPECT_EQ(NameKey("AnN-x"), "ann-x");
+}
+
+TEST(BoardParsing, CountsAndAddresses) {
+    const struct {
+        const char* text;
+        long max;
+        bool ok;
+        long value;
+    } counts[] = {{"0", 100, true, 0},     {"100", 100, true, 100}, {"101", 100, false, 0}, {"-1", 100, false, 0},
+                  {"", 100, false, 0},     {"1e3", 5000, false, 0}, {" 1", 100, false, 0},  {"+1", 100, false, 0},
+                  {"99999999999999999999", 999999999, false, 0}};
+    for (const auto& c : counts) {
+        long v = -7;
+        EXPECT_EQ(ParseCount(c.text, c.max, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    const struct {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+    } listens[] = {{"127.0.0.1:8090", true, "127.0.0.1", 8090}, {"0.0.0.0:1", true, "0.0.0.0", 1},
+                   {"[::1]:80", true, "::1", 80},               {"localhost:65535", true, "localhost", 65535},
+                   {"127.0.0.1", false, "", 0},                 {":80", false, "", 0},
+                   {"host:0", false, "", 0},                    {"host:65536", false, "", 0},
+                   {"host:", false, "", 0},                     {"[::1:80", false, "", 0}};
+    for (const auto& c : listens) {
+        std::string host;
+        int port = 0;
+        EXPECT_EQ(ParseListen(c.text, host, port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        }
+    }
+}
+
+TEST(BoardParsing, TheCheckOutcomeComesFromItsStatusAndLastLines) {
+    const struct {
+        const char* what;
+        int status;
+        bool timedOut;
+        int signal;
+        const char* out;
+        const char* err;
+        bool listed;
+        const char* reason;
+        long total;
+    } cases[] = {
+        {"checked", 0, false, 0, "level 1\nresult: level 3 cleared 2 total 1234 rank 0\n", "", true, "", 1234},
+        {"result not last", 0, false, 0, "result: level 3 cleared 2 total 1234 rank 0\nmore\n", "", false,
+         "the check gave no result", 0},
+        {"no result", 0, false, 0, "", "", false, "the check gave no result", 0},
+        {"negative total", 0, false, 0, "result: level 3 cleared 2 total -5 rank 0\n", "", false,
+         "the check gave no result", 0},
+        {"trailing words", 0, false, 0, "result: level 3 cleared 2 total 5 rank 0 extra\n", "", false,
+         "the check gave no result", 0},
+        {"diverged", 1, false, 0, "", "replay diverged at frame 812\n", false, "replay diverged at frame 812", 0},
+        {"other version", 2, false, 0, "",
+         "replay /tmp/x/run.replay: recorded by glowchain 0.9, this is glowchain 1.0\n", false,
+         "recorded with another version of the game", 0},
+        {"other levels", 2, false, 0, "", "replay /tmp/x/run.replay: recorded with other level files\n", false,
+         "recorded with another version of the game", 0},
+        {"damaged", 2, false, 0, "", "replay /tmp/x/run.replay: damaged frames\n", false,
+         "not a replay the game can play: damaged frames", 0},
+        {"crash", -1, false, 11, "", "", false, "the check ended on signal 11", 0},
+        {"time-out", -1, true, 9, "", "", false, "the check ran over its time", 0},
+        {"odd status", 3, false, 0, "result: level 3 cleared 2 total 5 rank 0\n", "", false,
+         "the check failed with status 3", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sCheckOutcome o = ReadCheckOutcome(c.status, c.timedOut, c.signal, c.out, c.err);
+        EXPECT_EQ(o.listed, c.listed);
+        EXPECT_EQ(o.reason, c.reason);
+        EXPECT_EQ(o.total, c.total);
+    }
+    // What the check prints goes into a stored reason only as printable text, and short.
+    const sCheckOutcome o =
+        ReadCheckOutcome(2, false, 0, "", "replay f: \x1b[31m<b>" + std::string(1000, 'x') + "\n");
+    EXPECT_EQ(o.reason.find('\x1b'), std::string::npos);
+    EXPECT_LT(o.reason.size(), 250u);
+}
+
+TEST(BoardParsing, HtmlEscapeAndDates) {
+    EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+    EXPECT_EQ(HtmlEscape("Ann"), "Ann");
+    EXPECT_EQ(UtcDate(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(UtcDate(1796500000), "2026-12-05T19:46:40Z");
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}

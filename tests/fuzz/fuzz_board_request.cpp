@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to what the board takes from a request (names, keys,
+// run ids, the query string as the HTTP library splits it, the listen address)
+// and from a check's output, checking that whatever is accepted is in form.
+#include <httplib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/request.h"
+
+static void Require(bool ok) {
+    if (!ok) std::abort();
+}
+
+static bool AllowedNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+           c == '_' || c == '.';
+}
+
+static void CheckName(const std::string& name) {
+    if (!IsValidName(name)) return;
+    Require(!name.empty() && name.size() <= kNameMaxLength);
+    for (char c : name) Require(AllowedNameChar(c));
+    Require(NameKey(name).size() == name.size() && NameKey(NameKey(name)) == NameKey(name));
+    Require(HtmlEscape(name) == name);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> parts(5);
+    std::size_t part = 0;
+    for (char c : text) {
+        if (c == '\n' && part + 1 < parts.size()) ++part;
+        else parts[part].push_back(c);
+    }
+    const std::string &name = parts[0], &key = parts[1], &id = parts[2], &query = parts[3], &rest = parts[4];
+
+    CheckName(name);
+    if (IsValidKey(key)) Require(key.size() >= kKeyMinLength && key.size() <= kKeyMaxLength);
+    if (IsValidRunId(id)) Require(id.size() == kRunIdLength && id.find('/') == std::string::npos);
+
+    // The query string of GET /api/board and GET /api/runs.
+    httplib::Params params;
+    httplib::detail::parse_query_text(query, params);
+    for (const auto& [field, value] : params) {
+        long n = -1;
+        if (ParseCount(value, kBoardPageLimit, n)) Require(n >= 0 && n <= kBoardPageLimit);
+        if (field == "name") CheckName(value);
+    }
+    CheckName(httplib::detail::decode_url(query, true));
+
+    std::string host;
+    int port = 0;
+    if (ParseListen(rest, host, port)) Require(port >= 1 && port <= 65535 && !host.empty());
+
+    const std::string escaped = HtmlEscape(rest);
+    Require(escaped.find_first_of("<>\"'") == std::string::npos);
+
+    const int status = size > 0 ? static_cast<int>(data[0] % 5) - 1 : 0;
+    const sCheckOutcome outcome = ReadCheckOutcome(status, size > 1 && data[1] == 'T', 9, query, rest);
+    Require(outcome.listed == (outcome.reason.empty()));
+    Require(outcome.total >= 0 && outcome.reason.size() < 250);
+    for (char c : outcome.reason) Require(c >= 0x20 && c < 0x7f);
+    return 0;
+}
