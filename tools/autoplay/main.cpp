@@ -1,7 +1,7 @@
 // Plays whole games with a scripted player, through the real frame (world update
 // and drawing) at a fixed frame step, as fast as the machine allows. Started in
-// the game's folder: autoplay steady|casual [--record FILE] (FILE: the game as
-// a replay).
+// the game's folder: autoplay steady|casual [--record FILE] [--seconds N] (FILE:
+// the game as a replay; N: the player presses Escape after N seconds of play).
 #include <GL/glew.h>
 #include <SDL.h>
 #include <malloc.h>
@@ -51,8 +51,9 @@ private:
     std::string line_;
 };
 
-void Feed(const sBotInput& in) {
+void Feed(const sBotInput& in, bool quit) {
     std::uint8_t keys[kKeyCount] = {};
+    keys[SDLK_ESCAPE] = quit;
     keys['w'] = in.up;
     keys['a'] = in.left;
     keys['s'] = in.down;
@@ -67,9 +68,24 @@ void Feed(const sBotInput& in) {
 int main(int argc, char** argv) {
     const std::string who = argc >= 2 ? argv[1] : "";
     std::string record;
-    if (argc == 4 && std::strcmp(argv[2], "--record") == 0) record = argv[3];
-    if ((who != "steady" && who != "casual") || (argc != 2 && record.empty())) {
-        std::fprintf(stderr, "usage: autoplay steady|casual [--record FILE] (started in the game's folder)\n");
+    long quitAfterMs = -1;
+    bool usage = who != "steady" && who != "casual";
+    for (int i = 2; i < argc && !usage; i += 2) {
+        if (i + 1 >= argc) {
+            usage = true;
+        } else if (std::strcmp(argv[i], "--record") == 0) {
+            record = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--seconds") == 0) {
+            char* end = nullptr;
+            quitAfterMs = std::strtol(argv[i + 1], &end, 10) * 1000;
+            usage = *end != '\0' || quitAfterMs <= 0;
+        } else {
+            usage = true;
+        }
+    }
+    if (usage) {
+        std::fprintf(stderr,
+                     "usage: autoplay steady|casual [--record FILE] [--seconds N] (started in the game's folder)\n");
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -100,7 +116,10 @@ int main(int argc, char** argv) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
-        Feed(who == "steady" ? SteadyStep(steady, gWorld, kFrameMs) : CasualStep(casual, gWorld, kFrameMs));
+        const bool quit = quitAfterMs >= 0 && static_cast<long>(ticks) >= quitAfterMs;
+        Feed(who == "steady" ? SteadyStep(steady, gWorld, kFrameMs) : CasualStep(casual, gWorld, kFrameMs), quit);
+        // As the game's own loop: Escape ends the game after this frame.
+        if (IsKeyDown(27)) gQuit = true;
         // A level is marked cleared early in the frame after the goal was reached;
         // what happens later in that frame belongs to the next level.
         const int hitsBeforeFrame = counter.hits;

@@ -1,0 +1,140 @@
+// glowchain-board: a world board that lists only runs it has replayed itself.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "board/request.h"
+#include "board/server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Usage(FILE* out) {
+    std::fprintf(out,
+                 "Usage: glowchain-board [options]\n"
+                 "\n"
+                 "A world board for Glowchain: every listed score is a replay the board has\n"
+                 "checked with the game's own headless check.\n"
+                 "\n"
+                 "  --listen HOST:PORT  where to serve HTTP (default 127.0.0.1:8090)\n"
+                 "  --database URL      sqlite:PATH (default sqlite:board.db) or a PostgreSQL URI,\n"
+                 "                      postgresql:// alone taking libpq's PG* variables\n"
+                 "  --game DIR          the game folder the runs must have been played with\n"
+                 "  --checker PATH      the game binary that checks (default: the one beside this)\n"
+                 "  --workers N         check processes at once (default: one less than the cores;\n"
+                 "                      0: serve only, other machines check)\n"
+                 "  --worker-only       serve nothing: only check pending runs\n"
+                 "  --web DIR           also serve the web build from DIR under /play/\n"
+                 "  --check-seconds N   a check's wall time before it is killed (default 40)\n"
+                 "  --runs-per-minute N runs taken from one key or address a minute (default 30)\n"
+                 "  --help              print this text and exit\n");
+}
+
+fs::path SelfDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path(".") : exe.parent_path();
+}
+
+// The game folder holds whois.vimt: beside the board in a build (game/), or the
+// installed data folder.
+std::string DefaultGameDir(const fs::path& self) {
+    for (const fs::path& dir : {self / ".." / "game", self / "game", self / ".." / "share" / "glowchain"}) {
+        std::error_code ec;
+        if (fs::exists(dir / "whois.vimt", ec)) return fs::canonical(dir, ec).string();
+    }
+    return "";
+}
+
+std::string DefaultChecker(const fs::path& self) {
+    for (const fs::path& exe : {self / "glowchain", self / ".." / "glowchain"}) {
+        if (access(exe.c_str(), X_OK) == 0) {
+            std::error_code ec;
+            return fs::canonical(exe, ec).string();
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sBoardConfig config;
+    const unsigned cores = std::thread::hardware_concurrency();
+    config.workers = cores > 1 ? static_cast<int>(cores) - 1 : 1;
+    const fs::path self = SelfDir();
+    std::string game = DefaultGameDir(self);
+    std::string checker = DefaultChecker(self);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto value = [&]() -> std::string { return argv[++i]; };
+        long n = 0;
+        if (arg == "--help") {
+            Usage(stdout);
+            return 0;
+        } else if (arg == "--worker-only") {
+            config.workerOnly = true;
+        } else if (arg == "--listen" && hasValue) {
+            const std::string text = value();
+            if (!ParseListen(text, config.host, config.port)) {
+                std::fprintf(stderr, "glowchain-board: --listen takes HOST:PORT, not %s\n", text.c_str());
+                return 2;
+            }
+        } else if (arg == "--database" && hasValue) {
+            config.database = value();
+        } else if (arg == "--game" && hasValue) {
+            game = value();
+        } else if (arg == "--checker" && hasValue) {
+            checker = value();
+        } else if (arg == "--web" && hasValue) {
+            config.webDir = value();
+        } else if (arg == "--workers" && hasValue) {
+            if (!ParseCount(value(), 256, n)) {
+                std::fprintf(stderr, "glowchain-board: --workers takes 0 to 256\n");
+                return 2;
+            }
+            config.workers = static_cast<int>(n);
+        } else if (arg == "--check-seconds" && hasValue) {
+            if (!ParseCount(value(), 3600, n) || n < 1) {
+                std::fprintf(stderr, "glowchain-board: --check-seconds takes 1 to 3600\n");
+                return 2;
+            }
+            config.checker.wallSeconds = static_cast<int>(n);
+            config.checker.cpuSeconds = static_cast<int>(n);
+        } else if (arg == "--runs-per-minute" && hasValue) {
+            if (!ParseCount(value(), 1000000, n) || n < 1) {
+                std::fprintf(stderr, "glowchain-board: --runs-per-minute takes 1 to 1000000\n");
+                return 2;
+            }
+            config.runsPerMinute = static_cast<int>(n);
+        } else {
+            std::fprintf(stderr, "glowchain-board: unknown or incomplete option %s\n", arg.c_str());
+            Usage(stderr);
+            return 2;
+        }
+    }
+    if (config.workerOnly && config.workers < 1) {
+        std::fprintf(stderr, "glowchain-board: --worker-only needs at least one worker\n");
+        return 2;
+    }
+    std::error_code ec;
+    if (game.empty() || !fs::exists(fs::path(game) / "whois.vimt", ec)) {
+        std::fprintf(stderr, "glowchain-board: no game folder (one holding whois.vimt); name it with --game DIR\n");
+        return 2;
+    }
+    if (checker.empty() || access(checker.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "glowchain-board: no game binary to check with; name it with --checker PATH\n");
+        return 2;
+    }
+    config.checker.gameDir = fs::absolute(game, ec).string();
+    config.checker.binary = fs::absolute(checker, ec).string();
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp) config.checker.tempRoot = tmp;
+    return RunBoard(config);
+}

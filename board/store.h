@@ -1,0 +1,102 @@
+// The board's store: runs, the names their keys hold, and the schema's version.
+// One object per thread (a connection is not shared); the SQL is the same for
+// both back ends, written with $1-style parameters.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sRunRecord {
+    std::string id;
+    std::string name;
+    std::string status;  // "pending", "listed" or "refused"
+    std::string reason;
+    long total = 0;
+    int cleared = 0;
+    int level = 0;
+    int seconds = 0;
+    std::int64_t submitted = 0;  // unix seconds
+    std::int64_t seq = 0;        // order of arrival: the earlier wins a tie
+    int rank = 0;                // on the board (a listed run only)
+};
+
+struct sSubmission {
+    std::string name;
+    std::string keyHash;
+    std::string replayHash;
+    std::string replay;
+    int seconds = 0;
+    std::int64_t now = 0;
+};
+
+enum class eSubmit { kNew, kAgain, kNameTaken, kReplayTaken };
+
+struct sClaim {
+    std::string id;
+    std::string replay;
+};
+
+struct sStoreStats {
+    long runs = 0;
+    long pending = 0;
+    long listed = 0;
+    long refused = 0;
+    long replayBytes = 0;
+};
+
+// A parameter or a field: text, a whole number, bytes, or NULL.
+struct sValue {
+    enum eKind { kText, kInt, kBlob, kNull } kind = kNull;
+    std::string text;
+    std::int64_t number = 0;
+    static sValue Text(std::string t) { sValue v; v.kind = kText; v.text = std::move(t); return v; }
+    static sValue Int(std::int64_t n) { sValue v; v.kind = kInt; v.number = n; return v; }
+    static sValue Blob(std::string b) { sValue v; v.kind = kBlob; v.text = std::move(b); return v; }
+};
+using tRow = std::vector<sValue>;
+
+class cStore {
+public:
+    virtual ~cStore() = default;
+
+    // Creates or brings the schema up to date; false with a message on failure.
+    bool Migrate(std::string& error);
+    // Stores a run, or finds the one this key sent with the same replay.
+    eSubmit Submit(const sSubmission& run, std::string& id);
+    bool GetRun(const std::string& id, sRunRecord& run);
+    std::vector<sRunRecord> RunsByName(const std::string& name, int limit);
+    std::vector<sRunRecord> Board(int limit, int offset);
+    bool Replay(const std::string& id, std::string& bytes);
+    // Takes the oldest pending run whose lease ran out, leasing it until leaseUntil.
+    bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
+    void Finish(const std::string& id, bool listed, const std::string& reason, long total, int cleared, int level,
+                std::int64_t now);
+    // Every pending run free to claim: for a store no other process checks from.
+    void ReleaseLeases();
+    sStoreStats Stats();
+
+protected:
+    // The back end's part. Exec throws std::runtime_error on failure.
+    virtual void Begin(bool write) = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual std::vector<tRow> Exec(const std::string& sql, const std::vector<sValue>& params) = 0;
+    virtual std::vector<std::string> SchemaV1() = 0;
+    virtual void LockSchema() = 0;
+    // The oldest pending run free to claim, locked for this transaction: id, replay.
+    virtual std::string ClaimSql() = 0;
+    int Rank(const sRunRecord& run);
+
+private:
+    template <typename F> auto InTransaction(bool write, F&& f) -> decltype(f());
+};
+
+// "sqlite:PATH" or a libpq URI (postgresql://... or postgres://...).
+// nullptr with a message when the store cannot be opened.
+std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error);
+bool IsPostgresUrl(const std::string& url);
+
+std::unique_ptr<cStore> OpenSqliteStore(const std::string& path, std::string& error);
+std::unique_ptr<cStore> OpenPostgresStore(const std::string& uri, std::string& error);
