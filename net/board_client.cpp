@@ -25,10 +25,6 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-void StartCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct sEasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -42,9 +38,14 @@ struct sListDeleter {
 
 }  // namespace
 
+void StartBoardClient() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 sBoardAnswer PostRun(const std::string& board, const std::string& name, const std::string& key,
                      const std::string& replay, const std::atomic<bool>& stop) {
-    StartCurlOnce();
+    StartBoardClient();
     sBoardAnswer answer;
     std::unique_ptr<CURLM, sMultiDeleter> multi(curl_multi_init());
     std::unique_ptr<CURL, sEasyDeleter> easy(curl_easy_init());

@@ -7,6 +7,10 @@
 
 #include "net/board_answer.h"
 
+// Sets libcurl up (it reads its TLS certificates then); PostRun calls it too.
+// Done once, before the first run, so that a game just ended is not kept waiting for it.
+void StartBoardClient();
+
 // Posts the replay under name and key to board. Returns early (kWaits,
 // "stopped") once stop is set, within about 50 ms.
 sBoardAnswer PostRun(const std::string& board, const std::string& name, const std::string& key,

@@ -52,8 +52,10 @@ bool SendRound(sSender& s, long& waitMs) {
         } else if (answer.kind == sBoardAnswer::kRefused) {
             RefuseWaitingRun(s.data, id, answer.reason);
             Say(s, "board: " + s.board + " refused run " + id + " (" + answer.reason + "); it leaves the queue");
+        } else if (s.stop) {
+            Say(s, "board: " + s.board + " not reached (the game ended first), the run waits");
+            return true;
         } else {
-            if (s.stop) return true;
             Say(s, "board: " + s.board + " not reached (" + answer.reason + "), the run waits");
             waitMs = answer.retryAfterS > 0 ? answer.retryAfterS * 1000 : kBoardRetryMs;
             return false;
@@ -64,6 +66,7 @@ bool SendRound(sSender& s, long& waitMs) {
 
 void Run(sSender* sender) {
     sSender& s = *sender;
+    StartBoardClient();
     std::unique_lock<std::mutex> hold(s.mutex);
     while (!s.stop) {
         s.woken = false;

@@ -405,6 +405,7 @@ TEST(BoardSender, StoppingDuringASlowSendIsPromptAndKeepsTheRun) {
         EXPECT_LT(took, std::chrono::seconds(3)) << round;
         EXPECT_FALSE(BoardSenderRunning());
         EXPECT_EQ(WaitingRuns(data).size(), 1u) << round;
-        EXPECT_EQ(log.str(), "") << round;
+        EXPECT_EQ(log.str(), "board: " + board.Url("slow") + " not reached (the game ended first), the run waits\n")
+            << round;
     }
 }
