@@ -109,7 +109,7 @@ namespace {
 std::string gBoardData;
 // Long enough for a board on a working network to take the game just
 // ended; short enough that quitting stays prompt.
-constexpr int kBoardQuitGraceMs = 300;
+constexpr int kBoardQuitGraceMs = 500;
 
 }  // namespace
 

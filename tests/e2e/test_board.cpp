@@ -4,7 +4,11 @@
 // the board already gave to another player.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,10 +26,19 @@ using nlohmann::json;
 
 namespace {
 
+// A port nobody listens on now. The socket is closed again at once: one left
+// listening would share the board's connections and never answer them.
 int FreePort() {
-    httplib::Server probe;
-    const int port = probe.bind_to_any_port("127.0.0.1");
-    probe.stop();
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) close(fd);
     return port;
 }
 
@@ -35,12 +48,10 @@ protected:
         root_ = TempDir();
         port_ = FreePort();
         url_ = "http://127.0.0.1:" + std::to_string(port_);
-        // The check runs with a cleared environment: until it needs no display, the
-        // test's X server is handed to it here.
+        // The check runs with a cleared environment: until it needs no display, it
+        // gets an X server of its own, so that its window never meets the test's input.
         checker_ = root_ + "/checker.sh";
-        const char* display = std::getenv("DISPLAY");
-        WriteFile(checker_, std::string("#!/bin/sh\n") + (display ? std::string("DISPLAY=") + display + " " : "") +
-                                "exec " GLOWCHAIN_BINARY " \"$@\"\n");
+        WriteFile(checker_, "#!/bin/sh\nexec " GLOWCHAIN_SOURCE_DIR "/tests/with_xvfb.sh " GLOWCHAIN_BINARY " \"$@\"\n");
         fs::permissions(checker_, fs::perms::owner_all);
         StartBoard();
         player_ = {"XDG_DATA_HOME=" + root_ + "/player/data", "XDG_CONFIG_HOME=" + root_ + "/player/config"};
