@@ -15,12 +15,13 @@ RUN_PACKAGES=(
   libsdl1.2-compat-dev libglew-dev libdevil-dev libvorbis-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
+  libcurl4-openssl-dev nlohmann-json3-dev
 )
 WEB_PACKAGES=(emscripten libstb-dev python3)
 BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev)
 TEST_PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
-  libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev libcpp-httplib-dev
   desktop-file-utils appstream dpkg-dev lintian
   chromium chromium-headless-shell nodejs postgresql
 )

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "saves/outbox.h"
 #include "saves/player_files.h"
 #include "saves/scores.h"
 
@@ -36,7 +37,8 @@ std::string ExecutablePath() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: glowchain [--help | --version | --scores | --replay FILE [--check [--digests]]]\n"
+    out << "Usage: glowchain [--board URL|off] [--name NAME]\n"
+           "       glowchain [--help | --version | --scores | --replay FILE [--check [--digests]]]\n"
            "\n"
            "Glowchain, a 2D arcade shooter: chain enemies of any colour with the mouse\n"
            "and let go to strike them all; runs of one colour score more.\n"
@@ -62,13 +64,18 @@ void PrintUsage(std::ostream& out) {
            "                  file cannot be played by this game; needs no display\n"
            "  --digests       with --check: print \"digest F HHHHHHHHHHHHHHHH\" for every\n"
            "                  recorded digest of the world (frame F, 16 hex digits)\n"
+           "  --board URL     send every finished game to the world board at URL, from\n"
+           "                  now on (kept in the settings); --board off stops it\n"
+           "  --name NAME     the name games are listed under on the board (1 to 24\n"
+           "                  letters, digits, spaces, '-', '_', '.'); kept as well\n"
            "  --scores        print the table of the ten best results and exit\n"
            "  --help          print this text and exit\n"
            "  --version       print the version and the licence and exit\n"
            "\n"
            "Every game's result is kept in $XDG_DATA_HOME/glowchain/scores.txt\n"
            "(~/.local/share/glowchain/), the volume in $XDG_CONFIG_HOME/glowchain/settings.txt\n"
-           "(~/.config/glowchain/).\n"
+           "(~/.config/glowchain/), with the board and the name. Games for the board wait\n"
+           "in $XDG_DATA_HOME/glowchain/outbox/ until it takes them.\n"
            "\n"
            "The game reads whois.vimt, resolution.vimt, the level folders and data/ from\n"
            "the working folder when it holds whois.vimt, otherwise from the data folder\n"
@@ -127,6 +134,35 @@ int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bo
         }
     }
     return asked;
+}
+
+int ReadBoardArguments(int argc, const char* const* argv, sBoardChoice& choice, std::ostream& err) {
+    for (int i = 1; i < argc; ++i) {
+        const bool board = std::strcmp(argv[i], "--board") == 0;
+        if (!board && std::strcmp(argv[i], "--name") != 0) continue;
+        if (i + 1 >= argc) {
+            err << argv[i] << " needs a value: glowchain --board URL|off --name NAME" << std::endl;
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (board) {
+            if (value != "off" && !ValidBoardUrl(value)) {
+                err << "--board takes an http:// or https:// address (or off), not \"" << value << "\"" << std::endl;
+                return 2;
+            }
+            choice.boardGiven = true;
+            choice.board = value == "off" ? std::string() : value;
+        } else {
+            if (!ValidBoardName(value)) {
+                err << "--name takes 1 to 24 letters, digits, spaces, '-', '_' or '.', not \"" << value << "\""
+                    << std::endl;
+                return 2;
+            }
+            choice.nameGiven = true;
+            choice.name = value;
+        }
+    }
+    return 0;
 }
 
 std::string ChooseGameFolder(const std::string& workingDir, const std::string& executable) {

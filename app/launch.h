@@ -14,6 +14,17 @@ bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int
 // when one is (file, check and digests set), 2 when --replay has no file.
 int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check, bool& digests);
 
+// "--board URL" (or "--board off") and "--name NAME": the world board games
+// are sent to and the player's name there. 0 when neither is given or both
+// are fine (the given ones set), 2 with one line on err when one has no value
+// or a value the board would not take.
+struct sBoardChoice {
+    bool boardGiven = false, nameGiven = false;
+    std::string board;  // "" for off
+    std::string name;
+};
+int ReadBoardArguments(int argc, const char* const* argv, sBoardChoice& choice, std::ostream& err);
+
 // The folder to change into before start-up, or "" to stay where we are. The
 // working folder wins whenever it holds the level list; otherwise the data folder
 // installed beside the executable, if it holds one.

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/board.h"
 #include "app/launch.h"
 #include "app/shell.h"
 
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
         const std::filesystem::path absolute = std::filesystem::absolute(replay, ec);
         if (!ec) replay = absolute.string();
     }
+    sBoardChoice board;
+    if (ReadBoardArguments(argc, argv, board, std::cerr) != 0) return 2;
+    ChooseBoard(board);
     EnterGameFolder();
     QuitOnSignals();
     if (replayAsked == 1 && check) return RunCheck(replay, digests);

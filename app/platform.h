@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class cImageDecoder;
 class cOggDecoder;
@@ -52,3 +53,11 @@ void PlatformAskForDisplayPacing();
 // the rows of the score table): the process id on the desktop; a number drawn
 // once per page in the browser, whose pages all have the same process id.
 long PlatformRunNumber();
+// The world board. The desktop keeps each finished game in a queue among the
+// player's files and sends the queue from a thread of its own, never from the
+// main loop; the page sends with its own script, so these do nothing there.
+// Start is false (with a line) when nothing can be sent.
+bool PlatformBoardStart(const std::string& board);
+void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay);
+// Gives a send under way a moment, then stops: what is unsent stays queued.
+void PlatformBoardStop();

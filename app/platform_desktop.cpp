@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
 #include "game/constants.h"
+#include "net/sender.h"
 #include "render/image_decoder.h"
+#include "saves/outbox.h"
+#include "saves/player_files.h"
 
 cImageDecoder& PlatformImages() { return DevilImages(); }
 
@@ -104,3 +108,29 @@ void PlatformStopAside() {
     for (std::thread& thread : gAside)
         if (thread.joinable()) thread.join();
 }
+
+namespace {
+
+std::string gBoardData;
+// Long enough for a board on a working network to take the game just
+// ended; short enough that quitting stays prompt.
+constexpr int kBoardQuitGraceMs = 500;
+
+}  // namespace
+
+bool PlatformBoardStart(const std::string& board) {
+    std::string key;
+    if (!PlayerFolderPath(PlayerFolder::kData, gBoardData)) {
+        std::cout << "board: no home folder for the queue; nothing is sent" << std::endl;
+        return false;
+    }
+    if (!LoadOrMakeBoardKey(gBoardData, key, std::cout)) return false;
+    StartBoardSender(board, gBoardData, key, std::cout);
+    return true;
+}
+
+void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay) {
+    if (QueueRun(gBoardData, runId, name, replay, std::cout)) WakeBoardSender();
+}
+
+void PlatformBoardStop() { StopBoardSender(kBoardQuitGraceMs); }

@@ -205,3 +205,8 @@ void PlatformReadPad(sPadState& pad) {
     pad.dpadLeft = v[10] != 0;
     pad.dpadRight = v[11] != 0;
 }
+
+// The page sends finished games to its own board with its own script.
+bool PlatformBoardStart(const std::string&) { return false; }
+void PlatformBoardQueue(const std::string&, const std::string&, const std::string&) {}
+void PlatformBoardStop() {}

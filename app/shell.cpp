@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/ahead.h"
+#include "app/board.h"
 #include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
@@ -181,11 +182,12 @@ bool MainLoopPass() {
 static void WriteGameRecords() {
     // A row's replay comes and goes with the row, under the table's lock: a
     // game ending at the same moment cannot take a row out between the two.
-    RecordGameResult(gElapsedMs, [](const sScoreOutcome& saved) {
+    const sScoreOutcome outcome = RecordGameResult(gElapsedMs, [](const sScoreOutcome& saved) {
         if (saved.rank > 0) KeepReplayForRow(saved.id);
         RemoveReplaysOfRows(saved.leftIds);
     });
     SaveLastReplay();
+    if (Recording()) SendFinishedGame(outcome.id, RecordedReplayBytes());
 }
 
 void KeepGameRecords() { PlatformSavePlayerFiles(WriteGameRecords); }
@@ -198,10 +200,12 @@ void ShutDown() {
 
 int RunGame() {
     StartUp();
+    StartBoard();
     while (MainLoopPass()) {
     }
     KeepGameRecords();
     ShutDown();
+    StopBoard();
     return 0;
 }
 

@@ -318,8 +318,11 @@ void GetPage(const httplib::Request&, httplib::Response& res) {
                 html += "<tr><td>" + std::to_string(r.rank) + "</td><td>" + HtmlEscape(r.name) + "</td><td>" +
                         std::to_string(r.total) + "</td><td>" + std::to_string(r.cleared) + "</td><td>" +
                         std::to_string(r.level) + "</td><td>" + std::to_string(r.seconds) + "</td><td>" +
-                        UtcDate(r.submitted).substr(0, 10) + "</td><td><a href=\"/api/runs/" + r.id +
-                        "/replay\">replay</a></td></tr>\n";
+                        UtcDate(r.submitted).substr(0, 10) + "</td><td>";
+                // With the game served beside the board, a row's run plays in the browser.
+                if (!gConfig->webDir.empty())
+                    html += "<a href=\"/play/glowchain.html?watch=" + HtmlEscape(r.id) + "\">watch</a> ";
+                html += "<a href=\"/api/runs/" + r.id + "/replay\">replay</a></td></tr>\n";
             }
             html += "</table>\n";
         }

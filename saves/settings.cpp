@@ -1,5 +1,7 @@
 #include "saves/settings.h"
 
+#include "saves/outbox.h"
+
 #include <ostream>
 #include <vector>
 
@@ -28,6 +30,12 @@ PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings, std:
         } else if (name == "muted") {
             if (value != "yes" && value != "no") return PlayerFileRead::kDamaged;
             found.muted = value == "yes";
+        } else if (name == "board") {
+            if (!ValidBoardUrl(value)) return PlayerFileRead::kDamaged;
+            found.board = value;
+        } else if (name == "name") {
+            if (!ValidBoardName(value)) return PlayerFileRead::kDamaged;
+            found.name = value;
         } else {
             unknown.push_back(line);
         }
@@ -40,6 +48,8 @@ PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings, std:
 std::string FormatSettings(const sSettings& settings, const std::vector<std::string>& others) {
     std::string text = "glowchain settings " + std::to_string(kSettingsVersion) + "\nvolume " +
                        std::to_string(settings.volume) + "\nmuted " + (settings.muted ? "yes" : "no") + "\n";
+    if (!settings.board.empty()) text += "board " + settings.board + "\n";
+    if (!settings.name.empty()) text += "name " + settings.name + "\n";
     for (const std::string& line : others) text += line + "\n";
     return text;
 }

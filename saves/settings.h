@@ -3,9 +3,12 @@
 //   glowchain settings 1
 //   volume 7
 //   muted no
+//   board https://board.example.org
+//   name Ada
 //
 // The volume is a level from 0 to 10 (tenths of full volume); muted is "yes"
-// or "no". Unknown names are skipped, so a later version of this version's
+// or "no". board is the world board finished games are sent to and name the
+// player's name there; without a board line nothing is sent. Unknown names are skipped, so a later version of this version's
 // file still reads. No SDL here: the fuzzer links this on its own.
 #pragma once
 
@@ -22,6 +25,8 @@ constexpr const char* kSettingsFileName = "settings.txt";
 struct sSettings {
     int volume = kVolumeSteps;
     bool muted = false;
+    std::string board;  // "" when no board was named, or it was turned off
+    std::string name;
 };
 
 // kOk fills settings; otherwise they are left as they were. others, when

@@ -94,3 +94,7 @@ add_test(NAME web_offline COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/w
 set_tests_properties(web_offline PROPERTIES LABELS web TIMEOUT 300)
 add_test(NAME web_tabs COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/tabs.mjs ${CMAKE_BINARY_DIR})
 set_tests_properties(web_tabs PROPERTIES LABELS web TIMEOUT 300)
+# The page served by a real world board (the desktop build's glowchain-board).
+add_test(NAME web_board COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/board.mjs ${CMAKE_BINARY_DIR}
+  ${GLOWCHAIN_HOST_BUILD})
+set_tests_properties(web_board PROPERTIES LABELS web TIMEOUT 300)

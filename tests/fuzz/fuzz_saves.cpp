@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "saves/outbox.h"
 #include "saves/scores.h"
 #include "saves/settings.h"
 #include "tests/support/files.h"
@@ -51,8 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (settings.volume < 0 || settings.volume > kVolumeSteps) std::abort();
         sSettings again;
         if (ParseSettings(FormatSettings(settings), again) != PlayerFileRead::kOk || again.volume != settings.volume ||
-            again.muted != settings.muted)
+            again.muted != settings.muted || again.board != settings.board || again.name != settings.name)
             std::abort();
+        if (!settings.board.empty() && !ValidBoardUrl(settings.board)) std::abort();
+    }
+
+    // A queued run: what reads must be sendable, and write back the same.
+    std::string name, replay;
+    if (ParseRunEntry(bytes, name, replay) == PlayerFileRead::kOk) {
+        if (!ValidBoardName(name) || replay.empty() || replay.size() > kBoardReplayLimit) std::abort();
+        if (FormatRunEntry(name, replay) != bytes) std::abort();
     }
 
     // Through the files: whatever they hold, a result is recorded or refused
@@ -61,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // input run again takes it).
     static unsigned count = 0;
     if (count++ % 50 != 0) return 0;
+    std::error_code ec;
     WriteFile(gFolder + "/scores.txt", bytes);
     WriteFile(gFolder + "/settings.txt", bytes);
     std::ostringstream log;
@@ -72,7 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (outcome.saved != file.usable) std::abort();
     bool usable = false;
     LoadSettingsFile(gFolder, usable, log);
-    std::error_code ec;
+    // The same bytes as a queued run and as the player's key: read or refused, never sent broken.
+    std::filesystem::create_directories(gFolder + "/outbox", ec);
+    WriteFile(gFolder + "/outbox/1-1", bytes);
+    WriteFile(gFolder + "/" + kKeyFileName, bytes);
+    for (const std::string& id : WaitingRuns(gFolder)) {
+        if (ReadWaitingRun(gFolder, id, name, replay) == PlayerFileRead::kOk && !ValidBoardName(name)) std::abort();
+    }
+    std::string key;
+    if (LoadOrMakeBoardKey(gFolder, key, log) && !ValidBoardKey(key)) std::abort();
     std::filesystem::remove_all(gFolder, ec);
     return 0;
 }

@@ -6,12 +6,13 @@
 #                conversion, mip chain
 #   sounds       Ogg bytes through the mixer's sample and stream creation, then a
 #                second of mixing
-#   saves        the score table and settings readers, as bytes and as files in
+#   saves        the score table, settings, queued runs and key readers, as bytes and as files in
 #                the player's folder (seeds in tests/fuzz/saves_corpus/)
 #   replay       replay files through the replay reader, back through the writer,
 #                and checked unseen over the shipped level files
 #   board        what the world board takes from a request (names, keys, ids, query
 #                strings, addresses) and from a check's output
+#   board_answer a world board's answers to a sent run (seeds in tests/fuzz/board_answer_corpus/)
 # The image and sound seeds are written by write_seeds, the replay seeds by the
 # replay fuzzer itself, into build-fuzz/seeds/ on each run; new inputs go to
 # build-fuzz/<target>/corpus/.
@@ -22,7 +23,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay board)
+[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay board board_answer)
 out=$PWD/build-fuzz  # absolute: a fuzzer may work in a folder of its own
 
 # Compiles $out/$1 from the sources in $2 (space-separated) with the flags that
@@ -79,7 +80,7 @@ for target in "${targets[@]}"; do
       args=(-max_len=16384 -timeout=5)
       ;;
     saves)
-      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/player_files.cpp io/file_in.cpp
+      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp io/file_in.cpp
         tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h tests/support/files.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/saves_corpus
       args=(-max_len=2048)
@@ -104,6 +105,11 @@ for target in "${targets[@]}"; do
         "${sanitize[@]}" $(pkg-config --cflags --libs cpp-httplib openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
+      ;;
+    board_answer)
+      build fuzz_board_answer "net/board_answer.cpp tests/fuzz/fuzz_board_answer.cpp" "net/board_answer.h" "${sanitize[@]}"
+      seeds=$PWD/tests/fuzz/board_answer_corpus
+      args=(-max_len=32768)
       ;;
     *)
       echo "fuzz: no target named $target"

@@ -1,0 +1,43 @@
+#include "app/board.h"
+
+#include <iostream>
+
+#include "app/platform.h"
+#include "app/volume.h"
+#include "saves/player_files.h"
+
+namespace {
+
+sBoardChoice gChoice;
+bool gStarted = false;
+
+}  // namespace
+
+void ChooseBoard(const sBoardChoice& choice) { gChoice = choice; }
+
+void StartBoard() {
+    if (gChoice.boardGiven || gChoice.nameGiven) {
+        sSettings next = gSettings;
+        if (gChoice.boardGiven) next.board = gChoice.board;
+        if (gChoice.nameGiven) next.name = gChoice.name;
+        const bool changed = next.board != gSettings.board || next.name != gSettings.name;
+        gSettings = next;
+        std::string folder;
+        if (changed && PlayerFolderPath(PlayerFolder::kConfig, folder)) SaveSettingsFile(folder, gSettings, std::cout);
+    }
+    if (gSettings.board.empty()) return;
+    if (gSettings.name.empty()) {
+        std::cout << "board: no name to send games under (--name NAME); nothing is sent" << std::endl;
+        return;
+    }
+    gStarted = PlatformBoardStart(gSettings.board);
+}
+
+void SendFinishedGame(const std::string& runId, const std::string& replay) {
+    if (gStarted && !runId.empty() && !replay.empty()) PlatformBoardQueue(runId, gSettings.name, replay);
+}
+
+void StopBoard() {
+    if (gStarted) PlatformBoardStop();
+    gStarted = false;
+}

@@ -1,0 +1,207 @@
+#include "saves/outbox.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "io/file_in.h"
+
+namespace {
+
+// The header of a run entry is two short lines; the rest is the replay.
+constexpr std::size_t kRunEntryLimit = kBoardReplayLimit + 256;
+constexpr std::size_t kKeyFileLimit = 1024;
+constexpr std::size_t kKeyBytes = 32;
+
+std::string OutboxFolder(const std::string& data) { return data + "/" + kOutboxFolderName; }
+std::string RefusedFolder(const std::string& data) { return OutboxFolder(data) + "/refused"; }
+
+bool TakeLine(const std::string& bytes, std::size_t& at, std::string& line) {
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) return false;
+    line = bytes.substr(at, end - at);
+    at = end + 1;
+    return true;
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool FillRandom(unsigned char* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::getrandom(out + done, size - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+PlayerFileRead ParseKeyFile(const std::string& bytes, std::string& key) {
+    std::vector<std::string> lines;
+    const PlayerFileRead read = SplitPlayerFile(bytes, "key", kKeyFileVersion, lines);
+    if (read != PlayerFileRead::kOk) return read;
+    if (lines.size() != 1 || !ValidBoardKey(lines[0])) return PlayerFileRead::kDamaged;
+    key = lines[0];
+    return PlayerFileRead::kOk;
+}
+
+}  // namespace
+
+bool ValidBoardName(const std::string& name) {
+    if (name.empty() || name.size() > kBoardNameMax) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+               c == '_' || c == '.';
+    });
+}
+
+bool ValidBoardKey(const std::string& key) {
+    return key.size() >= 32 && key.size() <= 128 && std::all_of(key.begin(), key.end(), IsHex);
+}
+
+bool ValidBoardUrl(const std::string& url) {
+    if (url.size() > kBoardUrlMax) return false;
+    std::size_t hostAt = 0;
+    if (url.compare(0, 7, "http://") == 0) {
+        hostAt = 7;
+    } else if (url.compare(0, 8, "https://") == 0) {
+        hostAt = 8;
+    } else {
+        return false;
+    }
+    const std::size_t hostEnd = std::min(url.find('/', hostAt), url.size());
+    if (hostEnd == hostAt) return false;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c <= 0x20 || c >= 0x7f || c == '#' || c == '?' || c == '\\') return false;
+        if (c == '@' && i < hostEnd) return false;
+    }
+    return true;
+}
+
+bool ValidRunId(const std::string& id) {
+    return !id.empty() && id.size() <= 64 && id[0] != '-' &&
+           id.find_first_not_of("0123456789-") == std::string::npos;
+}
+
+std::string FormatRunEntry(const std::string& name, const std::string& replay) {
+    return "glowchain run " + std::to_string(kRunEntryVersion) + "\nname " + name + "\n" + replay;
+}
+
+PlayerFileRead ParseRunEntry(const std::string& bytes, std::string& name, std::string& replay) {
+    std::size_t at = 0;
+    std::string head, nameLine;
+    if (!TakeLine(bytes, at, head)) return PlayerFileRead::kDamaged;
+    std::vector<std::string> lines;
+    const PlayerFileRead read = SplitPlayerFile(head + "\n", "run", kRunEntryVersion, lines);
+    if (read != PlayerFileRead::kOk) return read;
+    if (!TakeLine(bytes, at, nameLine) || nameLine.compare(0, 5, "name ") != 0) return PlayerFileRead::kDamaged;
+    const std::string found = nameLine.substr(5);
+    const std::size_t size = bytes.size() - at;
+    if (!ValidBoardName(found) || size == 0 || size > kBoardReplayLimit) return PlayerFileRead::kDamaged;
+    name = found;
+    replay = bytes.substr(at);
+    return PlayerFileRead::kOk;
+}
+
+bool QueueRun(const std::string& data, const std::string& id, const std::string& name, const std::string& replay,
+              std::ostream& log) {
+    const std::string folder = OutboxFolder(data);
+    if (!ValidRunId(id) || !ValidBoardName(name) || replay.empty()) return false;
+    if (replay.size() > kBoardReplayLimit) {
+        log << "board: the game's replay is over " << kBoardReplayLimit << " bytes, more than a board takes; not sent"
+            << std::endl;
+        return false;
+    }
+    bool ok = MakeFolders(folder);
+    if (ok) {
+        // Writers hold the queue's lock, so that the sweep of half-written files never meets one at work.
+        cFileLock lock(folder);
+        ok = lock.Locked() && WriteFileSafely(folder + "/" + id, FormatRunEntry(name, replay));
+    }
+    if (!ok) log << "board: cannot write " << folder << "/" << id << "; the game is not sent" << std::endl;
+    return ok;
+}
+
+std::vector<std::string> WaitingRuns(const std::string& data) {
+    const std::string folder = OutboxFolder(data);
+    std::vector<std::string> ids;
+    {
+        cFileLock lock(folder);
+        if (lock.Locked()) RemoveStaleTemporariesIn(folder);
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return ids;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (ValidRunId(entry->d_name)) ids.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    // Ids begin with the game's start time, so this sends the oldest first.
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+PlayerFileRead ReadWaitingRun(const std::string& data, const std::string& id, std::string& name,
+                              std::string& replay) {
+    std::string bytes;
+    if (ReadFileIn(OutboxFolder(data) + "/" + id, kRunEntryLimit, bytes) != FileInResult::kOk)
+        return PlayerFileRead::kDamaged;
+    return ParseRunEntry(bytes, name, replay);
+}
+
+void RemoveWaitingRun(const std::string& data, const std::string& id) {
+    if (ValidRunId(id)) ::unlink((OutboxFolder(data) + "/" + id).c_str());
+}
+
+void RefuseWaitingRun(const std::string& data, const std::string& id, const std::string& reason) {
+    if (!ValidRunId(id)) return;
+    const std::string refused = RefusedFolder(data);
+    if (MakeFolders(refused)) {
+        WriteFileSafely(refused + "/" + id + ".reason", reason + "\n");
+        if (::rename((OutboxFolder(data) + "/" + id).c_str(), (refused + "/" + id).c_str()) == 0) return;
+    }
+    // Kept out of the queue either way: a run tried again for ever helps no one.
+    RemoveWaitingRun(data, id);
+}
+
+bool LoadOrMakeBoardKey(const std::string& data, std::string& key, std::ostream& log) {
+    const std::string path = data + "/" + kKeyFileName;
+    auto fail = [&](const char* why) {
+        log << "board: " << why << "; nothing is sent" << std::endl;
+        return false;
+    };
+    if (!MakeFolders(data)) return fail("cannot make the player's data folder");
+    cFileLock lock(path);
+    if (!lock.Locked()) return fail("cannot lock the player's key");
+    RemoveStaleTemporaries(path);
+    std::string found;
+    const sPlayerFileLoad load = LoadPlayerFile(
+        path, kKeyFileLimit, "board", [&](const std::string& bytes) { return ParseKeyFile(bytes, found); }, log);
+    if (load.found) {
+        key = found;
+        // Readable by the player only, whatever made it otherwise.
+        ::chmod(path.c_str(), 0600);
+        return true;
+    }
+    if (!load.usable) return false;  // LoadPlayerFile said why
+    unsigned char raw[kKeyBytes];
+    if (!FillRandom(raw, sizeof raw)) return fail("the system's random source failed");
+    static const char kDigits[] = "0123456789abcdef";
+    std::string made;
+    for (unsigned char byte : raw) {
+        made += kDigits[byte >> 4];
+        made += kDigits[byte & 15];
+    }
+    if (!WriteFileSafely(path, "glowchain key " + std::to_string(kKeyFileVersion) + "\n" + made + "\n"))
+        return fail("cannot write the player's key");
+    key = made;
+    return true;
+}

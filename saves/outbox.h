@@ -1,0 +1,62 @@
+// Finished games waiting for the world board, and what they are sent with:
+// the player's name and key. All of it lives in the player's data folder and
+// is written with the usual safe writes. No SDL, GL or network here.
+//
+//   outbox/<row id>          a run: "glowchain run 1", "name NAME", then the
+//                            replay file's bytes
+//   outbox/refused/<row id>  a run the board (or this game) will not take,
+//                            with "<row id>.reason" beside it
+//   board-key.txt            "glowchain key 1", then the key in hex
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "saves/player_files.h"
+
+// What the board takes: a replay of at most 1 MiB, a name of 1 to 24
+// letters, digits, spaces, '-', '_' or '.', and a key of 32 to 128 hex digits.
+constexpr std::size_t kBoardReplayLimit = 1u << 20;
+constexpr std::size_t kBoardNameMax = 24;
+constexpr std::size_t kBoardUrlMax = 512;
+constexpr int kRunEntryVersion = 1;
+constexpr int kKeyFileVersion = 1;
+constexpr const char* kOutboxFolderName = "outbox";
+constexpr const char* kKeyFileName = "board-key.txt";
+
+bool ValidBoardName(const std::string& name);
+bool ValidBoardKey(const std::string& key);
+// An http:// or https:// address without spaces or control characters, where
+// nothing can hide a different request (no fragment, no user part).
+bool ValidBoardUrl(const std::string& url);
+// Row ids name the queue's files: digits and dashes only.
+bool ValidRunId(const std::string& id);
+
+std::string FormatRunEntry(const std::string& name, const std::string& replay);
+// kOk fills name and replay; a cut header, a bad name or an empty or too
+// large replay is kDamaged.
+PlayerFileRead ParseRunEntry(const std::string& bytes, std::string& name, std::string& replay);
+
+// Puts a finished game into dataFolder/outbox (made when missing). False, with
+// one line, when it could not be written.
+bool QueueRun(const std::string& dataFolder, const std::string& id, const std::string& name,
+              const std::string& replay, std::ostream& log);
+// The ids of the runs waiting, oldest first. Removes what writers killed
+// mid-write left there.
+std::vector<std::string> WaitingRuns(const std::string& dataFolder);
+// Reads a waiting run. kDamaged also for one that is not a regular file or
+// too large; kNewer for one of a later version, which stays for that game.
+PlayerFileRead ReadWaitingRun(const std::string& dataFolder, const std::string& id, std::string& name,
+                              std::string& replay);
+// The run reached the board: it leaves the queue.
+void RemoveWaitingRun(const std::string& dataFolder, const std::string& id);
+// The run is never to be sent: it moves to outbox/refused with its reason, so
+// the player keeps it and it is not tried again.
+void RefuseWaitingRun(const std::string& dataFolder, const std::string& id, const std::string& reason);
+
+// The player's key, made once from the system's random source (32 bytes) and
+// kept readable by the player only. False, with one line, when there is none
+// to be had (a newer file, no random source, a failed write).
+bool LoadOrMakeBoardKey(const std::string& dataFolder, std::string& key, std::ostream& log);

@@ -1,0 +1,228 @@
+// Runs reaching a real world board from the real game: glowchain-board on
+// loopback with its own database, the game played under the test X server
+// with --board and --name, the board stopped and started again, and a name
+// the board already gave to another player.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <thread>
+
+#include "tests/support/files.h"
+#include "tests/support/game_process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+// A port nobody listens on now. The socket is closed again at once: one left
+// listening would share the board's connections and never answer them.
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = TempDir();
+        port_ = FreePort();
+        url_ = "http://127.0.0.1:" + std::to_string(port_);
+        // The check runs with a cleared environment: until it needs no display, it
+        // gets an X server of its own, so that its window never meets the test's input.
+        checker_ = root_ + "/checker.sh";
+        WriteFile(checker_, "#!/bin/sh\nexec " GLOWCHAIN_SOURCE_DIR "/tests/with_xvfb.sh " GLOWCHAIN_BINARY " \"$@\"\n");
+        fs::permissions(checker_, fs::perms::owner_all);
+        StartBoard();
+        player_ = {"XDG_DATA_HOME=" + root_ + "/player/data", "XDG_CONFIG_HOME=" + root_ + "/player/config"};
+    }
+    void StartBoard() {
+        board_ = std::make_unique<GameProcess>(
+            MakeGameDir(false), std::vector<std::string>{},
+            std::vector<std::string>{GLOWCHAIN_BOARD_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_),
+                                     "--database", "sqlite:" + root_ + "/board.db", "--game", GLOWCHAIN_GAME_DIR,
+                                     "--checker", checker_, "--workers", "1"});
+        ASSERT_TRUE(board_->WaitForOutput("listening on", 20s)) << board_->Output();
+    }
+    void StopBoard() {
+        kill(board_->pid(), SIGTERM);
+        EXPECT_EQ(board_->WaitExit(20s), 0) << board_->Output();
+    }
+    std::unique_ptr<GameProcess> StartGame(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        std::vector<std::string> command = {GLOWCHAIN_BINARY};
+        command.insert(command.end(), args.begin(), args.end());
+        auto game = std::make_unique<GameProcess>(MakeGameDir(true), env, command);
+        EXPECT_NE(game->WaitForWindow(30s), "") << game->Output();
+        return game;
+    }
+    // The click on the splash screen (again in a corner, should a long first
+    // frame miss it), then a sweep that may score.
+    void Play(GameProcess& game) {
+        std::this_thread::sleep_for(800ms);
+        game.MouseMove(1000, 20);
+        for (int i = 0; i < 3; ++i) {
+            game.Click();
+            std::this_thread::sleep_for(400ms);
+        }
+        SweepArena(game, [] { return false; });
+    }
+    // Escape; how long the game took to end after it.
+    std::chrono::steady_clock::duration Escape(GameProcess& game) {
+        game.MouseMove(1000, 20);  // the window under the pointer has the keys
+        game.KeyDown("Escape");
+        std::this_thread::sleep_for(300ms);
+        const auto start = std::chrono::steady_clock::now();
+        game.KeyUp("Escape");
+        EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+        return std::chrono::steady_clock::now() - start;
+    }
+    // A board busy with a check may answer late: asked again a few times.
+    json Get(const std::string& path) {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(10, 0);
+        std::string why;
+        for (int i = 0; i < 10; ++i) {
+            auto res = client.Get(path.c_str());
+            if (res && res->status == 200) return json::parse(res->body, nullptr, false);
+            why = res ? std::to_string(res->status) + " " + res->body : "no answer";
+            std::this_thread::sleep_for(500ms);
+        }
+        ADD_FAILURE() << path << ": " << why << "\n" << board_->Output();
+        return json();
+    }
+    // The run as the board lists it, once its check is done.
+    json Checked(const std::string& id) {
+        for (int i = 0; i < 240; ++i) {
+            json run = Get("/api/runs/" + id);
+            if (run.is_object() && run.value("status", "") != "pending") return run;
+            std::this_thread::sleep_for(500ms);
+        }
+        return json();
+    }
+    std::string Outbox() const { return root_ + "/player/data/glowchain/outbox"; }
+
+    std::string root_, url_, checker_;
+    int port_ = 0;
+    std::unique_ptr<GameProcess> board_;
+    std::vector<std::string> player_;
+};
+
+// The board's id of the run from "board: sent <id> to <URL>"; "" when absent.
+std::string SentId(const std::string& output, const std::string& url) {
+    std::smatch m;
+    const std::regex line("board: sent ([^ \n]+) to " + std::regex_replace(url, std::regex(R"([.:/])"), R"(\$&)"));
+    return std::regex_search(output, m, line) ? m[1].str() : std::string();
+}
+
+// The total of the game's result line, -1 when there is none.
+int ResultTotal(const std::string& output) {
+    std::smatch m;
+    static const std::regex line(R"(result: level \d+ cleared \d+ total (-?\d+) rank \d+)");
+    return std::regex_search(output, m, line) ? std::stoi(m[1]) : -1;
+}
+
+}  // namespace
+
+TEST_F(BoardTest, AGamePlayedWithABoardIsListedUnderItsNameWithItsTotal) {
+    auto game = StartGame({"--board", url_, "--name", "Desk Player"}, player_);
+    Play(*game);
+    Escape(*game);
+    const std::string out = game->Output();
+    std::string id = SentId(out, url_);
+    if (id.empty()) {
+        // A machine too busy to finish the send in the moment quitting allows:
+        // the run waits, and goes with the next start.
+        ASSERT_NE(out.find("board: " + url_ + " not reached (the game ended first), the run waits"), std::string::npos)
+            << out;
+        auto next = StartGame({}, player_);
+        ASSERT_TRUE(next->WaitForOutput("board: sent ", 20s)) << next->Output();
+        id = SentId(next->Output(), url_);
+        Escape(*next);
+    }
+    ASSERT_NE(id, "") << out;
+    const json run = Checked(id);
+    ASSERT_TRUE(run.is_object()) << board_->Output();
+    EXPECT_EQ(run.value("status", ""), "listed") << run.dump() << board_->Output();
+    EXPECT_EQ(run.value("name", ""), "Desk Player");
+    EXPECT_EQ(run.value("total", -99999), ResultTotal(out)) << out;
+    const json board = Get("/api/board?limit=10");
+    ASSERT_TRUE(board.is_object());
+    ASSERT_EQ(board["runs"].size(), 1u) << board.dump();
+    EXPECT_EQ(board["runs"][0].value("id", ""), id);
+    // Kept in the settings: the next start sends without being told again.
+    EXPECT_NE(ReadWholeFile(root_ + "/player/config/glowchain/settings.txt")
+                  .find("board " + url_ + "\nname Desk Player\n"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_empty(Outbox()));
+}
+
+// With the board stopped the game still quits at once and keeps the run; the
+// next start sends it. Twice, since quitting races with the send.
+TEST_F(BoardTest, AStoppedBoardNeverHoldsUpQuittingAndTheRunGoesAtTheNextStart) {
+    StopBoard();
+    for (int round = 0; round < 2; ++round) {
+        auto game = StartGame(round == 0 ? std::vector<std::string>{"--board", url_, "--name", "Train Rider"}
+                                         : std::vector<std::string>{},
+                              player_);
+        Play(*game);
+        const auto took = Escape(*game);
+        EXPECT_LT(took, 1s) << game->Output();
+        EXPECT_NE(game->Output().find("board: " + url_ + " not reached ("), std::string::npos) << game->Output();
+        EXPECT_EQ(std::distance(fs::directory_iterator(Outbox()), fs::directory_iterator()), round + 1);
+    }
+    StartBoard();
+    auto game = StartGame({}, player_);
+    ASSERT_TRUE(game->WaitForOutput("board: sent ", 20s)) << game->Output();
+    std::this_thread::sleep_for(1s);
+    Escape(*game);
+    const std::string out = game->Output();
+    EXPECT_EQ(Count(out, "board: sent "), 2) << out;
+    EXPECT_TRUE(fs::is_empty(Outbox())) << out;
+    const json runs = Get("/api/runs?name=Train%20Rider");
+    ASSERT_TRUE(runs.is_object() || runs.is_array()) << runs.dump();
+    EXPECT_NE(runs.dump().find("Train Rider"), std::string::npos) << runs.dump();
+}
+
+// A name that another key holds: the board's reason, and the run leaves the queue.
+TEST_F(BoardTest, ANameTheBoardRefusesGivesItsLineAndLeavesTheQueue) {
+    const std::vector<std::string> other = {"XDG_DATA_HOME=" + root_ + "/other/data",
+                                            "XDG_CONFIG_HOME=" + root_ + "/other/config"};
+    const std::vector<std::string>* players[] = {&other, &player_};
+    for (const std::vector<std::string>* env : players) {
+        auto game = StartGame({"--board", url_, "--name", "Taken"}, *env);
+        Play(*game);
+        Escape(*game);
+        if (env == &other) {
+            ASSERT_NE(SentId(game->Output(), url_), "") << game->Output();
+            continue;
+        }
+        const std::string out = game->Output();
+        EXPECT_EQ(SentId(out, url_), "") << out;
+        EXPECT_NE(out.find("board: " + url_ + " refused run "), std::string::npos) << out;
+        EXPECT_NE(out.find("; it leaves the queue"), std::string::npos) << out;
+        std::vector<std::string> refused;
+        for (const auto& e : fs::directory_iterator(Outbox() + "/refused")) refused.push_back(e.path().string());
+        EXPECT_EQ(refused.size(), 2u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(Outbox()), fs::directory_iterator()), 1);  // refused/ alone
+    }
+}

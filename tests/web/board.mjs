@@ -1,0 +1,92 @@
+// The page served by a real world board in headless Chromium: a name typed on
+// the start panel, a game played and ended, its run sent to the board and
+// listed there with the page's total; then the board's watch link plays that
+// run to the same result.
+// Usage: node board.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER (the desktop build
+// with glowchain-board, the game and its game folder)
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { captureConsole, check, failureCount, launch, sleep, waitForLine } from './harness.mjs';
+
+const [webFolder, hostGiven] = process.argv.slice(2);
+const host = hostGiven && resolve(hostGiven);
+if (!host) {
+  console.error('usage: node board.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER');
+  process.exit(2);
+}
+const boardBinary = join(host, 'board', 'glowchain-board'), gameFolder = join(host, 'game');
+if (!existsSync(boardBinary)) {
+  console.error(`board web test: no ${boardBinary} (build the target glowchain-board)`);
+  process.exit(1);
+}
+const port = 20000 + Math.floor(Math.random() * 20000);
+const origin = `http://127.0.0.1:${port}`;
+const folder = mkdtempSync(join(tmpdir(), 'glowchain-board-web-'));
+// The board checks with a cleared environment: until the check needs no
+// display, it gets an X server of its own.
+const checker = join(folder, 'checker.sh');
+writeFileSync(checker, `#!/bin/sh\nexec '${new URL('../with_xvfb.sh', import.meta.url).pathname}' '${join(host, 'glowchain')}' "$@"\n`,
+  { mode: 0o700 });
+const board = spawn(boardBinary, ['--listen', `127.0.0.1:${port}`, '--database', `sqlite:${folder}/board.db`,
+  '--game', gameFolder, '--checker', checker, '--workers', '1', '--web', webFolder], { stdio: ['ignore', 'pipe', 'pipe'] });
+let boardLog = '';
+board.stdout.on('data', (d) => { boardLog += d; });
+board.stderr.on('data', (d) => { boardLog += d; });
+for (let i = 0; i < 100 && !boardLog.includes('listening on'); ++i) await sleep(100);
+
+const resultOf = (lines) => {
+  const line = lines.find((l) => /^result: level \d+ cleared \d+ total -?\d+ rank \d+$/.test(l));
+  return line ? line.replace(/ rank \d+$/, '') : null;
+};
+
+const browser = await launch();
+try {
+  const page = await browser.newPage();
+  const log = captureConsole(page);
+  await page.goto(`${origin}/play/glowchain.html`);
+  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  await page.waitForSelector('#board:not([hidden])', { timeout: 10000 });
+  await page.type('#board-name', 'Web Player');
+  await page.click('#play');
+  check(await waitForLine(log, 'hahah HAI', 20000), 'the game started');
+  await sleep(1500);
+  // Held across frames: a click shorter than a frame can fall between two.
+  await page.mouse.move(1000, 20);
+  for (let i = 0; i < 3; ++i) { await page.mouse.down(); await sleep(250); await page.mouse.up(); await sleep(300); }
+  await sleep(2000);
+  await page.keyboard.down('Escape');
+  await sleep(300);
+  await page.keyboard.up('Escape');
+  check(await waitForLine(log, 'board: sent ', 20000), 'the page sent its game', log.lines.slice(-5).join('\n'));
+  const sent = log.lines.find((l) => l.startsWith('board: sent '));
+  const id = sent ? sent.split(' ')[2] : '';
+  const played = resultOf(log.lines);
+  let run = null;
+  for (let i = 0; i < 240; ++i) {
+    run = await (await fetch(`${origin}/api/runs/${id}`)).json().catch(() => null);
+    if (run && run.status !== 'pending') break;
+    await sleep(500);
+  }
+  check(run && run.status === 'listed', 'the board listed the run', JSON.stringify(run) + boardLog);
+  check(run && run.name === 'Web Player', 'under the typed name', JSON.stringify(run));
+  check(run && played === `result: level ${run.level} cleared ${run.cleared} total ${run.total}`,
+    'with the page\'s result', `${played} vs ${JSON.stringify(run)}`);
+  const html = await (await fetch(`${origin}/`)).text();
+  check(html.includes(`/play/glowchain.html?watch=${id}`), 'the board links the row to the game page');
+
+  const watcher = await browser.newPage();
+  const watchLog = captureConsole(watcher);
+  await watcher.goto(`${origin}/play/glowchain.html?watch=${id}`);
+  await watcher.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  await watcher.click('#play');
+  check(await waitForLine(watchLog, 'result: ', 120000), 'the watched run played to its end');
+  check(resultOf(watchLog.lines) === played, 'to the same result', `${resultOf(watchLog.lines)} vs ${played}`);
+  check(!watchLog.lines.some((l) => l.startsWith('board: sent')), 'a watched run is not sent again');
+} finally {
+  await browser.close();
+  board.kill('SIGTERM');
+}
+console.log(failureCount() === 0 ? 'board web test: ok' : `board web test: ${failureCount()} failure(s)`);
+process.exit(failureCount() === 0 ? 0 : 1);
