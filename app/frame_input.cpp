@@ -4,11 +4,9 @@
 #include <vector>
 
 #include "app/input.h"
+#include "game/constants.h"
 
 namespace {
-
-// The key array the playback hands the game: every SDL 1.2 key code.
-const int kKeyCount = 323;
 
 const struct {
     unsigned char key;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "saves/replay.h"
+#include "saves/replay_file.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 #include "tests/support/image_files.h"
