@@ -41,3 +41,7 @@ void PlatformSavePlayerFiles(void (*write)());
 // the rows of the score table): the process id on the desktop; a number drawn
 // once per page in the browser, whose pages all have the same process id.
 long PlatformRunNumber();
+// Whether the records and the demo can play a replay inside one pass of the
+// main loop, in a loop of their own: the desktop's can; the browser's frames
+// must return to it, so the records are not offered there yet.
+bool PlatformWatchesInPass();

@@ -186,3 +186,5 @@ void PlatformReadPad(sPadState& pad) {
     pad.dpadLeft = v[10] != 0;
     pad.dpadRight = v[11] != 0;
 }
+
+bool PlatformWatchesInPass() { return false; }

@@ -12,6 +12,10 @@
 // Reads and checks a replay before anything opens: one line on stderr and
 // false when it cannot be played here (the exit status is then 2).
 bool LoadReplay(const std::string& path, sReplay& replay);
+// Why a replay cannot be played here, in the player's words on screen.
+enum class eReplayRefusal { kNone, kMissing, kDamaged, kOtherVersion, kOtherLevels };
+// LoadReplay without printing: the reason and the line LoadReplay prints.
+eReplayRefusal CheckReplayFile(const std::string& path, sReplay& replay, std::string& line);
 
 // Playing a loaded replay frame by frame, for a main loop of the caller's
 // (the browser's): BeginReplay puts the game where the click found it (the
@@ -27,3 +31,7 @@ long long ReplayPlayedMs();
 // possible without presenting. The process's exit status: 0 when it ran to its
 // end with every digest equal, 1 when it diverged.
 int PlayReplay(const sReplay& replay, bool check);
+// Watching from inside the game, from the records: paced, presented, the
+// viewer's P and Escape as with --replay. A demo ends at any key, click or pad
+// button, and prints nothing of its own. Returns as PlayReplay does.
+int WatchReplay(const sReplay& replay, bool demo);

@@ -28,6 +28,9 @@ PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings, std:
         } else if (name == "muted") {
             if (value != "yes" && value != "no") return PlayerFileRead::kDamaged;
             found.muted = value == "yes";
+        } else if (name == "demo") {
+            if (value != "yes" && value != "no") return PlayerFileRead::kDamaged;
+            found.demo = value == "yes";
         } else {
             unknown.push_back(line);
         }
@@ -40,6 +43,7 @@ PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings, std:
 std::string FormatSettings(const sSettings& settings, const std::vector<std::string>& others) {
     std::string text = "glowchain settings " + std::to_string(kSettingsVersion) + "\nvolume " +
                        std::to_string(settings.volume) + "\nmuted " + (settings.muted ? "yes" : "no") + "\n";
+    if (!settings.demo) text += "demo no\n";
     for (const std::string& line : others) text += line + "\n";
     return text;
 }

@@ -3,6 +3,7 @@
 //   glowchain settings 1
 //   volume 7
 //   muted no
+//   demo no      (only when the demo is turned off)
 //
 // The volume is a level from 0 to 10 (tenths of full volume); muted is "yes"
 // or "no". Unknown names are skipped, so a later version of this version's
@@ -22,6 +23,9 @@ constexpr const char* kSettingsFileName = "settings.txt";
 struct sSettings {
     int volume = kVolumeSteps;
     bool muted = false;
+    // The best game played on the splash screen after a minute untouched;
+    // "demo no" turns it off (written only then).
+    bool demo = true;
 };
 
 // kOk fills settings; otherwise they are left as they were. others, when
