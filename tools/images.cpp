@@ -920,8 +920,8 @@ CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& 
 // The records view's backing: the panel over the whole view, and the bar that
 // shows the chosen row (drawn with ordinary blending).
 CanvasPtr MakeRecordsPanel() {
-    auto cv = std::make_unique<Canvas>(1024, 768);
-    Panel(cv->cr, 12, 12, 1000, 744, 28, 0.8);
+    auto cv = std::make_unique<Canvas>(1024, 1024);
+    Panel(cv->cr, 12, 16, 1000, 992, 36, 0.8);
     return cv;
 }
 
