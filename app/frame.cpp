@@ -57,6 +57,7 @@ void UpdateWorld() { gWorld.Update(); }
 void BeginPlayfieldFrame() {
     gFrameBuffer.SetClearColor(Color4f{0.0f, 0.0f, 0.0f, 0.0f});
     gFrameBuffer.Bind();
+    if (Headless()) return;
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

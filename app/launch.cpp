@@ -35,7 +35,7 @@ std::string ExecutablePath() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: glowchain [--help | --version | --scores | --replay FILE [--check]]\n"
+    out << "Usage: glowchain [--help | --version | --scores | --replay FILE [--check [--digests]]]\n"
            "\n"
            "Glowchain, a 2D arcade shooter: chain enemies of one colour with the mouse and\n"
            "let go to strike them all.\n"
@@ -56,7 +56,9 @@ void PrintUsage(std::ostream& out) {
            "                  is saved as replays/last in the player's data folder\n"
            "  --check         with --replay: play it as fast as possible, unseen; exit\n"
            "                  status 0 when it plays the same, 1 when not, 2 when the\n"
-           "                  file cannot be played by this game\n"
+           "                  file cannot be played by this game; needs no display\n"
+           "  --digests       with --check: print \"digest F HHHHHHHHHHHHHHHH\" for every\n"
+           "                  recorded digest of the world (frame F, 16 hex digits)\n"
            "  --scores        print the table of the ten best results and exit\n"
            "  --help          print this text and exit\n"
            "  --version       print the version and the licence and exit\n"
@@ -106,12 +108,15 @@ bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int
     return false;
 }
 
-int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check) {
+int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check, bool& digests) {
     int asked = 0;
     check = false;
+    digests = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
+        } else if (std::strcmp(argv[i], "--digests") == 0) {
+            digests = true;
         } else if (std::strcmp(argv[i], "--replay") == 0) {
             if (i + 1 >= argc) return 2;
             file = argv[++i];

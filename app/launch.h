@@ -10,9 +10,9 @@
 // return true; the first of them wins. Every other argument is ignored.
 bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int& status);
 
-// "--replay FILE" and "--check": 0 when no replay is asked for, 1 when one is
-// (file and check set), 2 when --replay has no file.
-int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check);
+// "--replay FILE", "--check" and "--digests": 0 when no replay is asked for, 1
+// when one is (file, check and digests set), 2 when --replay has no file.
+int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check, bool& digests);
 
 // The folder to change into before start-up, or "" to stay where we are. The
 // working folder wins whenever it holds the level list; otherwise the data folder

@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
     if (AnswerCommandLine(argc, argv, std::cout, status)) return status;
     std::string replay;
     bool check = false;
-    const int replayAsked = ReadReplayArguments(argc, argv, replay, check);
+    bool digests = false;
+    const int replayAsked = ReadReplayArguments(argc, argv, replay, check, digests);
     if (replayAsked == 2) {
-        std::cerr << "--replay needs a file: glowchain --replay FILE [--check]" << std::endl;
+        std::cerr << "--replay needs a file: glowchain --replay FILE [--check [--digests]]" << std::endl;
         return 2;
     }
     // The replay is named from where the game was started, before it changes folder.
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     }
     EnterGameFolder();
     QuitOnSignals();
-    if (replayAsked == 1) return RunReplay(replay, check);
+    if (replayAsked == 1 && check) return RunCheck(replay, digests);
+    if (replayAsked == 1) return RunReplay(replay, false);
     return RunGame();
 }

@@ -25,6 +25,9 @@ GLuint gFrozenTexture = 0;
 bool gPictureKept = false;
 
 void KeepFrozenPicture() {
+    // Whether a picture is kept decides how the next frames run: unseen too.
+    gPictureKept = true;
+    if (Headless()) return;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     const int width = std::clamp(gWindowWidth, 1, std::max(1, static_cast<int>(maxSize)));
@@ -37,7 +40,6 @@ void KeepFrozenPicture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, width, height, 0);
-    gPictureKept = true;
     ForgetQuadState();  // a texture was bound here, not through the quads' state
 
 }
@@ -45,6 +47,7 @@ void KeepFrozenPicture() {
 // The kept picture over the whole playfield, whatever the window's size now,
 // and the panel over it. The blending is left as the world left it.
 void DrawPausedPicture() {
+    if (Headless()) return;
     // GL is set directly here: draw what batched quads are pending first.
     ForgetQuadState();
     GLboolean blending = glIsEnabled(GL_BLEND);

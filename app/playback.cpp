@@ -32,56 +32,55 @@ const long long kMaxFrameWaitMs = 1000;
 
 }  // namespace
 
-eReplayRefusal CheckReplayFile(const std::string& path, sReplay& replay, std::string& line) {
-    auto refuse = [&](eReplayRefusal kind, const std::string& why) {
-        line = "replay " + path + ": " + why;
-        return kind;
-    };
-    std::string bytes;
+namespace {
+
+bool Refuse(const std::string& name, const std::string& why) {
+    std::cerr << "replay " << name << ": " << why << std::endl;
+    return false;
+}
+
+}  // namespace
+
+bool ReadReplayFile(const std::string& path, std::string& bytes) {
     switch (ReadFileIn(path, kReplayFileLimit, bytes)) {
     case FileInResult::kOk:
-        break;
+        return true;
     case FileInResult::kMissing:
-        return refuse(eReplayRefusal::kMissing, "no such file");
+        return Refuse(path, "no such file");
     case FileInResult::kNotRegular:
-        return refuse(eReplayRefusal::kDamaged, "not a regular file");
+        return Refuse(path, "not a regular file");
     case FileInResult::kTooLarge:
-        return refuse(eReplayRefusal::kDamaged, "damaged: far too large for a replay");
+        return Refuse(path, "damaged: far too large for a replay");
     case FileInResult::kReadError:
-        return refuse(eReplayRefusal::kDamaged, "cannot be read");
-    }
-    std::string why;
-    switch (DecodeReplay(bytes, replay, why)) {
-    case eReplayRead::kOk:
         break;
-    case eReplayRead::kOtherFormat:
-        return refuse(eReplayRefusal::kOtherVersion, why);
-    default:
-        return refuse(eReplayRefusal::kDamaged, why);
     }
+    return Refuse(path, "cannot be read");
+}
+
+bool AcceptReplay(const std::string& name, const std::string& bytes, sReplay& replay) {
+    if (bytes.size() > kReplayFileLimit) return Refuse(name, "damaged: far too large for a replay");
+    std::string why;
+    if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return Refuse(name, why);
     if (replay.gameVersion != GameVersion()) {
         // The file's own text: nothing in it may steer the terminal.
         std::string shown = replay.gameVersion;
         for (char& c : shown) {
             if (c < 0x20 || c > 0x7e) c = '?';
         }
-        return refuse(eReplayRefusal::kOtherVersion,
-                      "recorded by glowchain " + shown + ", this is glowchain " + GameVersion());
+        return Refuse(name, "recorded by glowchain " + shown + ", this is glowchain " + GameVersion());
     }
     if (replay.contentDigest != ContentDigest()) {
-        return refuse(eReplayRefusal::kOtherLevels,
-                      "recorded with other level files (the level list or a definition file differs)");
+        return Refuse(name, "recorded with other level files (the level list or a definition file differs)");
     }
-    if (replay.startEffects.size() != ParticleStateSize())
-        return refuse(eReplayRefusal::kDamaged, "damaged: its start state does not fit this game");
-    return eReplayRefusal::kNone;
+    if (replay.startEffects.size() != ParticleStateSize()) {
+        return Refuse(name, "damaged: its start state does not fit this game");
+    }
+    return true;
 }
 
 bool LoadReplay(const std::string& path, sReplay& replay) {
-    std::string line;
-    if (CheckReplayFile(path, replay, line) == eReplayRefusal::kNone) return true;
-    std::cerr << line << std::endl;
-    return false;
+    std::string bytes;
+    return ReadReplayFile(path, bytes) && AcceptReplay(path, bytes, replay);
 }
 
 namespace {
@@ -152,12 +151,21 @@ struct sPlayback {
     std::uint32_t index = 0;  // frames played
     unsigned ticks = 0;       // the game's clock, driven by the recorded deltas
     long long playedMs = 0;
+    std::ostream* digests = nullptr;
 };
 sPlayback gPlayback;
 
+// "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
+void PrintDigest(std::ostream& out, std::uint32_t frame, std::uint64_t digest) {
+    char line[48];
+    std::snprintf(line, sizeof line, "digest %u %016llx\n", static_cast<unsigned>(frame),
+                  static_cast<unsigned long long>(digest));
+    out << line << std::flush;
+}
+
 }  // namespace
 
-void BeginReplay(const sReplay& replay) {
+void BeginReplay(const sReplay& replay, std::ostream* digests) {
     // The game as the click found it. LoadReplay made sure that both states fit.
     gElapsedMs = replay.startElapsedMs;
     RestoreRandomState(replay.startRandom);
@@ -165,6 +173,7 @@ void BeginReplay(const sReplay& replay) {
     gPlayback = sPlayback{};
     gPlayback.replay = &replay;
     gPlayback.frames.emplace(replay.frames);
+    gPlayback.digests = digests;
     HoldFrameClock(gPlayback.ticks);
     WatchGame();
 }
@@ -187,7 +196,9 @@ eReplayStep StepReplay() {
     const std::vector<sReplayCheck>& checks = p.replay->checks;
     bool same = true;
     if (p.nextCheck < checks.size() && checks[p.nextCheck].frame == index) {
-        same = WorldDigest() == checks[p.nextCheck].digest;
+        const std::uint64_t digest = WorldDigest();
+        if (p.digests != nullptr) PrintDigest(*p.digests, index, digest);
+        same = digest == checks[p.nextCheck].digest;
         ++p.nextCheck;
     }
     // A game that ends before its record does went another way.
@@ -200,6 +211,22 @@ eReplayStep StepReplay() {
 }
 
 long long ReplayPlayedMs() { return gPlayback.playedMs; }
+
+namespace {
+
+// The result line of a replay played to its end; the exit status.
+int EndOfReplay(eReplayStep step, bool check) {
+    if (step == eReplayStep::kDiverged) return 1;
+    if (step == eReplayStep::kEnded) PrintWatchedResult();
+    if (check && step != eReplayStep::kEnded) {
+        std::cerr << "replay check stopped at frame " << gPlayback.index << " of " << gPlayback.replay->frameCount
+                  << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 namespace {
 
@@ -244,12 +271,7 @@ int PlayLoop(const sReplay& replay, eViewer kind) {
         }
         if (wait > 0) SDL_Delay(static_cast<unsigned>(wait));
     }
-    if (step == eReplayStep::kEnded) PrintWatchedResult();
-    if (check && step != eReplayStep::kEnded) {
-        std::cerr << "replay check stopped at frame " << gPlayback.index << " of " << replay.frameCount << std::endl;
-        return 1;
-    }
-    return 0;
+    return EndOfReplay(step, check);
 }
 
 }  // namespace
@@ -257,3 +279,13 @@ int PlayLoop(const sReplay& replay, eViewer kind) {
 int PlayReplay(const sReplay& replay, bool check) { return PlayLoop(replay, check ? eViewer::kCheck : eViewer::kWatch); }
 
 int WatchReplay(const sReplay& replay, bool demo) { return PlayLoop(replay, demo ? eViewer::kDemo : eViewer::kWatch); }
+
+int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests) {
+    sReplay replay;
+    if (!AcceptReplay(name, bytes, replay)) return 2;
+    StartUpUnseen();
+    BeginReplay(replay, digests);
+    eReplayStep step = eReplayStep::kGoing;
+    while (step == eReplayStep::kGoing && !gQuitRequested) step = StepReplay();
+    return EndOfReplay(step, true);
+}

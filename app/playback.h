@@ -5,24 +5,28 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "saves/replay_file.h"
 
-// Reads and checks a replay before anything opens: one line on stderr and
-// false when it cannot be played here (the exit status is then 2).
+// Reads and checks a replay before anything opens: one line on stderr
+// ("replay NAME: why") and false when it cannot be played here (the exit
+// status is then 2). ReadReplayFile and AcceptReplay are its two halves, for a
+// caller that has the file's bytes already (name is then only for the line).
 bool LoadReplay(const std::string& path, sReplay& replay);
-// Why a replay cannot be played here, in the player's words on screen.
-enum class eReplayRefusal { kNone, kMissing, kDamaged, kOtherVersion, kOtherLevels };
-// LoadReplay without printing: the reason and the line LoadReplay prints.
-eReplayRefusal CheckReplayFile(const std::string& path, sReplay& replay, std::string& line);
+bool ReadReplayFile(const std::string& path, std::string& bytes);
+bool AcceptReplay(const std::string& name, const std::string& bytes, sReplay& replay);
 
 // Playing a loaded replay frame by frame, for a main loop of the caller's
 // (the browser's): BeginReplay puts the game where the click found it (the
 // replay must outlive the playing); each StepReplay plays one recorded frame
 // and compares the world's digest where the record has one.
 enum class eReplayStep { kGoing, kEnded, kDiverged };
-void BeginReplay(const sReplay& replay);
+// digests, when given, gets a line "digest F HHHHHHHHHHHHHHHH" at every
+// recorded digest the playing passes: the frame after which it is taken and
+// the world's digest there, 16 lowercase hex digits.
+void BeginReplay(const sReplay& replay, std::ostream* digests = nullptr);
 eReplayStep StepReplay();
 // The recorded time of the frames played so far.
 long long ReplayPlayedMs();
@@ -35,3 +39,11 @@ int PlayReplay(const sReplay& replay, bool check);
 // viewer's P and Escape as with --replay. A demo ends at any key, click or pad
 // button, and prints nothing of its own. Returns as PlayReplay does.
 int WatchReplay(const sReplay& replay, bool demo);
+
+// The check with nothing shown or heard, on any machine: no display, window,
+// GL, sound device or SDL; no image or sound decoded; the player's files only
+// read. bytes are the replay file's, name names it in a refusal line. Prints
+// what a check in a window prints (the game's lines on standard output, the
+// result line last) and, with digests, the digest lines there. The exit
+// status: 0 the same game to its end, 1 diverged, 2 refused.
+int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <streambuf>
 
 #include "app/frame.h"
@@ -275,28 +276,44 @@ void PutSplashBack(const sAside& aside) {
     gRecords.idleStarted = false;
 }
 
-const char* ReasonLabel(eReplayRefusal why) {
-    switch (why) {
-    case eReplayRefusal::kMissing:
-        return "Reason missing.png";
-    case eReplayRefusal::kOtherVersion:
-        return "Reason version.png";
-    case eReplayRefusal::kOtherLevels:
-        return "Reason levels.png";
-    default:
-        return "Reason damaged.png";
+// Reads a row's replay as --replay does; when it cannot be played, its line
+// (the one --replay prints) and the label that says why on screen.
+bool LoadRowReplay(const std::string& name, sReplay& replay, std::string& line, const char*& reason) {
+    reason = "Reason missing.png";
+    line.clear();
+    if (!IsReplayName(name)) return false;
+    const std::string path = ReplayPath(name);
+    if (path.empty()) return false;
+    std::ostringstream said;
+    std::streambuf* console = std::cerr.rdbuf(said.rdbuf());
+    const bool loaded = LoadReplay(path, replay);
+    std::cerr.rdbuf(console);
+    if (loaded) return true;
+    line = said.str();
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    const std::string lead = "replay " + path + ": ";
+    const std::string why = line.rfind(lead, 0) == 0 ? line.substr(lead.size()) : line;
+    auto starts = [&](const char* text) { return why.rfind(text, 0) == 0; };
+    if (starts("no such file")) {
+        reason = "Reason missing.png";
+    } else if (starts("replay format version") || starts("recorded by glowchain")) {
+        reason = "Reason version.png";
+    } else if (starts("recorded with other level files")) {
+        reason = "Reason levels.png";
+    } else {
+        reason = "Reason damaged.png";
     }
+    return false;
 }
 
 void WatchChosenRow() {
     sRecords& r = gRecords;
     const sRecordRow& row = r.rows[r.chosen];
     std::string line;
-    const eReplayRefusal why = IsReplayName(row.name) ? CheckReplayFile(ReplayPath(row.name), gWatched, line)
-                                                       : eReplayRefusal::kMissing;
-    if (why != eReplayRefusal::kNone) {
+    const char* reason = nullptr;
+    if (!LoadRowReplay(row.name, gWatched, line, reason)) {
         if (!line.empty()) std::cerr << line << std::endl;
-        r.reason = ReasonLabel(why);
+        r.reason = reason;
         return;
     }
     r.reason = nullptr;
@@ -310,7 +327,9 @@ void RunDemo() {
     const ScoreTable table = ScoreTableNow();
     const std::string name = table.empty() ? std::string("last") : table.front().id;
     std::string line;
-    if (!IsReplayName(name) || CheckReplayFile(ReplayPath(name), gWatched, line) != eReplayRefusal::kNone) return;
+    const char* reason = nullptr;
+    // Nothing to show: the demo stays away, quietly.
+    if (!LoadRowReplay(name, gWatched, line, reason)) return;
     std::cout << "demo: " << name << std::endl;
     const sAside aside = SetSplashAside();
     SetWatchMark(eWatchMark::kDemo);

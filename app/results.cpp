@@ -83,7 +83,9 @@ void PrintResultLine(const sScoreRow& row, int rank) {
 
 }  // namespace
 
-void LoadScores() {
+namespace {
+
+void FindPlayerFolders() {
     gFiles = sPlayerFiles();
     std::string config;
     gFiles.haveData = PlayerFolderPath(PlayerFolder::kData, gFiles.data);
@@ -96,8 +98,16 @@ void LoadScores() {
                                                          : "scores, replays and settings are")
                   << " not saved" << std::endl;
     }
+}
+
+}  // namespace
+
+void LoadScores() {
+    FindPlayerFolders();
     if (gFiles.haveData) gFiles.scores = LoadScoreFile(gFiles.data, std::cout);
 }
+
+void FindScoreTable() { FindPlayerFolders(); }
 
 void NoteGameProgress(int elapsedMs) {
     if (!gRun.started && !gWorld.showSplash) {

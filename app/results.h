@@ -8,6 +8,10 @@
 // At start-up: finds the player's folders (one line when there is no home)
 // and reads the table (one line for each problem).
 void LoadScores();
+// The same for a replay's check, which never writes the player's files: the
+// table is only read, as a watched game's result needs it, and a damaged one
+// is neither moved aside nor reported.
+void FindScoreTable();
 
 // After each frame: notices the click that starts play and the end caption.
 void NoteGameProgress(int elapsedMs);

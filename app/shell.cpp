@@ -24,6 +24,7 @@
 #include "game/labels.h"
 #include "game/world.h"
 #include "io/file_in.h"
+#include "render/draw.h"
 #include "render/framebuffer.h"
 #include "saves/replay_folder.h"
 
@@ -94,10 +95,14 @@ static void DrainEvents() {
     }
 }
 
-void StartUp(const sResolution* window) {
+static void PrintStartLines() {
     std::cout << "hello world!" << std::endl;
     std::cout << "hahah HAI" << std::endl;
     gDebugLog.Print("ait:") << 10 << std::endl;
+}
+
+void StartUp(const sResolution* window) {
+    PrintStartLines();
 
     DrawStraightIntoWindow();
     PlatformPreparePads();
@@ -143,6 +148,14 @@ void StartUp(const sResolution* window) {
     SDL_ShowCursor(SDL_DISABLE);
     ArmRecording();
     InitRecords();
+}
+
+void StartUpUnseen() {
+    PrintStartLines();
+    SetHeadless(true);
+    FindScoreTable();
+    InitGame();
+    gElapsedMs = 0;
 }
 
 bool MainLoopPass() {
@@ -219,4 +232,10 @@ int RunReplay(const std::string& path, bool check) {
     const int status = PlayReplay(replay, check);
     ShutDown();
     return status;
+}
+
+int RunCheck(const std::string& path, bool digests) {
+    std::string bytes;
+    if (!ReadReplayFile(path, bytes)) return 2;
+    return CheckReplay(path, bytes, digests ? &std::cout : nullptr);
 }

@@ -41,6 +41,10 @@ void DrawStraightIntoWindow();
 // Start-up up to the main loop: console lines, SDL, audio, window, world.
 // A window given here takes the place of the resolution file.
 void StartUp(const sResolution* window = nullptr);
+// Start-up of a replay's check: the same console lines, the world set up, and
+// nothing else: no SDL, no window or GL, no sound, no image decoded, and the
+// player's files only read (app/playback.h).
+void StartUpUnseen();
 // One pass of the main loop; false once the game should end.
 bool MainLoopPass();
 // Stops the audio device and shuts SDL down. Every way out of the game after
@@ -54,6 +58,11 @@ void KeepGameRecords();
 // Start-up and main loop; returns the process exit status. The game is
 // recorded and saved as the last replay on the way out.
 int RunGame();
-// Checks a replay file, then plays it back (check: as fast as possible, not
-// shown); the exit status: 0 played to its end, 1 diverged, 2 refused.
+// Checks a replay file, then plays it back in a window: paced, shown and
+// heard, or (check) drawn as fast as possible in a small window never shown,
+// as the check was before it ran unseen (kept to compare with that); the exit
+// status: 0 played to its end, 1 diverged, 2 refused.
 int RunReplay(const std::string& path, bool check);
+// The check of glowchain --replay FILE --check, unseen (CheckReplay); digests:
+// their lines on standard output.
+int RunCheck(const std::string& path, bool digests);

@@ -7,10 +7,41 @@
 #include "game/world.h"
 #include "io/file_in.h"
 
+namespace {
+
+// The last file read while sDefinitionsReadOnce holds.
+struct sDefinitionMemo {
+    int holds = 0;
+    bool valid = false;
+    std::string path;
+    bool read = false;
+    std::string text;
+};
+sDefinitionMemo gMemo;
+
+bool ReadDefinition(const std::string& path, std::string& text) {
+    if (gMemo.holds == 0) return ReadFileWithin(path, kTextFileLimit, text);
+    if (!gMemo.valid || gMemo.path != path) {
+        gMemo.valid = true;
+        gMemo.path = path;
+        gMemo.read = ReadFileWithin(path, kTextFileLimit, gMemo.text);
+    }
+    text = gMemo.text;
+    return gMemo.read;
+}
+
+}  // namespace
+
+sDefinitionsReadOnce::sDefinitionsReadOnce() { ++gMemo.holds; }
+
+sDefinitionsReadOnce::~sDefinitionsReadOnce() {
+    if (--gMemo.holds == 0) gMemo = sDefinitionMemo{};
+}
+
 void sGameObj::Load(const std::string& name) {
     fileName = name;  // first, so Reload works even after a failed load
     std::string text;
-    if (ReadFileWithin(gLevelFolder + name, kTextFileLimit, text)) {
+    if (ReadDefinition(gLevelFolder + name, text)) {
         std::istringstream in(text);
         ReadEntry(in, size);
         ReadEntry(in, radius);

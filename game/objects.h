@@ -16,6 +16,15 @@ int RandRange(int range);
 // far out never runs down in a game, one that far below 0 is due at once either way).
 int RandomFrom(int minimum, int range);
 
+// While one is alive, each definition file is read once however many objects
+// load it: the objects of a pool share one, and a reload takes every pool.
+struct sDefinitionsReadOnce {
+    sDefinitionsReadOnce();
+    ~sDefinitionsReadOnce();
+    sDefinitionsReadOnce(const sDefinitionsReadOnce&) = delete;
+    sDefinitionsReadOnce& operator=(const sDefinitionsReadOnce&) = delete;
+};
+
 struct sGameObj {
     float radius = 0.0f;
     float size = 0.0f;

@@ -27,7 +27,7 @@ static int SaturatingAdd(int a, int b) {
 }
 
 void sGameWorld::Update() {
-    glDisable(GL_DEPTH_TEST);
+    if (!Headless()) glDisable(GL_DEPTH_TEST);
     gFrameSeconds = static_cast<float>(gFrameDelta) * 0.001f;
 
     if (showSplash) {

@@ -104,6 +104,7 @@ static void ReloadPool(std::vector<T>& pool, int& inUse) {
 }
 
 void sGameWorld::ReloadAll() {
+    const sDefinitionsReadOnce readOnce;
     player.Reload();
     aim.Reload();
     ReloadPool(enemies, enemiesInUse);

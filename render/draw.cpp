@@ -7,6 +7,7 @@
 namespace {
 
 bool gBatching = false;
+bool gHeadless = false;
 
 // Quads waiting to be drawn; they share the bound texture and the blending.
 struct sPendingQuad {
@@ -38,6 +39,7 @@ float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
 // t = 0, the first row of the image, lies on the top edge.
 void EmitQuad(float left, float bottom, float right, float top) {
+    if (gHeadless) return;
     if (gBatching) {
         if (gPendingCount == kBatchCapacity) FlushQuads();
         gPending[gPendingCount++] = {left + gState.x, bottom + gState.y, right + gState.x, top + gState.y,
@@ -80,6 +82,13 @@ void FlushQuads() {
     gPendingCount = 0;
 }
 
+void SetHeadless(bool on) {
+    FlushQuads();
+    gHeadless = on;
+}
+
+bool Headless() { return gHeadless; }
+
 void SetQuadBatching(bool on) {
     FlushQuads();
     gBatching = on;
@@ -99,6 +108,7 @@ void ForgetQuadState() {
 }
 
 void QuadColor(float r, float g, float b, float a) {
+    if (gHeadless) return;
     if (!gBatching) {
         glColor4f(r, g, b, a);
         return;
@@ -110,6 +120,7 @@ void QuadColor(float r, float g, float b, float a) {
 }
 
 void QuadEnableBlend() {
+    if (gHeadless) return;
     if (gBatching) {
         if (gState.blendEnabled == 1) return;
         FlushQuads();
@@ -119,6 +130,7 @@ void QuadEnableBlend() {
 }
 
 void QuadDisableBlend() {
+    if (gHeadless) return;
     if (gBatching) {
         if (gState.blendEnabled == 0) return;
         FlushQuads();
@@ -128,6 +140,7 @@ void QuadDisableBlend() {
 }
 
 void QuadBlendFunc(unsigned src, unsigned dst) {
+    if (gHeadless) return;
     if (gBatching) {
         if (gState.blendFuncKnown && gState.blendSrc == src && gState.blendDst == dst) return;
         FlushQuads();
@@ -139,6 +152,7 @@ void QuadBlendFunc(unsigned src, unsigned dst) {
 }
 
 void QuadPushMatrix() {
+    if (gHeadless) return;
     if (!gBatching) {
         glPushMatrix();
         return;
@@ -150,6 +164,7 @@ void QuadPushMatrix() {
 }
 
 void QuadTranslate(float x, float y) {
+    if (gHeadless) return;
     if (!gBatching) {
         glTranslatef(x, y, 0.0f);
         return;
@@ -159,6 +174,7 @@ void QuadTranslate(float x, float y) {
 }
 
 void QuadPopMatrix() {
+    if (gHeadless) return;
     if (!gBatching) {
         glPopMatrix();
         return;
@@ -170,6 +186,7 @@ void QuadPopMatrix() {
 }
 
 void BindQuadTexture(int unit, unsigned target, unsigned id) {
+    if (gHeadless) return;
     if (!gBatching) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glEnable(target);

@@ -29,6 +29,13 @@ void QuadPopMatrix();
 // Selects the texture unit, enables the target and binds the texture.
 void BindQuadTexture(int unit, unsigned target, unsigned id);
 
+// Nothing is drawn at all (a replay's check, with no display): the calls above
+// and the frame buffer's do nothing, and an image is looked at only for the
+// lines its load would print, never decoded. What the game decides as it draws
+// (its random draws, timers and queues) goes on exactly as when drawn.
+void SetHeadless(bool on);
+bool Headless();
+
 // Chosen once by the build; tests switch it to compare both ways.
 void SetQuadBatching(bool on);
 bool QuadBatching();

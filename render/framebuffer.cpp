@@ -16,14 +16,17 @@ cFrameBuffer::cFrameBuffer(int width, int height, int clearMask)
       clearOnBind(true) {}
 
 void cFrameBuffer::SetViewport() {
+    if (Headless()) return;
     glViewport(0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
 }
 
 void cDirectFrameBuffer::Bind() {
     FlushQuads();
-    cFrameBuffer::SetViewport();
-    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    if (clearOnBind) Clear();
+    if (!Headless()) {
+        cFrameBuffer::SetViewport();
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        if (clearOnBind) Clear();
+    }
     gFrameBufferStack.push_back(this);
 }
 
@@ -36,6 +39,7 @@ void cDirectFrameBuffer::Unbind() {
 }
 
 void cDirectFrameBuffer::Clear() {
+    if (Headless()) return;
     glClear(clearMask);
 }
 

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "app/platform.h"
 #include "app/shell.h"
 #include "io/file_in.h"
 #include "render/draw.h"
+#include "render/image_check.h"
 #include "render/image_decoder.h"
 
 namespace {
@@ -30,6 +32,9 @@ std::string ToUpper(std::string text) {
     UpperInPlace(text);
     return text;
 }
+
+// The largest side an unseen image may claim: what decoding ahead takes.
+constexpr int kNamedImageSide = 16384;
 
 bool IsPowerOfTwo(int n) {
     return (n & (n - 1)) == 0;
@@ -155,6 +160,25 @@ void LoadCube(cImageDecoder& images, cTexture& texture, const std::string& name)
     }
 }
 
+// Unseen, a texture is only named: its image is read and checked (never
+// decoded) for the lines a load would print.
+void NameTexture(const std::string& name) {
+    const std::string path = "data\\" + name;
+    std::string bytes;
+    ImageClaim claim;
+    bool isPng = false;
+    const std::string extension = GetExtension(path);
+    if (extension != "PNG" && extension != "DDS") return;
+    if (!ReadCheckedImageFile(FindFileIgnoringCase(path), kNamedImageSide, bytes, claim, isPng)) {
+        gDebugLog.Print("OH SHIT. the devil fails:") << name << std::endl;
+        return;
+    }
+    if (!IsPowerOfTwo(claim.width) || !IsPowerOfTwo(claim.height)) {
+        gDebugLog.Print("warning texture:")
+            << name << " not power of two. mipmap gen will maybe be mongis" << std::endl;
+    }
+}
+
 }  // namespace
 
 std::string FindFileIgnoringCase(const std::string& path) {
@@ -248,6 +272,15 @@ cTexture* GetTexture(const std::string& name) {
     static std::string lastName;
     static cTexture* last = nullptr;
     if (last != nullptr && name == lastName) return last;
+    // Every name as it was asked for, so that a name seen before costs one
+    // hash and no case folding.
+    static std::unordered_map<std::string, cTexture*> asked;
+    auto known = asked.find(name);
+    if (known != asked.end()) {
+        lastName.assign(name);
+        last = known->second;
+        return last;
+    }
 
     // Reused between calls so a lookup of a cached name allocates nothing.
     static std::string key;
@@ -257,8 +290,13 @@ cTexture* GetTexture(const std::string& name) {
     auto it = gTextures.find(key);
     if (it == gTextures.end()) {
         it = gTextures.try_emplace(key).first;
-        it->second.Load(it->first, GL_TEXTURE_2D, true);
+        if (Headless()) {
+            NameTexture(it->first);
+        } else {
+            it->second.Load(it->first, GL_TEXTURE_2D, true);
+        }
     }
+    asked.emplace(name, &it->second);
     lastName.assign(name);
     last = &it->second;
     return last;

@@ -1,6 +1,7 @@
 // Replays end to end: a game played with xdotool is saved as the last replay,
-// checks out, and plays back with the same lines; a whole scripted game checks
-// out; a replay that does not fit this game is refused with one line.
+// checks out with no display and no sound device, and plays back with the same
+// lines; a whole scripted game checks out, also with a throw-away home or none;
+// a replay that does not fit this game is refused with one line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -43,12 +44,19 @@ std::vector<std::string> PlayerFolders(const std::string& dir) {
     return {"XDG_DATA_HOME=" + dir + "/xdg-data", "XDG_CONFIG_HOME=" + dir + "/xdg-config"};
 }
 
-// The game with arguments, in dir, to its end.
-sRun RunGame(const std::string& dir, const std::vector<std::string>& args, std::chrono::seconds timeout) {
+// A check needs no display and no sound device: with none to be had, any
+// attempt to open a window or the device would end it.
+const std::vector<std::string> kUnseen = {"DISPLAY", "SDL_AUDIODRIVER=nosuchdriver"};
+
+// The game with arguments, in dir, to its end; env after the player's folders.
+sRun RunGame(const std::string& dir, const std::vector<std::string>& args, std::chrono::seconds timeout,
+             const std::vector<std::string>& env = {}) {
     std::vector<std::string> command = {GLOWCHAIN_BINARY};
     command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::string> environment = PlayerFolders(dir);
+    environment.insert(environment.end(), env.begin(), env.end());
     const auto start = std::chrono::steady_clock::now();
-    GameProcess game(dir, PlayerFolders(dir), command);
+    GameProcess game(dir, environment, command);
     sRun run;
     run.status = game.WaitExit(timeout);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -73,6 +81,44 @@ double PlaySeconds(const std::string& bytes) {
     long long ms = 0;
     while (reader.Next(frame)) ms += frame.delta;
     return ms / 1000.0;
+}
+
+// The "digest F HHHHHHHHHHHHHHHH" lines of --digests, as the recorded checks are.
+std::vector<std::pair<std::uint32_t, std::uint64_t>> DigestLines(const std::string& output) {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> digests;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("digest ", 0) != 0) continue;
+        std::istringstream fields(line.substr(7));
+        std::uint32_t frame = 0;
+        std::string hex;
+        fields >> frame >> hex;
+        EXPECT_EQ(hex.size(), 16u) << line;
+        EXPECT_EQ(hex.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
+        digests.emplace_back(frame, std::stoull(hex, nullptr, 16));
+    }
+    return digests;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint64_t>> RecordedDigests(const std::string& bytes) {
+    sReplay replay;
+    std::string why;
+    EXPECT_EQ(DecodeReplay(bytes, replay, why), eReplayRead::kOk) << why;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> digests;
+    for (const sReplayCheck& c : replay.checks) digests.emplace_back(c.frame, c.digest);
+    return digests;
+}
+
+// Every file under dir with its size: what a check must leave as it was.
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        files.push_back(entry.path().string() +
+                        (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : " folder"));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 // Plays for at least the given time after the click: sweeps with the button,
@@ -124,10 +170,22 @@ TEST(Replay, APlayedGameChecksOutTwiceAndPlaysBackWithTheSameLines) {
     EXPECT_GE(seconds, 30.0);
     std::cout << "replay of " << seconds << " s of play: " << bytes.size() << " bytes" << std::endl;
 
-    for (int round = 0; round < 2; ++round) {
-        const sRun check = RunGame(dir, {"--replay", last, "--check"}, 300s);
+    // Unseen, with the digest of every recorded check, and once without them.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const bool digests = round < 2;
+        std::vector<std::string> args = {"--replay", last, "--check"};
+        if (digests) args.push_back("--digests");
+        const sRun check = RunGame(dir, args, 300s, kUnseen);
         EXPECT_EQ(check.status, 0) << check.output;
+        EXPECT_EQ(FirstLines(check.output, kStartupLines.size()), kStartupLines);
         EXPECT_EQ(PlayLines(check.output), lines);
+        EXPECT_EQ(LastLine(check.output), LastLine(played));
+        if (digests) {
+            EXPECT_EQ(DigestLines(check.output), RecordedDigests(bytes));
+        } else {
+            EXPECT_EQ(Count(check.output, "digest "), 0);
+        }
         std::cout << "check " << round + 1 << ": " << seconds / check.seconds << " game seconds per second"
                   << std::endl;
     }
@@ -162,10 +220,16 @@ TEST(Replay, APlayedGameChecksOutTwiceAndPlaysBackWithTheSameLines) {
         SCOPED_TRACE(c.name);
         const std::string path = dir + "/parted";
         WriteFile(path, EncodeReplay(c.replay));
-        const sRun run = RunGame(dir, {"--replay", path, "--check"}, 300s);
+        const sRun run = RunGame(dir, {"--replay", path, "--check", "--digests"}, 300s, kUnseen);
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("replay diverged at frame " + std::to_string(c.frame) + "\n"), std::string::npos)
             << run.output;
+        // Nothing after the divergence: no result line, no later digest.
+        EXPECT_EQ(LastLine(run.output), "replay diverged at frame " + std::to_string(c.frame));
+        const auto digests = DigestLines(run.output);
+        if (!digests.empty()) {
+            EXPECT_LE(digests.back().first, c.frame);
+        }
     }
 
     // Paced by the recorded deltas: about as long as the game was. Watched in a
@@ -209,9 +273,36 @@ TEST(Replay, AWholeScriptedGameChecksOutAndOtherLevelFilesAreRefused) {
     EXPECT_GE(seconds, 305.0);
     std::cout << "replay of a whole game (" << seconds << " s): " << bytes.size() << " bytes" << std::endl;
 
-    const sRun check = RunGame(dir, {"--replay", path, "--check"}, 600s);
+    const sRun check = RunGame(dir, {"--replay", path, "--check", "--digests"}, 600s, kUnseen);
     EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(DigestLines(check.output), RecordedDigests(bytes));
+    EXPECT_EQ(LastLine(check.output).rfind("result: level 5 cleared 5 ", 0), 0u) << LastLine(check.output);
     std::cout << "check: " << seconds / check.seconds << " game seconds per second" << std::endl;
+
+    // As a server runs it: a home of its own that it may throw away, here with
+    // a damaged score table and settings in it, or no usable home at all. The
+    // check only reads the player's files: nothing is moved, made or written.
+    const std::string home = dir + "/home";
+    fs::create_directories(home + "/.local/share/glowchain");
+    fs::create_directories(home + "/.config/glowchain");
+    WriteFile(home + "/.local/share/glowchain/scores.txt", "glowchain scores 1\nnot a row\n");
+    WriteFile(home + "/.config/glowchain/settings.txt", "glowchain settings 1\nvolume eleven\n");
+    const std::vector<std::string> before = Listing(home);
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+    } homes[] = {
+        {"a throw-away home", {"DISPLAY", "SDL_AUDIODRIVER=nosuchdriver", "HOME=" + home, "XDG_DATA_HOME", "XDG_CONFIG_HOME"}},
+        {"no home", {"DISPLAY", "SDL_AUDIODRIVER=nosuchdriver", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}},
+    };
+    for (const auto& h : homes) {
+        SCOPED_TRACE(h.name);
+        const sRun run = RunGame(dir, {"--replay", path, "--check"}, 600s, h.env);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(PlayLines(run.output), PlayLines(check.output));
+        EXPECT_EQ(LastLine(run.output), LastLine(check.output));
+        EXPECT_EQ(Listing(home), before);
+    }
 
     // One value in one level file.
     const std::string enemy = dir + "/level1/enemy.vimt";
@@ -221,7 +312,7 @@ TEST(Replay, AWholeScriptedGameChecksOutAndOtherLevelFilesAreRefused) {
     text[digit] = text[digit] == '9' ? '8' : static_cast<char>(text[digit] + 1);
     fs::remove(enemy);  // a copy of the built file may be read-only
     WriteFile(enemy, text);
-    const sRun refused = RunGame(dir, {"--replay", path, "--check"}, 30s);
+    const sRun refused = RunGame(dir, {"--replay", path, "--check"}, 30s, kUnseen);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.output, "replay " + path +
                                   ": recorded with other level files (the level list or a definition file differs)\n");
@@ -261,12 +352,19 @@ TEST(Replay, AFileThatCannotBePlayedGetsOneLineAndNoWindow) {
         SCOPED_TRACE(c.name);
         const std::string path = dir + "/" + c.name;
         if (!c.bytes.empty()) WriteFile(path, c.bytes);
-        const sRun run = RunGame(dir, {"--replay", path}, 20s);
-        EXPECT_EQ(run.status, 2);
-        // One line, and nothing of the start-up: no window was opened.
-        EXPECT_EQ(Count(run.output, "\n"), 1) << run.output;
-        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("hello world!"), std::string::npos);
+        // Watched, and checked with no display.
+        for (const bool check : {false, true}) {
+            SCOPED_TRACE(check ? "check" : "watch");
+            std::vector<std::string> args = {"--replay", path};
+            if (check) args.insert(args.end(), {"--check", "--digests"});
+            const sRun run = RunGame(dir, args, 20s, check ? kUnseen : std::vector<std::string>{});
+            EXPECT_EQ(run.status, 2);
+            // One line, and nothing of the start-up: no window was opened.
+            EXPECT_EQ(Count(run.output, "\n"), 1) << run.output;
+            EXPECT_EQ(run.output.rfind("replay " + path + ": ", 0), 0u) << run.output;
+            EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find("hello world!"), std::string::npos);
+        }
     }
 }
 

@@ -8,7 +8,8 @@
 #                second of mixing
 #   saves        the score table and settings readers, as bytes and as files in
 #                the player's folder (seeds in tests/fuzz/saves_corpus/)
-#   replay       replay files through the replay reader, and back through the writer
+#   replay       replay files through the replay reader, back through the writer,
+#                and checked unseen over the shipped level files
 # The image and sound seeds are written by write_seeds, the replay seeds by the
 # replay fuzzer itself, into build-fuzz/seeds/ on each run; new inputs go to
 # build-fuzz/<target>/corpus/.
@@ -82,8 +83,14 @@ for target in "${targets[@]}"; do
       args=(-max_len=2048)
       ;;
     replay)
-      build fuzz_replay "saves/replay_file.cpp game/random.cpp tests/fuzz/fuzz_replay.cpp" \
-        "saves/replay_file.h io/fnv1a.h game/random.h tests/fuzz/replay_seeds.h" "${sanitize[@]}"
+      # The whole game without its platform's main and its web side: the check runs unseen.
+      core=$(ls app/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp | grep -v \
+        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/platform_web.cpp$' -e '^render/image_stb.cpp$' \
+        -e '^audio/ogg_stb.cpp$')
+      # shellcheck disable=SC2046
+      build fuzz_replay "$(echo $core) tests/fuzz/fuzz_replay.cpp" \
+        "app/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
+        -DFUZZ_GAME_DIR="\"$PWD/content\"" $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg) -lGL
       seeds=$out/seeds/replay
       mkdir -p "$seeds"
       "$out/fuzz_replay" -write_seeds="$seeds"

@@ -67,7 +67,8 @@ std::vector<int> ScoreTableTotals(const std::string& path);
 
 class GameProcess {
 public:
-    // Starts the game in dir; extraEnv holds NAME=VALUE pairs. command is the
+    // Starts the game in dir; extraEnv holds NAME=VALUE pairs (a NAME alone is
+    // removed from the environment, as putenv does it). command is the
     // program and its arguments: the built game when empty. The game keeps its
     // scores and settings in a private temporary folder (XDG_DATA_HOME and
     // XDG_CONFIG_HOME, removed with this object) unless extraEnv names others.

@@ -1,13 +1,25 @@
 // The recorder and the replay files beside the score table's rows, without a window.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/launch.h"
+#include "app/pause.h"
+#include "app/playback.h"
 #include "app/recording.h"
+#include "app/results.h"
+#include "app/shell.h"
+#include "render/caption.h"
+#include "render/draw.h"
 #include "saves/replay_file.h"
 #include "saves/replay_folder.h"
 #include "game/world.h"
@@ -130,6 +142,107 @@ TEST_F(ReplayFiles, NoGameNoFile) {
     SaveLastReplay();
     EXPECT_FALSE(KeepReplayForRow("1"));
     EXPECT_FALSE(fs::exists(data_ + "/glowchain/replays/last"));
+}
+
+// The game's lines into a string for as long as it lives.
+struct sCapturedLines {
+    std::ostringstream text;
+    std::streambuf* before = std::cout.rdbuf(text.rdbuf());
+    ~sCapturedLines() { std::cout.rdbuf(before); }
+};
+
+// A game recorded unseen in the game folder, then checked from its bytes as
+// the browser's and the command line's checks do it: every recorded digest
+// comes out as a line, the same as recorded, and the result line ends it. A
+// pause and a chain are in it; the player's folder is left as it was.
+TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
+    EnterDir(GLOWCHAIN_GAME_DIR);
+    // Recorded by a child, so that the check starts from this process's state
+    // as a new process starts from its own.
+    const std::string recording = TempDir() + "/game";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sCapturedLines quiet;
+        StartUpUnseen();
+        ArmRecording();
+        unsigned ticks = 0;
+        for (int i = 0; i < 1200; ++i) {
+            std::uint8_t keys[323] = {};
+            keys['d'] = (i / 60) % 2;
+            keys['w'] = (i / 90) % 2;
+            const bool button = i == 5 || (i > 100 && i % 200 < 120);
+            TakeInputSnapshot(keys, 323, button ? 1 : 0, (i * 7) % 1024, 300 + i % 50);
+            TakePadSnapshot(sPadState{}, true);
+            if (i == 400 || i == 460) TogglePause();
+            RecordFrameStart();
+            ticks += 16 + i % 3;
+            RunPausableFrame(ticks);
+            RecordFrameEnd();
+            NoteGameProgress(gElapsedMs);
+        }
+        _exit(SaveRecording(recording) ? 0 : 1);
+    }
+    int childStatus = -1;
+    ASSERT_EQ(waitpid(child, &childStatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0);
+    const std::string bytes = ReadWholeFile(recording);
+    sReplay recorded;
+    std::string why;
+    ASSERT_EQ(DecodeReplay(bytes, recorded, why), eReplayRead::kOk) << why;
+    ASSERT_GE(recorded.checks.size(), 15u);
+    std::string expected;
+    for (const sReplayCheck& c : recorded.checks) {
+        char line[48];
+        std::snprintf(line, sizeof line, "digest %u %016llx\n", c.frame, static_cast<unsigned long long>(c.digest));
+        expected += line;
+    }
+
+    std::ostringstream digests;
+    sCapturedLines lines;
+    const int status = CheckReplay("game", bytes, &digests);
+    std::cout.rdbuf(lines.before);
+    SetHeadless(false);
+    EXPECT_EQ(status, 0) << lines.text.str();
+    EXPECT_EQ(digests.str(), expected);
+    EXPECT_EQ(lines.text.str().rfind("hello world!\n", 0), 0u);
+    EXPECT_NE(lines.text.str().find("\nresult: level "), std::string::npos) << lines.text.str();
+    EXPECT_FALSE(fs::exists(data_ + "/glowchain"));
+
+    // The same bytes from another game: refused before anything starts.
+    std::string other = bytes;
+    other[other.size() / 2] ^= 1;
+    sCapturedLines none;
+    EXPECT_EQ(CheckReplay("other", other, &digests), 2);
+    std::cout.rdbuf(none.before);
+    EXPECT_EQ(none.text.str(), "");
+    SetHeadless(false);
+}
+
+TEST(ReplayArguments, TheCheckAndItsDigestsAreAskedForWithTheFile) {
+    const struct {
+        std::vector<const char*> args;
+        int asked;
+        bool check, digests;
+    } cases[] = {
+        {{}, 0, false, false},
+        {{"--check"}, 0, true, false},
+        {{"--replay", "f"}, 1, false, false},
+        {{"--replay", "f", "--check"}, 1, true, false},
+        {{"--digests", "--check", "--replay", "f"}, 1, true, true},
+        {{"--replay"}, 2, false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"glowchain"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string file;
+        bool check = false, digests = false;
+        EXPECT_EQ(ReadReplayArguments(static_cast<int>(argv.size()), argv.data(), file, check, digests), c.asked);
+        if (c.asked != 1) continue;
+        EXPECT_EQ(file, "f");
+        EXPECT_EQ(check, c.check);
+        EXPECT_EQ(digests, c.digests);
+    }
 }
 
 }  // namespace

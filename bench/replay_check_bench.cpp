@@ -1,0 +1,149 @@
+// The CPU time of checking a whole recorded game, in game seconds per CPU
+// second: unseen (as glowchain --replay FILE --check runs it, no display) beside
+// the check drawn through the real renderer in a small window never shown, as
+// the check ran before. Each run is a child process of its own, measured by
+// its own user and system time.
+//
+//   replay_check_bench GAME_DIR REPLAY [RUNS]   (the drawn check needs DISPLAY)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/playback.h"
+#include "app/shell.h"
+#include "io/file_in.h"
+#include "saves/replay_file.h"
+
+namespace {
+
+struct sRun {
+    int status = -1;
+    double cpuSeconds = 0;
+};
+
+// Runs body in a child in dir, its output thrown away; its exit status and CPU time.
+sRun InChild(const std::string& dir, const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        dup2(null, 1);
+        dup2(null, 2);
+        _exit(body());
+    }
+    sRun run;
+    int status = 0;
+    struct rusage usage = {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
+    return run;
+}
+
+// The same game with a pause of frames paused frames (60 a second) after its
+// first half; the digests from there on are left out, since the frame that
+// begins a pause is still played and the game goes on differently after it.
+std::string WithLongPause(const sReplay& replay, std::uint32_t frames) {
+    sReplay paused = replay;
+    const std::uint32_t at = replay.frameCount / 2;
+    cReplayFrameReader reader(replay.frames);
+    cReplayFrameWriter writer;
+    sReplayFrame frame;
+    for (std::uint32_t i = 0; reader.Next(frame); ++i) {
+        if (i == at) {
+            sReplayFrame still = frame;
+            still.paused = true;
+            still.delta = 0;
+            for (std::uint32_t k = 0; k < frames; ++k) writer.Add(still);
+        }
+        writer.Add(frame);
+    }
+    paused.frames = writer.Bytes();
+    paused.frameCount = writer.Count();
+    while (!paused.checks.empty() && paused.checks.back().frame >= at) paused.checks.pop_back();
+    return EncodeReplay(paused);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Report(const char* what, double gameSeconds, const std::vector<double>& cpu) {
+    const double median = Median(cpu);
+    std::printf("%-44s %8.3f s CPU (median of %zu, min %.3f, max %.3f)  %8.0f game s per CPU s\n", what, median,
+                cpu.size(), *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()),
+                median > 0 ? gameSeconds / median : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: replay_check_bench GAME_DIR REPLAY [RUNS]\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::string path = argv[2];
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+
+    std::string bytes;
+    sReplay replay;
+    std::string why;
+    if (ReadFileIn(path, kReplayFileLimit, bytes) != FileInResult::kOk ||
+        DecodeReplay(bytes, replay, why) != eReplayRead::kOk) {
+        std::fprintf(stderr, "replay_check_bench: %s is not a replay %s\n", path.c_str(), why.c_str());
+        return 2;
+    }
+    long long ms = 0;
+    cReplayFrameReader reader(replay.frames);
+    sReplayFrame frame;
+    while (reader.Next(frame)) ms += frame.delta;
+    const double gameSeconds = ms / 1000.0;
+    std::printf("replay: %.1f game seconds, %u frames, %zu bytes\n", gameSeconds, replay.frameCount, bytes.size());
+
+    const std::uint32_t pausedFrames = 10 * 60 * 60;
+    const std::string pausedBytes = WithLongPause(replay, pausedFrames);
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    struct sKind {
+        const char* name;
+        bool needsDisplay;
+        std::function<int()> body;
+    } kinds[] = {
+        {"unseen check (glowchain --check, no display)", false, [&] {
+             unsetenv("DISPLAY");
+             return RunCheck(path, false);
+         }},
+        {"unseen, with 10 min paused (36000 frames)", false, [&] {
+             unsetenv("DISPLAY");
+             return CheckReplay(path, pausedBytes);
+         }},
+        {"drawn check (small window, never shown)", true, [&] { return RunReplay(path, true); }},
+    };
+    for (const sKind& kind : kinds) {
+        if (kind.needsDisplay && display.empty()) {
+            std::printf("%-44s skipped: no DISPLAY\n", kind.name);
+            continue;
+        }
+        std::vector<double> cpu;
+        for (int i = 0; i < runs; ++i) {
+            const sRun run = InChild(dir, kind.body);
+            if (run.status != 0) {
+                std::fprintf(stderr, "replay_check_bench: %s ended with status %d\n", kind.name, run.status);
+                return 1;
+            }
+            cpu.push_back(run.cpuSeconds);
+        }
+        Report(kind.name, gameSeconds, cpu);
+    }
+    return 0;
+}
