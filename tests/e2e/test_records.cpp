@@ -95,8 +95,13 @@ TEST(Records, TheBestRowIsWatchedFromTheRecordsAndPlayedAsTheDemo) {
         // second Escape leaves the records, and neither quits.
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(PlayLines(After(game.Output(), start), true), lines) << game.Output();
+        const std::string first = "\n" + lines.front() + "\n";
+        const int once = Count(game.Output(), first);
         game.HoldKey("Return", 150ms);
-        std::this_thread::sleep_for(2s);
+        // Watching again once its first game line is printed again: a busy
+        // machine may take a while to start it.
+        for (int i = 0; i < 600 && Count(game.Output(), first) == once; ++i) std::this_thread::sleep_for(100ms);
+        ASSERT_GT(Count(game.Output(), first), once) << game.Output();
         for (int i = 0; i < 2; ++i) {
             game.HoldKey("Escape", 300ms);
             std::this_thread::sleep_for(700ms);
