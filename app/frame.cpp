@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "app/records.h"
 #include "app/results.h"
 #include "app/volume.h"
 #include "audio/audio.h"
@@ -93,5 +94,6 @@ void RunFrame(unsigned nowTicks) {
     DrawCaptions();
     DrawResults(gElapsedMs);
     DrawVolumeLevel(nowTicks);
+    DrawRecordsMarks();
     gFrameBuffer.Unbind();
 }

@@ -10,6 +10,7 @@ struct sPadState {
     float rightX = 0, rightY = 0;
     float rightTrigger = 0;
     bool a = false;
+    bool b = false, x = false, y = false;  // the records' back, the demo's end, the records
     bool start = false;
     bool rightShoulder = false;
     bool dpadUp = false, dpadDown = false, dpadLeft = false, dpadRight = false;

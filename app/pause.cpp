@@ -7,6 +7,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "app/records.h"
 #include "app/shell.h"
 #include "app/volume.h"
 #include "audio/audio.h"
@@ -83,14 +84,19 @@ void DrawPausedPicture() {
     ForgetQuadState();
 }
 
+void DrawPausedFrame(unsigned nowTicks) {
+    BeginPlayfieldFrame();
+    DrawPausedPicture();
+    DrawVolumeLevel(nowTicks);
+    DrawRecordsMarks();
+    gFrameBuffer.Unbind();
+}
+
 void RunPausedFrame(unsigned nowTicks) {
     HoldFrameClock(nowTicks);
     // A release while paused launches nothing: the chain is let go of unfired.
     if (WasChainHeld() && !IsChainHeld()) gWorld.DropChain();
-    BeginPlayfieldFrame();
-    DrawPausedPicture();
-    DrawVolumeLevel(nowTicks);
-    gFrameBuffer.Unbind();
+    DrawPausedFrame(nowTicks);
 }
 
 }  // namespace
@@ -102,6 +108,10 @@ void SetPaused(bool paused) {
     if (!paused) gPictureKept = false;
     SetMusicHalved(paused);
 }
+
+void KeepPausedPicture() { KeepFrozenPicture(); }
+
+void ShowViewerPause(unsigned nowTicks) { DrawPausedFrame(nowTicks); }
 
 void TogglePause() { SetPaused(!gPaused); }
 

@@ -18,3 +18,9 @@ void OnActiveEvent(bool gained, unsigned state);
 // frame in which the pause begins is still played, and kept as the picture);
 // a paused frame after that.
 void RunPausableFrame(unsigned nowTicks);
+
+// A replay's viewer pauses apart from the recorded game: the picture presented
+// last is kept (call once it is drawn, before the swap), then each paused
+// frame shows it with the panel, touching nothing of the game.
+void KeepPausedPicture();
+void ShowViewerPause(unsigned nowTicks);

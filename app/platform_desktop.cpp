@@ -46,6 +46,9 @@ SDL_Joystick* gPadDevice = nullptr;
 enum { kAxisLeftX, kAxisLeftY, kAxisRightX, kAxisRightY, kAxisLeftTrigger, kAxisRightTrigger };
 enum {
     kButtonA = 0,
+    kButtonB = 1,
+    kButtonX = 2,
+    kButtonY = 3,
     kButtonStart = 6,
     kButtonRightShoulder = 10,
     kButtonDpadUp = 11,
@@ -90,6 +93,9 @@ void PlatformReadPad(sPadState& pad) {
     pad.rightY = -Axis(kAxisRightY, axes);
     pad.rightTrigger = std::max(0.0f, Axis(kAxisRightTrigger, axes));
     pad.a = Button(kButtonA, buttons);
+    pad.b = Button(kButtonB, buttons);
+    pad.x = Button(kButtonX, buttons);
+    pad.y = Button(kButtonY, buttons);
     pad.start = Button(kButtonStart, buttons);
     pad.rightShoulder = Button(kButtonRightShoulder, buttons);
     pad.dpadUp = Button(kButtonDpadUp, buttons);
@@ -134,3 +140,5 @@ void PlatformBoardQueue(const std::string& runId, const std::string& name, const
 }
 
 void PlatformBoardStop() { StopBoardSender(kBoardQuitGraceMs); }
+
+bool PlatformWatchesInPass() { return true; }

@@ -210,3 +210,4 @@ void PlatformReadPad(sPadState& pad) {
 bool PlatformBoardStart(const std::string&) { return false; }
 void PlatformBoardQueue(const std::string&, const std::string&, const std::string&) {}
 void PlatformBoardStop() {}
+bool PlatformWatchesInPass() { return false; }

@@ -13,8 +13,10 @@
 #include "app/input.h"
 #include "app/launch.h"
 #include "app/pause.h"
+#include "app/platform.h"
 #include "app/results.h"
 #include "app/shell.h"
+#include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
@@ -83,22 +85,39 @@ bool LoadReplay(const std::string& path, sReplay& replay) {
 
 namespace {
 
+enum class eViewer { kCheck, kWatch, kDemo };
+
 // The viewer's own controls; the recorded game never sees them.
 struct sViewer {
+    eViewer kind = eViewer::kWatch;
     bool paused = false;
+    bool pauseAsked = false;  // the next frame is played, then kept as the paused picture
     bool quit = false;
 };
 
-void DrainViewerEvents(sViewer& viewer, bool check) {
+bool AnyPadButton() {
+    sPadState pad;
+    PlatformReadPad(pad);
+    return pad.a || pad.b || pad.x || pad.y || pad.start || pad.rightShoulder || pad.dpadUp || pad.dpadDown ||
+           pad.dpadLeft || pad.dpadRight;
+}
+
+void DrainViewerEvents(sViewer& viewer) {
+    const bool check = viewer.kind == eViewer::kCheck;
     if (gQuitRequested) viewer.quit = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             viewer.quit = true;
+            // The window closed: the game itself ends, not only the watching.
+            gQuitRequested = 1;
         } else if (check) {
             continue;
         } else if (event.type == SDL_VIDEORESIZE) {
             ResizeWindow(event.resize.w, event.resize.h);
+        } else if (viewer.kind == eViewer::kDemo) {
+            // Anything the player does ends the demo, and does nothing else.
+            if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) viewer.quit = true;
         } else if (event.type == SDL_KEYDOWN) {
             const SDL_keysym& key = event.key.keysym;
             if (key.sym == SDLK_ESCAPE) {
@@ -106,11 +125,18 @@ void DrainViewerEvents(sViewer& viewer, bool check) {
             } else if (IsFullscreenKey(key.sym, key.mod)) {
                 ToggleFullscreen();
             } else if (key.sym == SDLK_p) {
-                viewer.paused = !viewer.paused;
-                SetMusicHalved(viewer.paused || gPaused);
+                if (viewer.paused) {
+                    viewer.paused = false;
+                    SetMusicHalved(gPaused);
+                } else {
+                    viewer.pauseAsked = true;
+                }
+            } else {
+                OnVolumeKey(key.sym, SDL_GetTicks());
             }
         }
     }
+    if (viewer.kind == eViewer::kDemo && AnyPadButton()) viewer.quit = true;
 }
 
 }  // namespace
@@ -202,19 +228,25 @@ int EndOfReplay(eReplayStep step, bool check) {
 
 }  // namespace
 
-int PlayReplay(const sReplay& replay, bool check) {
+namespace {
+
+int PlayLoop(const sReplay& replay, eViewer kind) {
+    const bool check = kind == eViewer::kCheck;
     BeginReplay(replay);
     sViewer viewer;
+    viewer.kind = kind;
     // The real clock paces the presentation: a frame is shown when the
     // recorded time up to it has passed since the start.
     long long paceStart = SDL_GetTicks();
     eReplayStep step = eReplayStep::kGoing;
     while (step == eReplayStep::kGoing) {
-        DrainViewerEvents(viewer, check);
+        DrainViewerEvents(viewer);
         while (viewer.paused && !viewer.quit) {
             const unsigned pausedAt = SDL_GetTicks();
+            ShowViewerPause(pausedAt);
+            SDL_GL_SwapBuffers();
             SDL_Delay(10);
-            DrainViewerEvents(viewer, check);
+            DrainViewerEvents(viewer);
             paceStart += SDL_GetTicks() - pausedAt;
         }
         if (viewer.quit) break;
@@ -222,6 +254,13 @@ int PlayReplay(const sReplay& replay, bool check) {
         step = StepReplay();
         if (step == eReplayStep::kDiverged) return 1;
         if (check) continue;
+        if (viewer.pauseAsked) {
+            // As in play: the frame in which the pause begins is the picture kept.
+            viewer.pauseAsked = false;
+            viewer.paused = true;
+            KeepPausedPicture();
+            SetMusicHalved(true);
+        }
         SDL_GL_SwapBuffers();
         long long wait = paceStart + ReplayPlayedMs() - static_cast<long long>(SDL_GetTicks());
         // A frame that stood still for long (a stall when it was played) is
@@ -234,6 +273,12 @@ int PlayReplay(const sReplay& replay, bool check) {
     }
     return EndOfReplay(step, check);
 }
+
+}  // namespace
+
+int PlayReplay(const sReplay& replay, bool check) { return PlayLoop(replay, check ? eViewer::kCheck : eViewer::kWatch); }
+
+int WatchReplay(const sReplay& replay, bool demo) { return PlayLoop(replay, demo ? eViewer::kDemo : eViewer::kWatch); }
 
 int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests) {
     sReplay replay;

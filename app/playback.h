@@ -35,6 +35,10 @@ long long ReplayPlayedMs();
 // possible without presenting. The process's exit status: 0 when it ran to its
 // end with every digest equal, 1 when it diverged.
 int PlayReplay(const sReplay& replay, bool check);
+// Watching from inside the game, from the records: paced, presented, the
+// viewer's P and Escape as with --replay. A demo ends at any key, click or pad
+// button, and prints nothing of its own. Returns as PlayReplay does.
+int WatchReplay(const sReplay& replay, bool demo);
 
 // The check with nothing shown or heard, on any machine: no display, window,
 // GL, sound device or SDL; no image or sound decoded; the player's files only

@@ -143,6 +143,10 @@ sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocke
 
 void WatchGame() { gRun.watched = true; }
 
+void ForgetGameRun() { gRun = sGameRun(); }
+
+ScoreTable ScoreTableNow() { return CurrentTable(); }
+
 void PrintWatchedResult() {
     const sScoreRow row = CurrentRow(0);  // the rank needs no play time
     PrintResultLine(row, RankOfSameResult(row));

@@ -30,5 +30,12 @@ void PrintWatchedResult();
 // end caption are those of its row in the table, as the result line says.
 void WatchGame();
 
+// Back on the splash screen after a replay was watched in the game: the next
+// game is a game of its own, not yet started.
+void ForgetGameRun();
+// The score table as it is now on disk, or as read at start-up when it cannot
+// be read now; empty without a usable folder.
+ScoreTable ScoreTableNow();
+
 // The best total over the splash screen and the result under the end caption.
 void DrawResults(int elapsedMs);

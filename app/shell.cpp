@@ -17,6 +17,7 @@
 #include "app/platform.h"
 #include "app/playback.h"
 #include "app/recording.h"
+#include "app/records.h"
 #include "app/results.h"
 #include "app/volume.h"
 #include "audio/audio.h"
@@ -69,6 +70,7 @@ void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }
 
 // Commands taken from key events, so that a short tap is never missed between frames.
 static void OnKeyDown(const SDL_keysym& key) {
+    NoteRecordsKey(key.sym);
     if (IsFullscreenKey(key.sym, key.mod)) {
         ToggleFullscreen();
     } else if (key.sym == SDLK_p) {
@@ -150,6 +152,7 @@ void StartUp(const sResolution* window) {
     gElapsedMs = 0;
     SDL_ShowCursor(SDL_DISABLE);
     ArmRecording();
+    InitRecords();
 }
 
 void StartUpUnseen() {
@@ -163,7 +166,14 @@ void StartUpUnseen() {
 bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
-    if (IsKeyDown(SDLK_ESCAPE) || gQuitRequested) gQuit = true;
+    // The records and the demo live on the splash screen, in place of its frame.
+    if (gWorld.showSplash && !gQuit && !gQuitRequested && RecordsPass(SDL_GetTicks())) {
+        SDL_GL_SwapBuffers();
+        return !gQuit;
+    }
+    // Escape still held from the records quits nothing until let go.
+    const bool escapeHeldOver = EscapeHeldOver();
+    if ((IsKeyDown(SDLK_ESCAPE) && !escapeHeldOver) || gQuitRequested) gQuit = true;
     // Start works as P does.
     if (IsPausePressed()) TogglePause();
     RecordFrameStart();
@@ -222,8 +232,11 @@ int RunReplay(const std::string& path, bool check) {
         window.height = 96;
     }
     StartUp(check ? &window : nullptr);
-    // Watched with its sound effects; a check hears nothing.
-    if (!check) StartLoadingSoundsAhead();
+    // Watched with its sound effects and its mark; a check hears nothing.
+    if (!check) {
+        StartLoadingSoundsAhead();
+        SetWatchMark(eWatchMark::kReplay);
+    }
     const int status = PlayReplay(replay, check);
     ShutDown();
     return status;

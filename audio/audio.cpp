@@ -136,11 +136,20 @@ void ShutDownAudio() {
     gNoteChannel = nullptr;
 }
 
-void QueueRocketSound() { ++gRocketPending; }
+bool gEffectsSilenced = false;
 
-void QueuePowerUpSound() { ++gPowerUpPending; }
+void SilenceEffects(bool silenced) { gEffectsSilenced = silenced; }
+
+void QueueRocketSound() {
+    if (!gEffectsSilenced) ++gRocketPending;
+}
+
+void QueuePowerUpSound() {
+    if (!gEffectsSilenced) ++gPowerUpPending;
+}
 
 void QueueNote(int index) {
+    if (gEffectsSilenced) return;
     if (index < 0) index = 0;
     if (index > 12) index = 12;
     gNoteQueue.push_back(index);

@@ -20,6 +20,8 @@ void SetMasterVolume(float volume);
 // into the audio module do nothing.
 void ShutDownAudio();
 
+// While silenced (a demo) the effects and notes are not queued; the music plays on.
+void SilenceEffects(bool silenced);
 void QueueRocketSound();
 void QueuePowerUpSound();
 void QueueNote(int index);

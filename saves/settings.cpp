@@ -36,6 +36,9 @@ PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings, std:
         } else if (name == "name") {
             if (!ValidBoardName(value)) return PlayerFileRead::kDamaged;
             found.name = value;
+        } else if (name == "demo") {
+            if (value != "yes" && value != "no") return PlayerFileRead::kDamaged;
+            found.demo = value == "yes";
         } else {
             unknown.push_back(line);
         }
@@ -50,6 +53,7 @@ std::string FormatSettings(const sSettings& settings, const std::vector<std::str
                        std::to_string(settings.volume) + "\nmuted " + (settings.muted ? "yes" : "no") + "\n";
     if (!settings.board.empty()) text += "board " + settings.board + "\n";
     if (!settings.name.empty()) text += "name " + settings.name + "\n";
+    if (!settings.demo) text += "demo no\n";
     for (const std::string& line : others) text += line + "\n";
     return text;
 }

@@ -5,6 +5,7 @@
 //   muted no
 //   board https://board.example.org
 //   name Ada
+//   demo no      (only when the demo is turned off)
 //
 // The volume is a level from 0 to 10 (tenths of full volume); muted is "yes"
 // or "no". board is the world board finished games are sent to and name the
@@ -27,6 +28,9 @@ struct sSettings {
     bool muted = false;
     std::string board;  // "" when no board was named, or it was turned off
     std::string name;
+    // The best game played on the splash screen after a minute untouched;
+    // "demo no" turns it off (written only then).
+    bool demo = true;
 };
 
 // kOk fills settings; otherwise they are left as they were. others, when

@@ -23,20 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The lines play prints: launches, chain collisions, hits, empty pools.
-std::vector<std::string> PlayLines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("enemy nr:", 0) == 0 || line == "collision" || line.rfind("enemy colliding", 0) == 0 ||
-            line.rfind("ran out of", 0) == 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
 std::string LastLine(const std::string& output) {
     std::istringstream in(output);
     std::string line, last;

@@ -40,6 +40,19 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+std::vector<std::string> PlayLines(const std::string& output, bool withResults) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("enemy nr:", 0) == 0 || line == "collision" || line.rfind("enemy colliding", 0) == 0 ||
+            line.rfind("ran out of", 0) == 0 || (withResults && line.rfind("result: ", 0) == 0)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 std::string MakeGameDir(bool withContent) {
     // Under the test binary's own temporary folder, removed when it ends.
     fs::path dir(TempDir());

@@ -15,6 +15,10 @@ std::string Shell(const std::string& command, int* status = nullptr);
 // How many times what stands in text (the game's output, say).
 int Count(const std::string& text, const std::string& what);
 
+// The lines play prints, in order: launches, chain collisions, hits, empty
+// pools; with the result lines too when withResults.
+std::vector<std::string> PlayLines(const std::string& output, bool withResults = false);
+
 // A folder to run the game in: a fresh temporary copy of the built game folder
 // (data symlinked, text files copied), or an empty one.
 std::string MakeGameDir(bool withContent);

@@ -153,6 +153,12 @@ std::vector<std::string> FixedImageNames() {
                                       "Text TutorialBullets.png", "Text end.png",
                                       "0-9/-.png", "0-9/Percent.png"};
     for (int i = 1; i <= 5; ++i) names.push_back("Text Level" + std::to_string(i) + ".png");
+    for (const char* records : {"Label records.png", "Label replay.png", "Label demo.png", "Label last game.png",
+                                "Head rank.png", "Head total.png", "Head cleared.png", "Head level.png",
+                                "Head time.png", "Head date.png", "Reason missing.png", "Reason damaged.png",
+                                "Reason version.png", "Reason levels.png", "Records hint.png",
+                                "Records panel.png", "Records row.png"})
+        names.push_back(records);
     for (char d = '0'; d <= '9'; ++d) names.push_back(std::string("0-9/") + d + ".png");
     return names;
 }

@@ -397,6 +397,16 @@ TEST(Settings, ReadWriteAndBadValues) {
         EXPECT_EQ(keep.volume, 4) << bad;
     }
     EXPECT_EQ(ParseSettings("glowchain settings 2\nvolume 11\n", other), PlayerFileRead::kNewer);
+
+    // The demo is on unless the file turns it off; only "off" is written.
+    EXPECT_TRUE(other.demo);
+    sSettings noDemo;
+    ASSERT_EQ(ParseSettings("glowchain settings 1\ndemo no\n", noDemo), PlayerFileRead::kOk);
+    EXPECT_FALSE(noDemo.demo);
+    EXPECT_EQ(FormatSettings(noDemo), "glowchain settings 1\nvolume 10\nmuted no\ndemo no\n");
+    ASSERT_EQ(ParseSettings("glowchain settings 1\ndemo yes\n", noDemo), PlayerFileRead::kOk);
+    EXPECT_TRUE(noDemo.demo);
+    EXPECT_EQ(ParseSettings("glowchain settings 1\ndemo off\n", noDemo), PlayerFileRead::kDamaged);
 }
 
 TEST(Settings, SavedAndLoadedFromTheFolder) {

@@ -68,6 +68,23 @@ int GenerateImages(const std::string& dataDir) {
     save(*MakeLabel("volume", 512, Align::Right, kMint), "Label volume.png");
     save(*MakeLabel("muted", 512, Align::Right, kMint), "Label muted.png");
 
+    // The records: the splash screen's label, the view, the marks over a watched game.
+    save(*MakeLabel("Records", 512, Align::Centre, kGold), "Label records.png");
+    save(*MakeLabel("Replay", 512, Align::Centre, kMint), "Label replay.png");
+    save(*MakeLabel("Demo", 512, Align::Centre, kMint), "Label demo.png");
+    save(*MakeLabel("last game", 512, Align::Centre, kGold), "Label last game.png");
+    const char* const heads[][2] = {{"rank", "rank"}, {"total", "total"}, {"cleared", "cleared"},
+                                    {"level", "level"}, {"seconds", "time"}, {"date", "date"}};
+    for (const auto& head : heads) save(*MakeLabel(head[0], 512, Align::Centre, kCyan), std::string("Head ") + head[1] + ".png");
+    save(*MakeLabel("no replay was kept of this game", 1024, Align::Centre, kGold), "Reason missing.png");
+    save(*MakeLabel("its replay is damaged", 1024, Align::Centre, kGold), "Reason damaged.png");
+    save(*MakeLabel("recorded by another version", 1024, Align::Centre, kGold), "Reason version.png");
+    save(*MakeLabel("recorded with other level files", 1024, Align::Centre, kGold), "Reason levels.png");
+    save(*MakeLabel("Up, Down: choose    Enter: watch    Esc: back", 2048, Align::Centre, kCyan),
+         "Records hint.png");
+    save(*MakeRecordsPanel(), "Records panel.png");
+    save(*MakeRecordsRow(), "Records row.png");
+
     double digitScale = 1.0;
     for (char d = '0'; d <= '9'; ++d) digitScale = std::min(digitScale, FitScale(std::string(1, d), 44));
     for (char d = '0'; d <= '9'; ++d) save(*MakeGlyph(std::string(1, d), digitScale), std::string("0-9/") + d + ".png");

@@ -32,6 +32,8 @@ struct Sprites {
 CanvasPtr MakeBackdrop();
 CanvasPtr MakeSplash(const Sprites& s);
 CanvasPtr MakePausedPanel();
+CanvasPtr MakeRecordsPanel();
+CanvasPtr MakeRecordsRow();
 
 // Captions, labels and digits (tools/assetgen/captions.cpp).
 CanvasPtr MakeTutorialWasd();

@@ -221,4 +221,24 @@ CanvasPtr MakePausedPanel() {
     return cv;
 }
 
+// The records view's backing: the panel over the whole view, and the bar that
+// shows the chosen row (drawn with ordinary blending).
+CanvasPtr MakeRecordsPanel() {
+    auto cv = std::make_unique<Canvas>(1024, 1024);
+    Panel(cv->cr, 12, 16, 1000, 992, 36, 0.8);
+    return cv;
+}
+
+CanvasPtr MakeRecordsRow() {
+    auto cv = std::make_unique<Canvas>(1024, 64);
+    cairo_t* cr = cv->cr;
+    RoundedRectPath(cr, 8, 8, 1008, 48, 20);
+    SetColour(cr, Mix(kCyan, kWhite, 0.2), 0.28);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 3);
+    SetColour(cr, kCyan, 0.9);
+    cairo_stroke(cr);
+    return cv;
+}
+
 }  // namespace paint

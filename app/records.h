@@ -1,0 +1,39 @@
+// The records on the splash screen: the ten best games and the last one, each
+// watched from its replay, and the demo that plays the best game once the
+// splash screen has been left alone for a while. Watching goes through the
+// same playback as --replay; afterwards the splash screen is put back exactly
+// as it was, so the next game starts as from a fresh start.
+#pragma once
+
+#include <string>
+
+// At start-up, once the world is set up: keeps the splash screen's world and
+// reads the demo's wait.
+void InitRecords();
+
+// A key pressed (SDL 1.2 code), from the window's key events, so that a short
+// tap on the records is never missed between frames.
+void NoteRecordsKey(int sym);
+
+// One pass of the main loop while the splash screen shows, after the input
+// snapshot: true when the records view, a replay watched from it or the demo
+// took the pass (the world's frame did not run; the caller presents it).
+bool RecordsPass(unsigned nowTicks);
+
+// Escape still held from the records or a replay watched: it quits nothing
+// until it is let go.
+bool EscapeHeldOver();
+
+// Over the playfield: the "Records" label on the splash screen, or the mark
+// of a game that is not live ("Replay", "Demo").
+enum class eWatchMark { kNone, kReplay, kDemo };
+void SetWatchMark(eWatchMark mark);
+void DrawRecordsMarks();
+
+// The demo's wait in ms: a minute, or the whole seconds of GLOWCHAIN_DEMO_SECONDS
+// (1 to 3600; anything else is ignored) when set.
+unsigned DemoWaitMs(const char* seconds);
+
+// A row's date as the records show it: "2026-12-14" of "2026-12-14T13:57:50Z";
+// "" when the text is not such a date.
+std::string RecordsDate(const std::string& date);
