@@ -407,9 +407,9 @@ int RunBoard(const sBoardConfig& config) {
         Log("checking runs with " + std::to_string(config.workers) + " worker(s)");
         signalThread.join();
     } else {
-        // A kept-alive connection holds its thread between requests: room for a
-        // few hundred readers at once.
-        server.new_task_queue = [] { return new httplib::ThreadPool(256); };
+        // Each thread keeps a store connection: 64 stays within PostgreSQL's
+        // default of 100 connections with workers beside it.
+        server.new_task_queue = [] { return new httplib::ThreadPool(64); };
         server.set_payload_max_length(kReplayBodyLimit);
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);

@@ -171,6 +171,16 @@ public:
         EXPECT_EQ(res->status, expect) << path << ": " << res->body;
         return json::parse(res->body, nullptr, false);
     }
+    // A page of the board once it holds count runs (pages are shared for a second).
+    json Settled(const std::string& path, std::size_t count) const {
+        json page;
+        for (int i = 0; i < 40; ++i) {
+            page = Get(path);
+            if (page.is_object() && page["runs"].size() == count) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return page;
+    }
     // The run once checked; its pending state after the timeout.
     json WaitChecked(const std::string& id, std::chrono::seconds timeout = 120s) const {
         const auto end = std::chrono::steady_clock::now() + timeout;
@@ -253,7 +263,7 @@ TEST_P(BoardTest, AVerifiedRunIsListedWithItsCheckedTotalAndComesBackIntact) {
     EXPECT_EQ(replay->status, 200);
     EXPECT_EQ(replay->body, bytes);
 
-    const json top = board.Get("/api/board?limit=10");
+    const json top = board.Settled("/api/board?limit=10", 2);
     ASSERT_EQ(top["runs"].size(), 2u) << top.dump();
     EXPECT_EQ(top["runs"][0]["name"], "Ann");
     EXPECT_EQ(top["runs"][0]["id"], id);
@@ -267,7 +277,7 @@ TEST_P(BoardTest, AVerifiedRunIsListedWithItsCheckedTotalAndComesBackIntact) {
     // Ann's second, weaker game: her best stays her one row on the board.
     const std::string annWeaker = IdOf(board.Send(EndedAt(bytes, 120), "Ann", kKeyA));
     ASSERT_EQ(board.WaitChecked(annWeaker)["status"], "listed");
-    EXPECT_EQ(board.Get("/api/board")["runs"].size(), 2u);
+    EXPECT_EQ(board.Settled("/api/board", 2)["runs"].size(), 2u);
     const json annRuns = board.Get("/api/runs?name=ann");
     ASSERT_EQ(annRuns["runs"].size(), 2u);
     EXPECT_EQ(annRuns["runs"][0]["id"], annWeaker) << "newest first";
@@ -362,7 +372,7 @@ TEST_P(BoardTest, RunsThatDoNotCheckOutAreRefusedAndBadRequestsChangeNothing) {
         EXPECT_EQ(std::string(run.value("reason", "")).rfind(c.reason, 0), 0u) << run.dump();
         EXPECT_FALSE(run.contains("total")) << "a refused run has no score";
     }
-    const json top = board.Get("/api/board");
+    const json top = board.Settled("/api/board", 1);
     ASSERT_EQ(top["runs"].size(), 1u) << top.dump();
     EXPECT_EQ(top["runs"][0]["id"], id);
     EXPECT_EQ(board.Get("/api/runs?name=Cy")["runs"].size(), 0u);
@@ -384,7 +394,9 @@ TEST_P(BoardTest, ThePageEscapesAHostileNameAndTooManyRunsWait) {
     EXPECT_EQ(res->body.find(hostile), std::string::npos);
     EXPECT_EQ(res->body.find("<script"), std::string::npos);
     EXPECT_NE(res->body.find("&lt;script&gt;alert(1)&lt;/script&gt;&amp;&quot;&#39;"), std::string::npos) << res->body;
-    EXPECT_EQ(board.Get("/api/board")["runs"][0]["name"], hostile);
+    const json top = board.Settled("/api/board", 1);
+    ASSERT_EQ(top["runs"].size(), 1u) << top.dump();
+    EXPECT_EQ(top["runs"][0]["name"], hostile);
 
     // Three runs a minute from this address; the fourth waits.
     for (int i = 0; i < 3; ++i) {
