@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "app/records.h"
+#include "app/watch_mark.h"
 #include "app/results.h"
 #include "app/volume.h"
 #include "audio/audio.h"

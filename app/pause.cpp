@@ -7,7 +7,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/records.h"
+#include "app/watch_mark.h"
 #include "app/shell.h"
 #include "app/volume.h"
 #include "audio/audio.h"

@@ -15,7 +15,8 @@
 #include "app/pause.h"
 #include "app/platform.h"
 #include "app/results.h"
-#include "app/shell.h"
+#include "app/console.h"
+#include "app/quit.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
@@ -24,6 +25,7 @@
 #include "game/world.h"
 #include "game/world_digest.h"
 #include "io/file_in.h"
+#include "render/draw.h"
 
 namespace {
 
@@ -288,4 +290,12 @@ int CheckReplay(const std::string& name, const std::string& bytes, std::ostream*
     eReplayStep step = eReplayStep::kGoing;
     while (step == eReplayStep::kGoing && !gQuitRequested) step = StepReplay();
     return EndOfReplay(step, true);
+}
+
+void StartUpUnseen() {
+    PrintStartLines();
+    SetHeadless(true);
+    FindScoreTable();
+    InitGame();
+    gElapsedMs = 0;
 }

@@ -47,3 +47,5 @@ int WatchReplay(const sReplay& replay, bool demo);
 // result line last) and, with digests, the digest lines there. The exit
 // status: 0 the same game to its end, 1 diverged, 2 refused.
 int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr);
+// The start of a check: the start-up lines, the world set up, nothing shown.
+void StartUpUnseen();

@@ -49,7 +49,7 @@ const char* const kHeads[6] = {"Head rank.png", "Head total.png", "Head cleared.
                                "Head level.png", "Head time.png",  "Head date.png"};
 // The label on the splash screen, top left, clear of the title; the marks
 // of a watched game stand in the same place.
-const Vec2f kLabelAt(120, 736), kLabelSize(192, 48);
+const Vec2f kLabelAt = kRecordsLabelAt, kLabelSize = kRecordsLabelSize;
 
 struct sRecordRow {
     std::string name;  // its replay's name in the folder: the row's id, or "last"
@@ -73,7 +73,6 @@ struct sRecords {
     int keyCount = 0;
     sPadState prevPad;
     float prevMouseX = -1, prevMouseY = -1;
-    eWatchMark mark = eWatchMark::kNone;
 };
 sRecords gRecords;
 
@@ -516,22 +515,3 @@ bool RecordsPass(unsigned nowTicks) {
     return true;
 }
 
-void SetWatchMark(eWatchMark mark) { gRecords.mark = mark; }
-
-void DrawRecordsMarks() {
-    const eWatchMark mark = gRecords.mark;
-    if (mark == eWatchMark::kNone && (!gWorld.showSplash || !PlatformWatchesInPass())) return;
-    QuadEnableBlend();
-    QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    QuadColor(1, 1, 1, 1);
-    if (mark == eWatchMark::kNone) {
-        GetTexture("Label records.png")->Bind(0);
-        DrawQuad(kLabelAt, kLabelSize);
-        // The splash screen is drawn without blending.
-        QuadDisableBlend();
-        return;
-    }
-    // Clear of the display and the volume.
-    GetTexture(mark == eWatchMark::kDemo ? "Label demo.png" : "Label replay.png")->Bind(0);
-    DrawQuad(kLabelAt, kLabelSize);
-}

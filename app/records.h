@@ -5,6 +5,8 @@
 // as it was, so the next game starts as from a fresh start.
 #pragma once
 
+#include "app/watch_mark.h"
+
 #include <string>
 
 // At start-up, once the world is set up: keeps the splash screen's world and
@@ -24,11 +26,6 @@ bool RecordsPass(unsigned nowTicks);
 // until it is let go.
 bool EscapeHeldOver();
 
-// Over the playfield: the "Records" label on the splash screen, or the mark
-// of a game that is not live ("Replay", "Demo").
-enum class eWatchMark { kNone, kReplay, kDemo };
-void SetWatchMark(eWatchMark mark);
-void DrawRecordsMarks();
 
 // The demo's wait in ms: a minute, or the whole seconds of GLOWCHAIN_DEMO_SECONDS
 // (1 to 3600; anything else is ignored) when set.

@@ -28,15 +28,6 @@
 #include "render/framebuffer.h"
 #include "saves/replay_folder.h"
 
-bool gQuit = false;
-volatile std::sig_atomic_t gQuitRequested = 0;
-cDebugLog gDebugLog;
-
-std::ostream& cDebugLog::Print(const std::string& text) {
-    std::cout << text;
-    return std::cout;
-}
-
 void ReadResolution(std::istream& in, sResolution& res) {
     std::string fullscreen;
     SkipLabel(in);
@@ -98,13 +89,6 @@ static void DrainEvents() {
     }
 }
 
-// The game's fixed output: tests, scripts and players read these lines; keep them word for word.
-static void PrintStartLines() {
-    std::cout << "hello world!" << std::endl;
-    std::cout << "hahah HAI" << std::endl;
-    gDebugLog.Print("ait:") << 10 << std::endl;
-}
-
 void StartUp(const sResolution* window) {
     PrintStartLines();
 
@@ -153,14 +137,6 @@ void StartUp(const sResolution* window) {
     SDL_ShowCursor(SDL_DISABLE);
     ArmRecording();
     InitRecords();
-}
-
-void StartUpUnseen() {
-    PrintStartLines();
-    SetHeadless(true);
-    FindScoreTable();
-    InitGame();
-    gElapsedMs = 0;
 }
 
 bool MainLoopPass() {

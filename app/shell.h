@@ -6,18 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "app/console.h"  // the debug log
 #include "app/display.h"  // the window's size and ResizeWindow
-
-extern bool gQuit;
-// Set from a signal handler (a terminal's Ctrl+C, a session's end): the game
-// ends after the frame, the way Escape ends it.
-extern volatile std::sig_atomic_t gQuitRequested;
-
-// Diagnostic lines go to standard output.
-struct cDebugLog {
-    std::ostream& Print(const std::string& text);
-};
-extern cDebugLog gDebugLog;
+#include "app/quit.h"     // gQuit
 
 // What "resolution.vimt" says. Fields keep their previous values where the
 // file is missing or a value does not parse.
@@ -44,7 +35,6 @@ void StartUp(const sResolution* window = nullptr);
 // Start-up of a replay's check: the same console lines, the world set up, and
 // nothing else: no SDL, no window or GL, no sound, no image decoded, and the
 // player's files only read (app/playback.h).
-void StartUpUnseen();
 // One pass of the main loop; false once the game should end.
 bool MainLoopPass();
 // Stops the audio device and shuts SDL down. Every way out of the game after

@@ -1,0 +1,17 @@
+#include "app/console.h"
+
+#include <iostream>
+
+cDebugLog gDebugLog;
+
+std::ostream& cDebugLog::Print(const std::string& text) {
+    std::cout << text;
+    return std::cout;
+}
+
+// The game's fixed output: tests, scripts and players read these lines; keep them word for word.
+void PrintStartLines() {
+    std::cout << "hello world!" << std::endl;
+    std::cout << "hahah HAI" << std::endl;
+    gDebugLog.Print("ait:") << 10 << std::endl;
+}

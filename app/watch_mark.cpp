@@ -1,0 +1,32 @@
+#include "app/watch_mark.h"
+
+#include <GL/glew.h>
+
+#include "app/platform.h"
+#include "game/world.h"
+#include "render/draw.h"
+#include "render/texture.h"
+
+namespace {
+eWatchMark gMark = eWatchMark::kNone;
+}  // namespace
+
+void SetWatchMark(eWatchMark mark) { gMark = mark; }
+
+void DrawRecordsMarks() {
+    const eWatchMark mark = gMark;
+    if (mark == eWatchMark::kNone && (!gWorld.showSplash || !PlatformWatchesInPass())) return;
+    QuadEnableBlend();
+    QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    QuadColor(1, 1, 1, 1);
+    if (mark == eWatchMark::kNone) {
+        GetTexture("Label records.png")->Bind(0);
+        DrawQuad(kRecordsLabelAt, kRecordsLabelSize);
+        // The splash screen is drawn without blending.
+        QuadDisableBlend();
+        return;
+    }
+    // Clear of the display and the volume.
+    GetTexture(mark == eWatchMark::kDemo ? "Label demo.png" : "Label replay.png")->Bind(0);
+    DrawQuad(kRecordsLabelAt, kRecordsLabelSize);
+}
