@@ -86,14 +86,17 @@ for target in "${targets[@]}"; do
       args=(-max_len=2048)
       ;;
     replay)
+      # Replays carry the game's version; the fuzzer fits what it accepts to it.
+      version=$(sed -n 's/^project(Glowchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
       # The whole game without its platform's main and its web side: the check runs unseen.
-      core=$(ls app/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp | grep -v \
-        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/platform_web.cpp$' -e '^render/image_stb.cpp$' \
+      core=$(ls app/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp | grep -v \
+        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
       build fuzz_replay "$(echo $core) tests/fuzz/fuzz_replay.cpp" \
-        "app/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
-        -DFUZZ_GAME_DIR="\"$PWD/content\"" $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg) -lGL
+        "app/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
+        -DFUZZ_GAME_DIR="\"$PWD/content\"" -DGLOWCHAIN_VERSION="\"$version\"" -ffp-contract=off \
+        $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg libcurl) -lGL -lpthread
       seeds=$out/seeds/replay
       mkdir -p "$seeds"
       "$out/fuzz_replay" -write_seeds="$seeds"
