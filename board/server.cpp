@@ -430,6 +430,10 @@ int RunBoard(const sBoardConfig& config) {
         server.Get("/api/runs", GetRunsByName);
         server.Get("/api/board", GetBoard);
         server.Get("/", GetPage);
+        // The page asks for a board only where this cookie says one serves it.
+        server.set_file_request_handler([](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Set-Cookie", "glowchain-board=1; Path=/; SameSite=Strict");
+        });
         if (!config.webDir.empty() && !server.set_mount_point("/play", config.webDir)) {
             Log("cannot serve " + config.webDir);
             status = 1;
