@@ -22,7 +22,7 @@ export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy
 
-echo "== fuzzing the definition files, images, sounds, the player's files and a board's answers"
+echo "== fuzzing the definition files, images, sounds, the player's files, replays, the board's requests and its answers"
 tests/fuzz/run.sh 45
 echo "== fuzzing the web build's decoders"
 tests/fuzz/run_web_decoders.sh 45
