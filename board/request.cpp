@@ -11,8 +11,6 @@
 
 namespace {
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 std::string Hex(const unsigned char* bytes, std::size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string out(size * 2, '0');
@@ -45,23 +43,6 @@ std::string Printable(const std::string& text) {
 }
 
 }  // namespace
-
-bool IsValidName(const std::string& name) {
-    if (name.empty() || name.size() > kNameMaxLength) return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-                        c == '-' || c == '_' || c == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-bool IsValidKey(const std::string& key) {
-    if (key.size() < kKeyMinLength || key.size() > kKeyMaxLength) return false;
-    for (char c : key)
-        if (!IsHex(c)) return false;
-    return true;
-}
 
 bool IsValidRunId(const std::string& id) {
     if (id.size() != kRunIdLength) return false;

@@ -4,17 +4,11 @@
 #include <cstdint>
 #include <string>
 
-constexpr std::size_t kNameMaxLength = 24;
-constexpr std::size_t kKeyMinLength = 32;
-constexpr std::size_t kKeyMaxLength = 128;
+#include "saves/board_identity.h"  // names, keys and the replay's size, as the game sends them
+
 constexpr std::size_t kRunIdLength = 16;
-constexpr std::size_t kReplayBodyLimit = 1u << 20;
 constexpr int kBoardPageLimit = 100;
 
-// 1 to 24 of letters, digits, space, '-', '_', '.'.
-bool IsValidName(const std::string& name);
-// 32 to 128 hex digits.
-bool IsValidKey(const std::string& key);
 // A run id as the board hands them out: 16 lowercase hex digits.
 bool IsValidRunId(const std::string& id);
 // The form a name is held under: one holder for "Ann" and "ann".

@@ -145,9 +145,9 @@ void PostRun(const httplib::Request& req, httplib::Response& res, const httplib:
     }
     const std::string name = req.get_header_value("X-Glowchain-Name");
     const std::string key = req.get_header_value("X-Glowchain-Key");
-    if (!IsValidName(name))
+    if (!ValidBoardName(name))
         return Error(res, 400, "X-Glowchain-Name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
-    if (!IsValidKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
+    if (!ValidBoardKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
     if (req.is_multipart_form_data() || req.get_header_value("Content-Type") != "application/octet-stream")
         return Error(res, 415, "the body must be a replay file sent as application/octet-stream");
     const std::string keyHash = Sha256Hex(NameKey(key));
@@ -159,12 +159,12 @@ void PostRun(const httplib::Request& req, httplib::Response& res, const httplib:
     // Refused on its stated length before any of it is read.
     const std::string length = req.get_header_value("Content-Length");
     long stated = 0;
-    if (!length.empty() && (!ParseCount(length, 999999999, stated) || stated > static_cast<long>(kReplayBodyLimit)))
+    if (!length.empty() && (!ParseCount(length, 999999999, stated) || stated > static_cast<long>(kBoardReplayLimit)))
         return Error(res, 413, "a replay is at most 1 MiB");
     std::string body;
     bool tooLong = false;
     const bool read = reader([&](const char* data, size_t size) {
-        if (body.size() + size > kReplayBodyLimit) {
+        if (body.size() + size > kBoardReplayLimit) {
             tooLong = true;
             return false;
         }
@@ -224,7 +224,7 @@ void GetReplay(const httplib::Request& req, httplib::Response& res) {
 
 void GetRunsByName(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.get_param_value("name");
-    if (!IsValidName(name)) return Error(res, 400, "name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    if (!ValidBoardName(name)) return Error(res, 400, "name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
     WithStore(res, [&](cStore& store) {
         json list = json::array();
         for (const sRunRecord& run : store.RunsByName(name, kBoardPageLimit)) list.push_back(RunJson(run));
@@ -410,7 +410,7 @@ int RunBoard(const sBoardConfig& config) {
         // Each thread keeps a store connection: 64 stays within PostgreSQL's
         // default of 100 connections with workers beside it.
         server.new_task_queue = [] { return new httplib::ThreadPool(64); };
-        server.set_payload_max_length(kReplayBodyLimit);
+        server.set_payload_max_length(kBoardReplayLimit);
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);
         server.set_keep_alive_timeout(5);

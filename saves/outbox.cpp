@@ -31,8 +31,6 @@ bool TakeLine(const std::string& bytes, std::size_t& at, std::string& line) {
     return true;
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 bool FillRandom(unsigned char* out, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
@@ -54,18 +52,6 @@ PlayerFileRead ParseKeyFile(const std::string& bytes, std::string& key) {
 }
 
 }  // namespace
-
-bool ValidBoardName(const std::string& name) {
-    if (name.empty() || name.size() > kBoardNameMax) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
-               c == '_' || c == '.';
-    });
-}
-
-bool ValidBoardKey(const std::string& key) {
-    return key.size() >= 32 && key.size() <= 128 && std::all_of(key.begin(), key.end(), IsHex);
-}
 
 bool ValidBoardUrl(const std::string& url) {
     if (url.size() > kBoardUrlMax) return false;

@@ -14,20 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "saves/board_identity.h"
 #include "saves/player_files.h"
 
-// What the board takes: a replay of at most 1 MiB, a name of 1 to 24
-// letters, digits, spaces, '-', '_' or '.', and a key of 32 to 128 hex digits.
-constexpr std::size_t kBoardReplayLimit = 1u << 20;
-constexpr std::size_t kBoardNameMax = 24;
 constexpr std::size_t kBoardUrlMax = 512;
 constexpr int kRunEntryVersion = 1;
 constexpr int kKeyFileVersion = 1;
 constexpr const char* kOutboxFolderName = "outbox";
 constexpr const char* kKeyFileName = "board-key.txt";
 
-bool ValidBoardName(const std::string& name);
-bool ValidBoardKey(const std::string& key);
 // An http:// or https:// address without spaces or control characters, where
 // nothing can hide a different request (no fragment, no user part).
 bool ValidBoardUrl(const std::string& url);

@@ -11,8 +11,8 @@ TEST(BoardParsing, NamesKeysAndIds) {
                  {"", false},           {"abcdefghijklmnopqrstuvwxy", false},         {"<b>", false},
                  {"a/b", false},        {"a\tb", false},      {"a\nb", false},        {"\xc3\xa9", false},
                  {"it's", false},       {"a&b", false},       {"a%20b", false}};
-    for (const auto& c : names) EXPECT_EQ(IsValidName(c.name), c.ok) << c.name;
-    EXPECT_FALSE(IsValidName(std::string("a\0b", 3)));
+    for (const auto& c : names) EXPECT_EQ(ValidBoardName(c.name), c.ok) << c.name;
+    EXPECT_FALSE(ValidBoardName(std::string("a\0b", 3)));
 
     const struct {
         std::string key;
@@ -20,7 +20,7 @@ TEST(BoardParsing, NamesKeysAndIds) {
     } keys[] = {{std::string(32, 'a'), true},   {std::string(128, 'F'), true}, {std::string(31, 'a'), false},
                 {std::string(129, 'a'), false}, {std::string(32, 'g'), false}, {std::string(31, 'a') + " ", false},
                 {"", false}};
-    for (const auto& c : keys) EXPECT_EQ(IsValidKey(c.key), c.ok) << c.key;
+    for (const auto& c : keys) EXPECT_EQ(ValidBoardKey(c.key), c.ok) << c.key;
 
     EXPECT_TRUE(IsValidRunId("0123456789abcdef"));
     for (const char* id : {"0123456789ABCDEF", "0123456789abcde", "0123456789abcdef0", "../../etc/passwd", ""})

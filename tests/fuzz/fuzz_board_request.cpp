@@ -21,8 +21,8 @@ static bool AllowedNameChar(char c) {
 }
 
 static void CheckName(const std::string& name) {
-    if (!IsValidName(name)) return;
-    Require(!name.empty() && name.size() <= kNameMaxLength);
+    if (!ValidBoardName(name)) return;
+    Require(!name.empty() && name.size() <= kBoardNameMax);
     for (char c : name) Require(AllowedNameChar(c));
     Require(NameKey(name).size() == name.size() && NameKey(NameKey(name)) == NameKey(name));
     Require(HtmlEscape(name) == name);
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string &name = parts[0], &key = parts[1], &id = parts[2], &query = parts[3], &rest = parts[4];
 
     CheckName(name);
-    if (IsValidKey(key)) Require(key.size() >= kKeyMinLength && key.size() <= kKeyMaxLength);
+    if (ValidBoardKey(key)) Require(key.size() >= kBoardKeyMin && key.size() <= kBoardKeyMax);
     if (IsValidRunId(id)) Require(id.size() == kRunIdLength && id.find('/') == std::string::npos);
 
     // The query string of GET /api/board and GET /api/runs.

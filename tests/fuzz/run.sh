@@ -104,7 +104,7 @@ for target in "${targets[@]}"; do
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp tests/fuzz/fuzz_board_request.cpp" "board/request.h" \
+      build fuzz_board "board/request.cpp tests/fuzz/fuzz_board_request.cpp" "board/request.h saves/board_identity.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs cpp-httplib openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
