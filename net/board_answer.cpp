@@ -33,7 +33,8 @@ sBoardAnswer ReadBoardAnswer(long status, const std::string& body, long retryAft
         answer.reason = "HTTP " + std::to_string(status) + " without a run id";
         return answer;
     }
-    const std::string why = "HTTP " + std::to_string(status) + (error.empty() ? "" : ": " + error);
+    // Capped again: the prefix must not push a long error past the limit.
+    const std::string why = PrintableReason("HTTP " + std::to_string(status) + (error.empty() ? "" : ": " + error));
     if (status >= 400 && status < 500 && status != 408 && status != 429) {
         answer.kind = sBoardAnswer::kRefused;
         answer.reason = error.empty() ? why : error;

@@ -225,6 +225,8 @@ TEST(BoardAnswer, WhatEachAnswerMeans) {
         // What reaches the console is printable and short.
         {409, "{\"error\": \"a\\u001b[2Jb\\nc\"}", 0, sBoardAnswer::kRefused, "a?[2Jb?c"},
         {409, R"({"error": ")" + std::string(5000, 'e') + R"("})", 0, sBoardAnswer::kRefused, nullptr},
+        {429, R"({"error": ")" + std::string(199, 'e') + R"("})", 0, sBoardAnswer::kWaits, nullptr},
+        {503, R"({"error": ")" + std::string(5000, 'e') + R"("})", 0, sBoardAnswer::kWaits, nullptr},
     };
     for (const Case& c : cases) {
         const sBoardAnswer answer = ReadBoardAnswer(c.status, c.body, c.retryAfter);
