@@ -14,6 +14,7 @@
 #include "app/pause.h"
 #include "app/playback.h"
 #include "app/recording.h"
+#include "app/records.h"
 #include "app/results.h"
 #include "app/shell.h"
 #include "audio/audio.h"
@@ -43,12 +44,14 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
 // counted even on the splash screen, which does not pause.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (gQuit) return EM_FALSE;
+    // A replay watched from the records keeps its own recorded clock.
+    const bool watching = RecordsWatching();
     if (event->hidden) {
-        SetPaused(true);
+        if (!watching) SetPaused(true);
         emscripten_pause_main_loop();
         SDL_PauseAudio(1);
     } else {
-        ResetFrameClock();
+        if (!watching) ResetFrameClock();
         SDL_PauseAudio(0);
         emscripten_resume_main_loop();
     }
@@ -66,6 +69,9 @@ void EndOnPage() {
 
 void Pass() {
     if (MainLoopPass()) return;
+    EM_ASM({
+        if (Module.onGameEnding) Module.onGameEnding();
+    });
     // The game ended (Escape, or its end after 306 seconds). The page keeps
     // its replay in the browser's storage for "Watch again".
     KeepGameRecords();
@@ -78,20 +84,13 @@ void Pass() {
     EndOnPage();
 }
 
-// Watching a replay: the frames whose recorded time has come are played, a
-// few at the most per animation frame; the browser shows the last.
+// Watching a replay: a few recorded frames at the most each animation
+// frame, those whose time has come; the browser shows the last.
 sReplay gReplay;
-double gPaceStart = 0;
 
 void ReplayPass() {
-    const double now = emscripten_get_now();
-    eReplayStep step = eReplayStep::kGoing;
-    for (int played = 0; step == eReplayStep::kGoing && played < 4; ++played) {
-        if (gPaceStart + static_cast<double>(ReplayPlayedMs()) > now) break;
-        step = StepReplay();
-    }
-    if (step == eReplayStep::kEnded) PrintWatchedResult();
-    if (step != eReplayStep::kGoing) EndOnPage();
+    if (WatchPass(4) < 0) return;
+    EndOnPage();
 }
 
 // Chromium and Safari give the keys "-" and "=" the codes 189 and 187, which
@@ -131,8 +130,9 @@ int main(int argc, char** argv) {
     FitCanvasToWindow();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
     if (watch) {
-        BeginReplay(gReplay);
-        gPaceStart = emscripten_get_now();
+        // As on the desktop: its mark, and the viewer's P and Escape.
+        SetWatchMark(eWatchMark::kReplay);
+        BeginWatching(gReplay, false);
         emscripten_set_main_loop(ReplayPass, 0, 1);
         return 0;
     }

@@ -61,7 +61,7 @@ bool PlatformBoardStart(const std::string& board);
 void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay);
 // Gives a send under way a moment, then stops: what is unsent stays queued.
 void PlatformBoardStop();
-// Whether the records and the demo can play a replay inside one pass of the
+// Whether the records and the demo play a replay whole inside one pass of the
 // main loop, in a loop of their own: the desktop's can; the browser's frames
-// must return to it, so the records are not offered there yet.
+// must return to it, so there a replay plays a step in each pass.
 bool PlatformWatchesInPass();

@@ -146,9 +146,9 @@ void PlatformStopAside() {}
 void PlatformSetWindowIdentity() {}
 
 // The browser's Gamepad API, read straight: the first connected pad in the
-// standard mapping. Fills out[0..11]: left x, y, right x, y (-1..1, y down),
+// standard mapping. Fills out[0..14]: left x, y, right x, y (-1..1, y down),
 // right trigger (0..1), then A, Start, right shoulder, d-pad up, down, left,
-// right (0 or 1). Returns 0 without such a pad.
+// right, B, X, Y (0 or 1). Returns 0 without such a pad.
 EM_JS(int, ReadStandardPad, (float* out), {
     var pads = null;
     try {
@@ -174,7 +174,8 @@ EM_JS(int, ReadStandardPad, (float* out), {
         var trigger = pad.buttons.length > 7 && pad.buttons[7] ?
             number(typeof pad.buttons[7] === 'object' ? pad.buttons[7].value : pad.buttons[7], 0) : 0;
         var values = [axis(0), axis(1), axis(2), axis(3), trigger,
-                      button(0), button(9), button(5), button(12), button(13), button(14), button(15)];
+                      button(0), button(9), button(5), button(12), button(13), button(14), button(15),
+                      button(1), button(2), button(3)];
         for (var k = 0; k < values.length; ++k) HEAPF32[(out >> 2) + k] = values[k];
         return 1;
     }
@@ -190,7 +191,7 @@ void PlatformOpenPad() {}
 // A pad unplugged is no longer connected and reads as released.
 void PlatformReadPad(sPadState& pad) {
     pad = sPadState{};
-    float v[12] = {};
+    float v[15] = {};
     if (!ReadStandardPad(v)) return;
     pad.leftX = v[0];
     pad.leftY = -v[1];
@@ -204,6 +205,9 @@ void PlatformReadPad(sPadState& pad) {
     pad.dpadDown = v[9] != 0;
     pad.dpadLeft = v[10] != 0;
     pad.dpadRight = v[11] != 0;
+    pad.b = v[12] != 0;
+    pad.x = v[13] != 0;
+    pad.y = v[14] != 0;
 }
 
 // The page sends finished games to its own board with its own script.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -232,55 +233,101 @@ int EndOfReplay(eReplayStep step, bool check) {
 
 namespace {
 
-int PlayLoop(const sReplay& replay, eViewer kind) {
-    const bool check = kind == eViewer::kCheck;
-    BeginReplay(replay);
+// The replay watched now: the viewer's controls and the real clock that paces it.
+struct sWatching {
     sViewer viewer;
-    viewer.kind = kind;
-    // The real clock paces the presentation: a frame is shown when the
-    // recorded time up to it has passed since the start.
-    long long paceStart = SDL_GetTicks();
-    eReplayStep step = eReplayStep::kGoing;
-    while (step == eReplayStep::kGoing) {
-        DrainViewerEvents(viewer);
-        while (viewer.paused && !viewer.quit) {
-            const unsigned pausedAt = SDL_GetTicks();
-            ShowViewerPause(pausedAt);
-            SDL_GL_SwapBuffers();
-            SDL_Delay(10);
-            DrainViewerEvents(viewer);
-            paceStart += SDL_GetTicks() - pausedAt;
-        }
-        if (viewer.quit) break;
+    long long paceStart = 0;  // when the recorded time began, on the real clock
+    long long lastPass = 0;
+};
+sWatching gWatching;
 
-        step = StepReplay();
-        if (step == eReplayStep::kDiverged) return 1;
-        if (check) continue;
+}  // namespace
+
+void BeginWatching(const sReplay& replay, bool demo) {
+    BeginReplay(replay);
+    gWatching = sWatching{};
+    gWatching.viewer.kind = demo ? eViewer::kDemo : eViewer::kWatch;
+    gWatching.paceStart = gWatching.lastPass = SDL_GetTicks();
+}
+
+int WatchPass(int maxFrames) {
+    sWatching& w = gWatching;
+    sViewer& viewer = w.viewer;
+    DrainViewerEvents(viewer);
+    if (viewer.quit) return 0;
+    const long long now = SDL_GetTicks();
+    const long long sincePass = now - w.lastPass;
+    w.lastPass = now;
+    if (viewer.paused) {
+        // The time paused is no part of the recorded game's.
+        w.paceStart += sincePass;
+        ShowViewerPause(static_cast<unsigned>(now));
+        return -1;
+    }
+    // A frame is played once the recorded time before it has passed.
+    for (int played = 0; played < maxFrames; ++played) {
+        long long wait = w.paceStart + ReplayPlayedMs() - now;
+        // A frame that stood still for long (a stall when it was played) is
+        // not waited out in full: the viewer would think the replay hung.
+        if (wait > kMaxFrameWaitMs) {
+            w.paceStart -= wait - kMaxFrameWaitMs;
+            wait = kMaxFrameWaitMs;
+        }
+        if (wait > 0) break;
+        const eReplayStep step = StepReplay();
+        if (step != eReplayStep::kGoing) return EndOfReplay(step, false);
         if (viewer.pauseAsked) {
             // As in play: the frame in which the pause begins is the picture kept.
             viewer.pauseAsked = false;
             viewer.paused = true;
             KeepPausedPicture();
             SetMusicHalved(true);
+            break;
         }
+    }
+    return -1;
+}
+
+long long WatchWaitMs() {
+    const sWatching& w = gWatching;
+    if (w.viewer.paused) return 10;
+    const long long wait = w.paceStart + ReplayPlayedMs() - static_cast<long long>(SDL_GetTicks());
+    return std::clamp(wait, 0LL, kMaxFrameWaitMs);
+}
+
+namespace {
+
+// Watched in a loop of its own: each frame presented, then the wait for the next.
+int WatchLoop(const sReplay& replay, bool demo) {
+    BeginWatching(replay, demo);
+    int status = -1;
+    while ((status = WatchPass(1)) < 0) {
         SDL_GL_SwapBuffers();
-        long long wait = paceStart + ReplayPlayedMs() - static_cast<long long>(SDL_GetTicks());
-        // A frame that stood still for long (a stall when it was played) is
-        // not waited out in full: the viewer would think the replay hung.
-        if (wait > kMaxFrameWaitMs) {
-            paceStart -= wait - kMaxFrameWaitMs;
-            wait = kMaxFrameWaitMs;
-        }
+        const long long wait = WatchWaitMs();
         if (wait > 0) SDL_Delay(static_cast<unsigned>(wait));
     }
-    return EndOfReplay(step, check);
+    return status;
+}
+
+// The check in a window: as fast as possible, nothing presented.
+int CheckLoop(const sReplay& replay) {
+    BeginReplay(replay);
+    sViewer viewer;
+    viewer.kind = eViewer::kCheck;
+    eReplayStep step = eReplayStep::kGoing;
+    while (step == eReplayStep::kGoing) {
+        DrainViewerEvents(viewer);
+        if (viewer.quit) break;
+        step = StepReplay();
+    }
+    return EndOfReplay(step, true);
 }
 
 }  // namespace
 
-int PlayReplay(const sReplay& replay, bool check) { return PlayLoop(replay, check ? eViewer::kCheck : eViewer::kWatch); }
+int PlayReplay(const sReplay& replay, bool check) { return check ? CheckLoop(replay) : WatchLoop(replay, false); }
 
-int WatchReplay(const sReplay& replay, bool demo) { return PlayLoop(replay, demo ? eViewer::kDemo : eViewer::kWatch); }
+int WatchReplay(const sReplay& replay, bool demo) { return WatchLoop(replay, demo); }
 
 int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests) {
     sReplay replay;

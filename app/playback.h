@@ -40,6 +40,15 @@ int PlayReplay(const sReplay& replay, bool check);
 // button, and prints nothing of its own. Returns as PlayReplay does.
 int WatchReplay(const sReplay& replay, bool demo);
 
+// Watching in passes, for a main loop that must not wait (the browser's):
+// BeginWatching as WatchReplay starts; each WatchPass takes the viewer's input
+// and plays the recorded frames whose time has come (maxFrames at the most);
+// the caller presents. It returns -1 while the watching goes on, then the
+// status WatchReplay returns. WatchWaitMs: how long until a pass has work.
+void BeginWatching(const sReplay& replay, bool demo);
+int WatchPass(int maxFrames);
+long long WatchWaitMs();
+
 // The check with nothing shown or heard, on any machine: no display, window,
 // GL, sound device or SDL; no image or sound decoded; the player's files only
 // read. bytes are the replay file's, name names it in a refusal line. Prints

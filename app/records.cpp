@@ -73,6 +73,8 @@ struct sRecords {
     int keyCount = 0;
     sPadState prevPad;
     float prevMouseX = -1, prevMouseY = -1;
+    bool watching = false;  // a replay watched a step a pass (the browser)
+    bool demo = false;
 };
 sRecords gRecords;
 
@@ -100,6 +102,8 @@ cNullBuffer gNullBuffer;
 
 // A replay read for watching: kept, so that watching allocates once.
 sReplay gWatched;
+sAside gAside;
+std::streambuf* gConsole = nullptr;
 
 std::string ReplayPath(const std::string& name) {
     std::string data;
@@ -305,6 +309,37 @@ bool LoadRowReplay(const std::string& name, sReplay& replay, std::string& line, 
     return false;
 }
 
+void FinishWatching() {
+    sRecords& r = gRecords;
+    if (r.demo) {
+        std::cout.rdbuf(gConsole);
+        SilenceEffects(false);
+    }
+    r.watching = false;
+    r.demo = false;
+    PutSplashBack(gAside);
+}
+
+// Watches gWatched: whole, here, where the platform's loop may wait; else a
+// step in each pass from now on (RecordsWatchPass).
+void StartWatching(bool demo) {
+    sRecords& r = gRecords;
+    gAside = SetSplashAside();
+    SetWatchMark(demo ? eWatchMark::kDemo : eWatchMark::kReplay);
+    r.demo = demo;
+    if (demo) {
+        SilenceEffects(true);
+        gConsole = std::cout.rdbuf(&gNullBuffer);
+    }
+    if (PlatformWatchesInPass()) {
+        WatchReplay(gWatched, demo);
+        FinishWatching();
+        return;
+    }
+    BeginWatching(gWatched, demo);
+    r.watching = true;
+}
+
 void WatchChosenRow() {
     sRecords& r = gRecords;
     const sRecordRow& row = r.rows[r.chosen];
@@ -316,10 +351,7 @@ void WatchChosenRow() {
         return;
     }
     r.reason = nullptr;
-    const sAside aside = SetSplashAside();
-    SetWatchMark(eWatchMark::kReplay);
-    WatchReplay(gWatched, false);
-    PutSplashBack(aside);
+    StartWatching(false);
 }
 
 void RunDemo() {
@@ -330,14 +362,7 @@ void RunDemo() {
     // Nothing to show: the demo stays away, quietly.
     if (!LoadRowReplay(name, gWatched, line, reason)) return;
     std::cout << "demo: " << name << std::endl;
-    const sAside aside = SetSplashAside();
-    SetWatchMark(eWatchMark::kDemo);
-    SilenceEffects(true);
-    std::streambuf* console = std::cout.rdbuf(&gNullBuffer);
-    WatchReplay(gWatched, true);
-    std::cout.rdbuf(console);
-    SilenceEffects(false);
-    PutSplashBack(aside);
+    StartWatching(true);
 }
 
 // ---- Input ------------------------------------------------------------------
@@ -351,6 +376,11 @@ bool TakeKey(int& sym) {
     --r.keyCount;
     std::memmove(r.keys, r.keys + 1, sizeof(int) * static_cast<std::size_t>(r.keyCount));
     return true;
+}
+
+bool EscapeQueued() {
+    const sRecords& r = gRecords;
+    return std::find(r.keys, r.keys + r.keyCount, static_cast<int>(SDLK_ESCAPE)) != r.keys + r.keyCount;
 }
 
 eAsk KeyAsk(int sym) {
@@ -459,9 +489,19 @@ bool EscapeHeldOver() {
     return gRecords.holdEscape;
 }
 
+// The browser shows a few recorded frames at the most in each of its passes.
+constexpr int kFramesPerPass = 4;
+
+bool RecordsWatching() { return gRecords.watching; }
+
+bool RecordsWatchPass() {
+    if (!gRecords.watching) return false;
+    if (WatchPass(kFramesPerPass) >= 0) FinishWatching();
+    return true;
+}
+
 bool RecordsPass(unsigned nowTicks) {
     sRecords& r = gRecords;
-    if (!PlatformWatchesInPass()) return false;
     sPadState pad;
     PlatformReadPad(pad);
     const sPadState was = r.prevPad;
@@ -488,8 +528,9 @@ bool RecordsPass(unsigned nowTicks) {
             }
             // After the demo the splash screen's own frame runs, from input taken afresh.
             if (gSettings.demo && nowTicks - r.idleSince >= r.demoWaitMs) {
-                RunDemo();
                 r.idleStarted = false;
+                RunDemo();
+                if (r.watching) return true;
             }
             return false;
         }
@@ -498,7 +539,17 @@ bool RecordsPass(unsigned nowTicks) {
         // input: what came before it is old.
         int sym = 0;
         eAsk ask = eAsk::kNone;
-        while (r.open && ask != eAsk::kWatch && TakeKey(sym)) Act(ask = KeyAsk(sym));
+        while (r.open && ask != eAsk::kWatch && TakeKey(sym)) {
+            ask = KeyAsk(sym);
+            // An Escape that came right after in the same frame would end the
+            // watching at once: the records stay, and that Escape is spent.
+            if (ask == eAsk::kWatch && EscapeQueued()) {
+                while (TakeKey(sym) && sym != SDLK_ESCAPE) {
+                }
+                ask = eAsk::kNone;
+            }
+            Act(ask);
+        }
         if (r.open && ask != eAsk::kWatch) Act(ask = PadAsk(pad, was));
         if (r.open && ask != eAsk::kWatch && (moved || IsMouseClicked())) {
             const int row = RowUnderPointer();
@@ -508,6 +559,8 @@ bool RecordsPass(unsigned nowTicks) {
             }
         }
     }
+    // A replay begun here has the frame clock at its own start.
+    if (r.watching) return true;
     // The time spent in the records is no part of the next game's; the
     // splash screen comes back in the next pass.
     HoldFrameClock(nowTicks);

@@ -22,6 +22,12 @@ void NoteRecordsKey(int sym);
 // took the pass (the world's frame did not run; the caller presents it).
 bool RecordsPass(unsigned nowTicks);
 
+// Where the platform watches a step a pass: while a replay is watched from
+// the records, the whole pass is its own (its input too) and true comes back
+// (the caller presents); false otherwise.
+bool RecordsWatchPass();
+bool RecordsWatching();
+
 // Escape still held from the records or a replay watched: it quits nothing
 // until it is let go.
 bool EscapeHeldOver();

@@ -61,7 +61,7 @@ void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }
 
 // Commands taken from key events, so that a short tap is never missed between frames.
 static void OnKeyDown(const SDL_keysym& key) {
-    NoteRecordsKey(key.sym);
+    NoteRecordsKey(PlatformKeyIndex(key.sym));
     if (IsFullscreenKey(key.sym, key.mod)) {
         ToggleFullscreen();
     } else if (key.sym == SDLK_p) {
@@ -140,6 +140,10 @@ void StartUp(const sResolution* window) {
 }
 
 bool MainLoopPass() {
+    if (RecordsWatchPass()) {
+        SDL_GL_SwapBuffers();
+        return !gQuit;
+    }
     DrainEvents();
     UpdateInput();
     // The records and the demo live on the splash screen, in place of its frame.

@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include "app/platform.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"
@@ -15,7 +14,7 @@ void SetWatchMark(eWatchMark mark) { gMark = mark; }
 
 void DrawRecordsMarks() {
     const eWatchMark mark = gMark;
-    if (mark == eWatchMark::kNone && (!gWorld.showSplash || !PlatformWatchesInPass())) return;
+    if (mark == eWatchMark::kNone && !gWorld.showSplash) return;
     QuadEnableBlend();
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
     QuadColor(1, 1, 1, 1);

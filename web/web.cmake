@@ -92,6 +92,8 @@ set_tests_properties(web_check_node PROPERTIES LABELS web TIMEOUT 600)
 add_test(NAME web_offline COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/offline.mjs ${CMAKE_BINARY_DIR}
   ${CMAKE_SOURCE_DIR}/web)
 set_tests_properties(web_offline PROPERTIES LABELS web TIMEOUT 300)
+add_test(NAME web_records COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/records.mjs ${CMAKE_BINARY_DIR})
+set_tests_properties(web_records PROPERTIES LABELS web TIMEOUT 300)
 add_test(NAME web_tabs COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/tabs.mjs ${CMAKE_BINARY_DIR})
 set_tests_properties(web_tabs PROPERTIES LABELS web TIMEOUT 300)
 # The page served by a real world board (the desktop build's glowchain-board).

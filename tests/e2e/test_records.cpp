@@ -95,6 +95,10 @@ TEST(Records, TheBestRowIsWatchedFromTheRecordsAndPlayedAsTheDemo) {
         // second Escape leaves the records, and neither quits.
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(PlayLines(After(game.Output(), start), true), lines) << game.Output();
+        // Enter and Escape at once (often within one frame): no watching goes on.
+        Shell("xdotool key --delay 0 Return Escape");
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(game.Running());
         const std::string first = "\n" + lines.front() + "\n";
         const int once = Count(game.Output(), first);
         game.HoldKey("Return", 150ms);

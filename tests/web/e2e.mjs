@@ -12,7 +12,7 @@
 // Usage: node e2e.mjs BUILD_WEB_FOLDER GAME_FOLDER (the desktop build's game folder)
 import {
   captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
-  waitForLine,
+  scriptedPad, sweepUntil, waitForLine,
 } from './harness.mjs';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -88,21 +88,6 @@ function instrumentPage() {
   };
 }
 
-// A scripted pad in the standard mapping in place of the browser's (none here):
-// the test sets window.__pad's axes and buttons. Runs before the page's scripts.
-function scriptedPad() {
-  const pad = { axes: [0, 0, 0, 0], buttons: [] };
-  for (let i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, touched: false, value: 0 });
-  window.__pad = pad;
-  Object.defineProperty(navigator, 'getGamepads', {
-    configurable: true,
-    value: () => [{
-      id: 'Scripted pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
-      timestamp: performance.now(), axes: pad.axes.slice(), buttons: pad.buttons.map((b) => ({ ...b })),
-    }],
-  });
-}
-
 // Sets the pad's sticks (left x, y, right x, y; y down) and right trigger.
 function setPad(page, axes, trigger = 0) {
   return page.evaluate((a, t) => {
@@ -131,29 +116,6 @@ async function padSweepUntil(page, log, text) {
     if (await push(-1, -1, 1500)) return true;  // the top-left corner
     for (let row = 0; row < 9; ++row)
       if (await push(row % 2 ? -1 : 1, 0, 1100) || await push(0, 0.6, 300)) return true;
-  }
-  return false;
-}
-
-// Holds the button and sweeps the aim over the arena row by row until the
-// console shows text (up to a minute).
-async function sweepUntil(page, log, text) {
-  const end = Date.now() + 60000;
-  while (Date.now() < end) {
-    await page.mouse.move(40, 40);
-    await page.mouse.down();
-    for (let row = 0; row < 8; ++row)
-      for (let col = 0; col <= 10; ++col) {
-        await page.mouse.move(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
-        await frames(page, 1);
-        if (log.lines.some((l) => l.includes(text))) {
-          await sleep(100);
-          await page.mouse.up();
-          return true;
-        }
-      }
-    await page.mouse.up();
-    await sleep(500);
   }
   return false;
 }

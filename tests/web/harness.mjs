@@ -69,6 +69,29 @@ export async function waitForLine(log, text, ms) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Holds the button and sweeps the aim over the arena row by row until the
+// console shows text (up to a minute).
+export async function sweepUntil(page, log, text) {
+  const end = Date.now() + 60000;
+  while (Date.now() < end) {
+    await page.mouse.move(40, 40);
+    await page.mouse.down();
+    for (let row = 0; row < 8; ++row)
+      for (let col = 0; col <= 10; ++col) {
+        await page.mouse.move(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+        await frames(page, 1);
+        if (log.lines.some((l) => l.includes(text))) {
+          await sleep(100);
+          await page.mouse.up();
+          return true;
+        }
+      }
+    await page.mouse.up();
+    await sleep(500);
+  }
+  return false;
+}
+
 // One line per check, "ok" or "FAILED"; failureCount() says how many failed.
 let failures = 0;
 export function check(ok, what, detail = '') {
@@ -99,6 +122,32 @@ export async function frames(page, count, ms = 0) {
   await sleep(ms);
   await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
 }
+
+// A scripted pad in the standard mapping in place of the browser's (none here):
+// the test sets window.__pad's axes and buttons. Runs before the page's scripts.
+export function scriptedPad() {
+  const pad = { axes: [0, 0, 0, 0], buttons: [] };
+  for (let i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, touched: false, value: 0 });
+  window.__pad = pad;
+  Object.defineProperty(navigator, 'getGamepads', {
+    configurable: true,
+    value: () => [{
+      id: 'Scripted pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+      timestamp: performance.now(), axes: pad.axes.slice(), buttons: pad.buttons.map((b) => ({ ...b })),
+    }],
+  });
+}
+
+// Presses the scripted pad's button n (standard mapping: 0 A, 1 B, 2 X, 3 Y)
+// for a few frames and lets it go.
+export async function pressPadButton(page, n) {
+  const set = (down) => page.evaluate((i, d) => { window.__pad.buttons[i] = { pressed: d, touched: d, value: d ? 1 : 0 }; }, n, down);
+  await set(true);
+  await frames(page, 3, 200);
+  await set(false);
+  await frames(page, 3, 300);
+}
+
 
 // An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as
 // { width, height, at(x, y) -> [r, g, b], alpha(x, y) }.
@@ -184,6 +233,18 @@ export function shareShown(shot, pixels) {
     if (p[0] + 24 >= r && p[1] + 24 >= g && p[2] + 24 >= b) shown++;
   }
   return shown / pixels.length;
+}
+
+// Mean difference per pixel of two 1024 by 768 screenshots (every other
+// pixel of every other row), summed over the three channels.
+export function meanDifference(a, b) {
+  let sum = 0, n = 0;
+  for (let y = 0; y < 768; y += 2)
+    for (let x = 0; x < 1024; x += 2, ++n) {
+      const p = a.at(x, y), q = b.at(x, y);
+      sum += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
+    }
+  return sum / n;
 }
 
 export async function screenshot(page) {

@@ -9,23 +9,13 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync, utimesSync, 
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, sleep, waitForLine,
+  captureConsole, check, countFrames, failureCount, frames, launch, meanDifference, screenshot, serve, sleep, waitForLine,
 } from './harness.mjs';
 
 const [buildFolder, webSource] = process.argv.slice(2);
 if (!buildFolder || !webSource) {
   console.error('usage: node offline.mjs BUILD_WEB_FOLDER WEB_SOURCE_FOLDER');
   process.exit(2);
-}
-
-function meanDifference(a, b) {
-  let sum = 0, n = 0;
-  for (let y = 0; y < 768; y += 2)
-    for (let x = 0; x < 1024; x += 2, ++n) {
-      const p = a.at(x, y), q = b.at(x, y);
-      sum += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
-    }
-  return sum / n;
 }
 
 // The page served from a folder of the test's own, so that it can be rebuilt.
