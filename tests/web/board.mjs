@@ -1,11 +1,12 @@
 // The page served by a real world board in headless Chromium: a name typed on
 // the start panel, a game played and ended, its run sent to the board and
 // listed there with the page's total; then the board's watch link plays that
-// run to the same result.
+// run to the same result. A game ended while the page is offline waits in the
+// page's queue and is sent once the page is online again.
 // Usage: node board.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER (the desktop build
 // with glowchain-board, the game and its game folder)
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { captureConsole, check, failureCount, launch, sleep, waitForLine } from './harness.mjs';
@@ -24,11 +25,8 @@ if (!existsSync(boardBinary)) {
 const port = 20000 + Math.floor(Math.random() * 20000);
 const origin = `http://127.0.0.1:${port}`;
 const folder = mkdtempSync(join(tmpdir(), 'glowchain-board-web-'));
-// The board checks with a cleared environment: until the check needs no
-// display, it gets an X server of its own.
-const checker = join(folder, 'checker.sh');
-writeFileSync(checker, `#!/bin/sh\nexec '${new URL('../with_xvfb.sh', import.meta.url).pathname}' '${join(host, 'glowchain')}' "$@"\n`,
-  { mode: 0o700 });
+// The check needs no display.
+const checker = join(host, 'glowchain');
 const board = spawn(boardBinary, ['--listen', `127.0.0.1:${port}`, '--database', `sqlite:${folder}/board.db`,
   '--game', gameFolder, '--checker', checker, '--workers', '1', '--web', webFolder], { stdio: ['ignore', 'pipe', 'pipe'] });
 let boardLog = '';
@@ -41,6 +39,16 @@ const resultOf = (lines) => {
   return line ? line.replace(/ rank \d+$/, '') : null;
 };
 
+// A few clicks on the arena (the first starts play), then Escape.
+async function playAndEnd(page) {
+  await page.mouse.move(1000, 20);
+  for (let i = 0; i < 3; ++i) { await page.mouse.down(); await sleep(250); await page.mouse.up(); await sleep(300); }
+  await sleep(2000);
+  await page.keyboard.down('Escape');
+  await sleep(300);
+  await page.keyboard.up('Escape');
+}
+
 const browser = await launch();
 try {
   const page = await browser.newPage();
@@ -52,13 +60,7 @@ try {
   await page.click('#play');
   check(await waitForLine(log, 'hahah HAI', 20000), 'the game started');
   await sleep(1500);
-  // Held across frames: a click shorter than a frame can fall between two.
-  await page.mouse.move(1000, 20);
-  for (let i = 0; i < 3; ++i) { await page.mouse.down(); await sleep(250); await page.mouse.up(); await sleep(300); }
-  await sleep(2000);
-  await page.keyboard.down('Escape');
-  await sleep(300);
-  await page.keyboard.up('Escape');
+    await playAndEnd(page);
   check(await waitForLine(log, 'board: sent ', 20000), 'the page sent its game', log.lines.slice(-5).join('\n'));
   const sent = log.lines.find((l) => l.startsWith('board: sent '));
   const id = sent ? sent.split(' ')[2] : '';
@@ -84,6 +86,30 @@ try {
   check(await waitForLine(watchLog, 'result: ', 120000), 'the watched run played to its end');
   check(resultOf(watchLog.lines) === played, 'to the same result', `${resultOf(watchLog.lines)} vs ${played}`);
   check(!watchLog.lines.some((l) => l.startsWith('board: sent')), 'a watched run is not sent again');
+
+  // Offline: the next game waits in the page's queue, and goes once the page is online.
+  await watcher.close();
+  await page.bringToFront();
+  await page.click('#again');
+  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  const from = log.lines.length;
+  await page.click('#play');
+  check(await waitForLine(log, 'hahah HAI', 20000), 'the next game started');
+  await sleep(1500);
+  await page.setOfflineMode(true);
+  await playAndEnd(page);
+  const since = () => ({ lines: log.lines.slice(from) });
+  check(await waitForLine(since(), `board: ${origin} not reached (`, 20000) && !since().lines.some((l) => l.startsWith('board: sent ')),
+    'offline, the game waits', since().lines.filter((l) => l.startsWith('board: ')).join(' | '));
+  check(await page.evaluate(() => Module.board.pending()) === 1, 'in the page\'s queue');
+  await page.setOfflineMode(false);
+  let sentAgain = false;
+  for (let i = 0; i < 100 && !sentAgain; ++i) {
+    sentAgain = log.lines.slice(from).some((l) => l.startsWith('board: sent '));
+    await sleep(200);
+  }
+  check(sentAgain && await page.evaluate(() => Module.board.pending()) === 0, 'online again, the page sends it',
+    log.lines.slice(from).filter((l) => l.startsWith('board: ')).join(' | '));
 } finally {
   await browser.close();
   board.kill('SIGTERM');
