@@ -63,7 +63,8 @@ void sGameWorld::FreeDangerDot(int i) {
 }
 
 void sGameWorld::FreeAttachedDot(int i) {
-    FreeSlot(attachedDots, attachedDotsInUse, i, true, [](int, int) {});
+    // Marked out of play as it leaves the slots in play: the dots' update walks only those.
+    FreeSlot(attachedDots, attachedDotsInUse, i, true, [this](int, int freed) { attachedDots[freed].inUse = false; });
 }
 
 void sGameWorld::ClearEnemiesAndDangerDots() {
