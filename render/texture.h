@@ -32,8 +32,21 @@ void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string
 // The file an image name loads from, as GetTexture finds it.
 std::string TextureFilePath(const std::string& name);
 
+// The last name asked for and its texture: runs of draws ask for the same
+// image (a pool's objects share one), so that answer is kept where the callers
+// see it. Entries never move or go away.
+struct sLastTexture {
+    std::string name;
+    cTexture* texture = nullptr;
+};
+extern sLastTexture gLastTexture;
+cTexture* LookUpTexture(const std::string& name);
+
 // Never null; a failed load still yields a cached entry.
-cTexture* GetTexture(const std::string& name);
+inline cTexture* GetTexture(const std::string& name) {
+    if (gLastTexture.texture != nullptr && name == gLastTexture.name) return gLastTexture.texture;
+    return LookUpTexture(name);
+}
 std::string GetExtension(const std::string& path);
 
 // Finds a file as it is named on disk: "\\" and "/" both separate folders and
