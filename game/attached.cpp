@@ -30,7 +30,7 @@ void sGameWorld::AddAttachedDots(int count) {
 void sGameWorld::UpdateAttachedDots() {
     const float t = static_cast<float>(gElapsedMs);
     // Only the slots in play can hold a dot in use (a freed dot is marked out
-    // before it leaves them), so the rest of the pool need not be looked at.
+    // as it leaves them), so the rest of the pool need not be looked at.
     const int reach = std::min(attachedDotsInUse, static_cast<int>(attachedDots.size()));
     for (int i = 0; i < reach; ++i) {
         sAttachedDot& dot = attachedDots[i];

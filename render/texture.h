@@ -1,6 +1,8 @@
 // Process-wide texture cache: every image is loaded once, by name, from data/.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "game/vec.h"
@@ -42,9 +44,23 @@ struct sLastTexture {
 extern sLastTexture gLastTexture;
 cTexture* LookUpTexture(const std::string& name);
 
+// a == b; names of 8 to 16 characters (most of the game's) in two words each,
+// since a frame compares thousands of them.
+inline bool SameTextureName(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 8 || n > 16) return a == b;
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Never null; a failed load still yields a cached entry.
 inline cTexture* GetTexture(const std::string& name) {
-    if (gLastTexture.texture != nullptr && name == gLastTexture.name) return gLastTexture.texture;
+    if (gLastTexture.texture != nullptr && SameTextureName(name, gLastTexture.name)) return gLastTexture.texture;
     return LookUpTexture(name);
 }
 std::string GetExtension(const std::string& path);
