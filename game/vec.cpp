@@ -116,10 +116,10 @@ namespace {
 // --- Float results -------------------------------------------------------------
 // A float needs far fewer bits than Sine and Cosine give: below kFastLimit the
 // argument is reduced by pi/32 against a table, with short polynomials, to
-// within about 2^-47 of the true value. Where that leaves the rounding to a
-// float in doubt (about one argument in fifty thousand), the accurate path
+// within about 2^-48 of the true value. Where that leaves the rounding to a
+// float in doubt (about one argument in sixty thousand), the accurate path
 // decides, so the result is always the float nearest the value Sine and Cosine
-// give.
+// give (compared for all 2^32 floats when this was written).
 
 // sin(k pi/32), k = 0..63; cos(k pi/32) is entry k + 16. 0 and 1 are exact.
 const double kSinTable[64] = {
