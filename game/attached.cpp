@@ -1,6 +1,8 @@
 // The dots that ring and shield the ship.
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "app/frame.h"
 #include "game/constants.h"
 #include "game/world.h"
@@ -27,7 +29,10 @@ void sGameWorld::AddAttachedDots(int count) {
 
 void sGameWorld::UpdateAttachedDots() {
     const float t = static_cast<float>(gElapsedMs);
-    for (int i = 0; i < static_cast<int>(attachedDots.size()); ++i) {
+    // Only the slots in play can hold a dot in use (a freed dot is marked out
+    // as it leaves them), so the rest of the pool need not be looked at.
+    const int reach = std::min(attachedDotsInUse, static_cast<int>(attachedDots.size()));
+    for (int i = 0; i < reach; ++i) {
         sAttachedDot& dot = attachedDots[i];
         if (!dot.inUse) continue;
         const Vec2f offset = dot.pos;

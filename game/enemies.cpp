@@ -103,7 +103,9 @@ void sGameWorld::UpdateEnemies() {
 
 void sGameWorld::UpdateDangerDots() {
     bool hit = false;
-    for (int i = 0; i < static_cast<int>(dangerDots.size()); ++i) {
+    // Only the slots in play can hold a dot in use (a freed dot is marked out
+    // as it leaves them); their count falls as dots go.
+    for (int i = 0; i < std::min(dangerDotsInUse, static_cast<int>(dangerDots.size())); ++i) {
         sDangerDot& dot = dangerDots[i];
         if (!dot.inUse) continue;
         dot.pos += dot.direction * dot.speed * gFrameSeconds;

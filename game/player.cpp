@@ -104,6 +104,9 @@ bool OutsideArena(const Vec2f& position, float margin) {
 }
 
 void DrawObject(const sGameObj& obj) {
-    GetTexture(obj.texture)->Bind(0);
+    cTexture* texture = GetTexture(obj.texture);
+    // Unseen, only the look-up counts (a missing image's lines); nothing is drawn.
+    if (Headless()) return;
+    texture->Bind(0);
     DrawQuad(obj.pos, Vec2f(obj.size, obj.size));
 }

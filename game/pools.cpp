@@ -59,11 +59,13 @@ void sGameWorld::FreeProjectile(int i) {
 }
 
 void sGameWorld::FreeDangerDot(int i) {
-    FreeSlot(dangerDots, dangerDotsInUse, i, true, [](int, int) {});
+    // Marked out of play as it leaves the slots in play: the dots' update walks only those.
+    FreeSlot(dangerDots, dangerDotsInUse, i, true, [this](int, int freed) { dangerDots[freed].inUse = false; });
 }
 
 void sGameWorld::FreeAttachedDot(int i) {
-    FreeSlot(attachedDots, attachedDotsInUse, i, true, [](int, int) {});
+    // Marked out of play as it leaves the slots in play: the dots' update walks only those.
+    FreeSlot(attachedDots, attachedDotsInUse, i, true, [this](int, int freed) { attachedDots[freed].inUse = false; });
 }
 
 void sGameWorld::ClearEnemiesAndDangerDots() {

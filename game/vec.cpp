@@ -4,6 +4,8 @@
 #include "game/vec.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -109,7 +111,96 @@ double Cosine(double v) {
     }
 }
 
-float FCos(float v) { return static_cast<float>(Cosine(static_cast<double>(v))); }
-float FSin(float v) { return static_cast<float>(Sine(static_cast<double>(v))); }
+namespace {
+
+// --- Float results -------------------------------------------------------------
+// A float needs far fewer bits than Sine and Cosine give: below kFastLimit the
+// argument is reduced by pi/32 against a table, with short polynomials, to
+// within about 2^-48 of the true value. Where that leaves the rounding to a
+// float in doubt (about one argument in sixty thousand), the accurate path
+// decides, so the result is always the float nearest the value Sine and Cosine
+// give (compared for all 2^32 floats when this was written).
+
+// sin(k pi/32), k = 0..63; cos(k pi/32) is entry k + 16. 0 and 1 are exact.
+const double kSinTable[64] = {
+    0x0p+0, 0x1.917a6bc29b42cp-4, 0x1.8f8b83c69a60bp-3, 0x1.294062ed59f06p-2,
+    0x1.87de2a6aea963p-2, 0x1.e2b5d3806f63bp-2, 0x1.1c73b39ae68c8p-1, 0x1.44cf325091dd6p-1,
+    0x1.6a09e667f3bcdp-1, 0x1.8bc806b151741p-1, 0x1.a9b66290ea1a3p-1, 0x1.c38b2f180bdb1p-1,
+    0x1.d906bcf328d46p-1, 0x1.e9f4156c62ddap-1, 0x1.f6297cff75cbp-1, 0x1.fd88da3d12526p-1,
+    0x1p+0, 0x1.fd88da3d12526p-1, 0x1.f6297cff75cbp-1, 0x1.e9f4156c62ddap-1,
+    0x1.d906bcf328d46p-1, 0x1.c38b2f180bdb1p-1, 0x1.a9b66290ea1a3p-1, 0x1.8bc806b151741p-1,
+    0x1.6a09e667f3bcdp-1, 0x1.44cf325091dd6p-1, 0x1.1c73b39ae68c8p-1, 0x1.e2b5d3806f63bp-2,
+    0x1.87de2a6aea963p-2, 0x1.294062ed59f06p-2, 0x1.8f8b83c69a60bp-3, 0x1.917a6bc29b42cp-4,
+    0x0p+0, -0x1.917a6bc29b42cp-4, -0x1.8f8b83c69a60bp-3, -0x1.294062ed59f06p-2,
+    -0x1.87de2a6aea963p-2, -0x1.e2b5d3806f63bp-2, -0x1.1c73b39ae68c8p-1, -0x1.44cf325091dd6p-1,
+    -0x1.6a09e667f3bcdp-1, -0x1.8bc806b151741p-1, -0x1.a9b66290ea1a3p-1, -0x1.c38b2f180bdb1p-1,
+    -0x1.d906bcf328d46p-1, -0x1.e9f4156c62ddap-1, -0x1.f6297cff75cbp-1, -0x1.fd88da3d12526p-1,
+    -0x1p+0, -0x1.fd88da3d12526p-1, -0x1.f6297cff75cbp-1, -0x1.e9f4156c62ddap-1,
+    -0x1.d906bcf328d46p-1, -0x1.c38b2f180bdb1p-1, -0x1.a9b66290ea1a3p-1, -0x1.8bc806b151741p-1,
+    -0x1.6a09e667f3bcdp-1, -0x1.44cf325091dd6p-1, -0x1.1c73b39ae68c8p-1, -0x1.e2b5d3806f63bp-2,
+    -0x1.87de2a6aea963p-2, -0x1.294062ed59f06p-2, -0x1.8f8b83c69a60bp-3, -0x1.917a6bc29b42cp-4,
+};
+
+const double kThirtyTwoOverPi = 0x1.45f306dc9c883p+3;
+// pi/32 in the same three parts as pi/2 above (a power of two apart).
+const double kPio32Part1 = 0x1.921fb544p-4;
+const double kPio32Part2 = 0x1.0b4611a6p-38;
+const double kPio32Part3 = 0x1.3198a2e037p-73;
+// Below it n stays under 2^20: n times parts 1 and 2 are exact. Above it (and for
+// zeros, which keep their sign, and denormal floats) the accurate path runs.
+const double kFastLimit = 65536.0;
+const double kFastLowest = 0x1p-100;
+
+// Taylor terms for |r| <= pi/64 (and a little): the next ones are below 2^-50.
+const double kFastS1 = -1.0 / 6.0;
+const double kFastS2 = 1.0 / 120.0;
+const double kFastS3 = -1.0 / 5040.0;
+const double kFastC1 = -0.5;
+const double kFastC2 = 1.0 / 24.0;
+const double kFastC3 = -1.0 / 720.0;
+
+// A double within 2^-40 of the true value, in units of its last place: at most
+// 2^13. Twice that is kept clear of the point half way between two floats.
+const std::uint64_t kDoubt = 1u << 14;
+const std::uint64_t kDroppedBits = (1u << 29) - 1;  // a double's bits below a float's
+const std::uint64_t kHalfFloatStep = 1u << 28;
+
+// sin(ax + quarter turns pi/2) for ax in [kFastLowest, kFastLimit), quarter
+// turns 0 (sine) or 1 (cosine); false when its nearest float is in doubt.
+inline bool FastSine(double ax, int quarterTurns, float& out) {
+    const int n = static_cast<int>(ax * kThirtyTwoOverPi + 0.5);
+    const double fn = n;
+    const double r = ((ax - fn * kPio32Part1) - fn * kPio32Part2) - fn * kPio32Part3;
+    const double z = r * r;
+    const double sinR = r + r * (z * (kFastS1 + z * (kFastS2 + z * kFastS3)));
+    const double cosR = 1.0 + z * (kFastC1 + z * (kFastC2 + z * kFastC3));
+    // sin(a + r) = sin a cos r + cos a sin r, a = (n + 16 quarter turns) pi/32.
+    const int k = n + 16 * quarterTurns;
+    const double y = kSinTable[k & 63] * cosR + kSinTable[(k + 16) & 63] * sinR;
+    std::uint64_t bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    if (((bits - (kHalfFloatStep - kDoubt)) & kDroppedBits) <= 2 * kDoubt) return false;
+    out = static_cast<float>(y);
+    return true;
+}
+
+}  // namespace
+
+float FCos(float v) {
+    const double x = static_cast<double>(v);
+    const double ax = x < 0.0 ? -x : x;
+    float result;
+    if (ax >= kFastLowest && ax < kFastLimit && FastSine(ax, 1, result)) return result;
+    return static_cast<float>(Cosine(x));
+}
+
+float FSin(float v) {
+    const double x = static_cast<double>(v);
+    const double ax = x < 0.0 ? -x : x;
+    float result;
+    if (ax >= kFastLowest && ax < kFastLimit && FastSine(ax, 0, result)) return x < 0.0 ? -result : result;
+    return static_cast<float>(Sine(x));
+}
+
 // A square root is exact to the last bit under IEEE 754 on every platform.
 float FSqrt(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }

@@ -266,20 +266,17 @@ void LoadTextureWith(cImageDecoder& images, cTexture& texture, const std::string
 
 std::string TextureFilePath(const std::string& name) { return FindFileIgnoringCase("data\\" + ToUpper(name)); }
 
-cTexture* GetTexture(const std::string& name) {
-    // Runs of draws ask for the same image (a pool's objects share one), so the
-    // last answer is kept; entries never move or go away.
-    static std::string lastName;
-    static cTexture* last = nullptr;
-    if (last != nullptr && name == lastName) return last;
+sLastTexture gLastTexture;
+
+cTexture* LookUpTexture(const std::string& name) {
     // Every name as it was asked for, so that a name seen before costs one
     // hash and no case folding.
     static std::unordered_map<std::string, cTexture*> asked;
     auto known = asked.find(name);
     if (known != asked.end()) {
-        lastName.assign(name);
-        last = known->second;
-        return last;
+        gLastTexture.name.assign(name);
+        gLastTexture.texture = known->second;
+        return known->second;
     }
 
     // Reused between calls so a lookup of a cached name allocates nothing.
@@ -297,9 +294,9 @@ cTexture* GetTexture(const std::string& name) {
         }
     }
     asked.emplace(name, &it->second);
-    lastName.assign(name);
-    last = &it->second;
-    return last;
+    gLastTexture.name.assign(name);
+    gLastTexture.texture = &it->second;
+    return &it->second;
 }
 
 void DrawNumber(int value, Vec2f position, Vec2f size) {

@@ -119,6 +119,18 @@ TEST(Pools, FreeMovesTheLastElementInPlaceIntoTheGap) {
     EXPECT_TRUE(w.enemies[0].inUse);
     EXPECT_TRUE(w.enemies[1].inUse);
     EXPECT_FALSE(w.enemies[2].inUse);
+    // A dot is marked out of play as it leaves, whatever its caller did: the
+    // dots' updates look only at the slots in play.
+    w.FreeAttachedDot(0);
+    EXPECT_TRUE(w.attachedDots[0].inUse);
+    EXPECT_TRUE(w.attachedDots[1].inUse);
+    EXPECT_FALSE(w.attachedDots[2].inUse);
+    EXPECT_EQ(Marks(w.attachedDots, 3), (std::vector<int>{2, 1, 0}));
+    w.FreeDangerDot(0);
+    EXPECT_TRUE(w.dangerDots[0].inUse);
+    EXPECT_TRUE(w.dangerDots[1].inUse);
+    EXPECT_FALSE(w.dangerDots[2].inUse);
+    EXPECT_EQ(Marks(w.dangerDots, 3), (std::vector<int>{2, 1, 0}));
 }
 
 TEST(Pools, FreeOnAnEmptyPoolChangesNothing) {

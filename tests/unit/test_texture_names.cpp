@@ -25,6 +25,24 @@ TEST(GetExtension, TextAfterTheLastDotInCapitals) {
     for (const auto& c : cases) EXPECT_EQ(GetExtension(c.path), c.extension) << c.path;
 }
 
+// Every length around the word-wise compare's, a difference at either end and
+// in the middle (the two words overlap there for shorter names).
+TEST(SameTextureName, EqualExactlyWhenEveryCharacterIs) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        const std::string name(n, 'a');
+        EXPECT_TRUE(SameTextureName(name, std::string(n, 'a'))) << n;
+        EXPECT_FALSE(SameTextureName(name, std::string(n + 1, 'a'))) << n;
+        for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+            if (n == 0) break;
+            std::string other = name;
+            other[at] = 'b';
+            EXPECT_FALSE(SameTextureName(name, other)) << n << " at " << at;
+        }
+    }
+    EXPECT_TRUE(SameTextureName("ShieldDot.png", std::string("ShieldDot.png")));
+    EXPECT_FALSE(SameTextureName("ShieldDot.png", "shieldDot.png"));  // case counts: a name as asked
+}
+
 class FindFileTest : public testing::Test {
 protected:
     void SetUp() override {

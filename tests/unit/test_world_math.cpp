@@ -72,6 +72,31 @@ TEST(WorldMath, FloatSineAndCosineAreTheNearestFloat) {
     EXPECT_EQ(cosMiss.count, 0) << "first at " << cosMiss.first;
 }
 
+// The float versions round the double versions' results, also where they take
+// a shorter way (up to 65536), at its edges and beyond: one world on every
+// platform, whichever way a value was computed.
+TEST(WorldMath, FloatSineAndCosineRoundTheDoubleOnes) {
+    Miss sinMiss, cosMiss;
+    auto check = [&](float x) {
+        if (FSin(x) != static_cast<float>(Sine(x)) && sinMiss.count++ == 0) sinMiss.first = x;
+        if (FCos(x) != static_cast<float>(Cosine(x)) && cosMiss.count++ == 0) cosMiss.first = x;
+        if (std::signbit(FSin(x)) != std::signbit(static_cast<float>(Sine(x))) && sinMiss.count++ == 0) sinMiss.first = x;
+    };
+    for (std::uint32_t u = 0; u <= Bits(131072.0f); u += 193) {
+        check(FromBits(u));
+        check(-FromBits(u));
+    }
+    for (float edge : {0.0f, 0x1p-100f, 65536.0f}) {
+        const std::uint32_t centre = Bits(edge);
+        for (std::uint32_t u = centre < 300 ? 0 : centre - 300; u <= centre + 300; ++u) {
+            check(FromBits(u));
+            check(-FromBits(u));
+        }
+    }
+    EXPECT_EQ(sinMiss.count, 0) << "first at " << sinMiss.first;
+    EXPECT_EQ(cosMiss.count, 0) << "first at " << cosMiss.first;
+}
+
 // The double versions (the view's shake takes them with arguments up to a few
 // ten thousands) are within an ulp or so of a double.
 TEST(WorldMath, DoubleSineAndCosineAreWithinTwoUlps) {
