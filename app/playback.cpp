@@ -32,6 +32,9 @@ namespace {
 
 // A recorded stall longer than this is not waited out in full when watched.
 const long long kMaxFrameWaitMs = 1000;
+// Passes further apart than this (well beyond the longest wait between two)
+// mean the watching stood still meanwhile.
+const long long kAwayMs = 2500;
 
 }  // namespace
 
@@ -258,9 +261,11 @@ int WatchPass(int maxFrames) {
     const long long now = SDL_GetTicks();
     const long long sincePass = now - w.lastPass;
     w.lastPass = now;
+    // The time paused, or away (a hidden tab stops the passes), is no part of
+    // the recorded game's: the replay goes on from where it stood, never
+    // hurrying to catch up.
+    if (viewer.paused || sincePass > kAwayMs) w.paceStart += sincePass;
     if (viewer.paused) {
-        // The time paused is no part of the recorded game's.
-        w.paceStart += sincePass;
         ShowViewerPause(static_cast<unsigned>(now));
         return -1;
     }

@@ -1,11 +1,12 @@
 // The records and the demo in the page: a short game played and ended (its
 // result said in words on the end panel); on the next page Tab opens the
 // records, Enter watches the best row with the game's own lines and result
-// line, Escape ends a second watching and Escape again goes back to the
-// splash without ending the game; a click then starts play. With the demo's
-// wait shortened, the demo starts with its line and none of the game's, a key
-// ends it and only it, and a click starts play. A damaged row's replay says
-// why and the game goes on; the pad's Y and B open and leave the records.
+// line (a hidden tab holding it where it stood), Escape ends a second
+// watching and Escape again goes back to the splash without ending the game;
+// a click then starts play. With the demo's wait shortened, the demo starts
+// with its line and none of the game's, a key ends it and only it, and a
+// click starts play. A damaged row's replay says why and the game goes on;
+// the pad's Y and B open and leave the records.
 // Usage: node records.mjs BUILD_WEB_FOLDER
 import {
   captureConsole, check, countFrames, failureCount, frames, launch, meanDifference, pressPadButton, screenshot, scriptedPad,
@@ -36,6 +37,13 @@ async function key(page, name) {
   await frames(page, 3, 300);
 }
 
+// The page as a hidden tab (the game stops its passes), or shown again.
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
 const endShown = (page) => page.$eval('#end', (e) => !e.hidden);
 
 // A click on the splash screen starts play: the picture changes.
@@ -59,11 +67,13 @@ try {
   // A short game with a chain, ended with Escape: its result in words on the end panel.
   await startPage(page);
   await page.mouse.click(900, 700);
+  const playedFrom = Date.now();
   await frames(page, 3, 1000);
   // A chain, so that the game prints lines of its own.
   await sweepUntil(page, log, 'collision');
   await frames(page, 10, 2000);
   await page.keyboard.press('Escape');
+  const playedMs = Date.now() - playedFrom;
   await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
   await page.waitForFunction(() => Module.playerFilesSaved > 0, { timeout: 20000 });
   const result = resultOf(log.lines);
@@ -81,8 +91,15 @@ try {
   await key(page, 'Tab');
   const records = await screenshot(page);
   check(meanDifference(splash, records) > 10, 'Tab opens the records', `mean difference ${meanDifference(splash, records).toFixed(1)}`);
+  // Hidden for 4 s while it plays: it stands still, and goes on from there
+  // rather than hurrying through the time away.
   let from = log.lines.length;
+  const watchFrom = Date.now();
   await key(page, 'Enter');
+  await sleep(1500);
+  await setHidden(page, true);
+  await sleep(4000);
+  await setHidden(page, false);
   const watchedToEnd = await (async () => {
     const end = Date.now() + 120000;
     while (Date.now() < end) {
@@ -91,7 +108,10 @@ try {
     }
     return false;
   })();
+  const watchedMs = Date.now() - watchFrom;
   const watched = log.lines.slice(from);
+  check(watchedMs > playedMs + 3000, 'a hidden tab holds the replay where it stood',
+    `played for ${playedMs} ms, watched in ${watchedMs} ms with 4000 ms hidden`);
   check(watchedToEnd && resultOf(watched) === result, 'Enter watches the best row to its result line',
     resultOf(watched));
   check(JSON.stringify(watched.filter(playLine)) === JSON.stringify(played), 'the watched game prints the game\'s lines',
