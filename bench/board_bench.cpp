@@ -56,11 +56,7 @@ int PlayMs(const std::string& bytes) {
     sReplay replay;
     std::string why;
     if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return 0;
-    cReplayFrameReader reader(replay.frames);
-    sReplayFrame frame;
-    int ms = 0;
-    while (reader.Next(frame)) ms += frame.delta;
-    return ms;
+    return static_cast<int>(ReplayRecordedMs(replay));
 }
 
 }  // namespace

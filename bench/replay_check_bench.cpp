@@ -104,11 +104,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay_check_bench: %s is not a replay %s\n", path.c_str(), why.c_str());
         return 2;
     }
-    long long ms = 0;
-    cReplayFrameReader reader(replay.frames);
-    sReplayFrame frame;
-    while (reader.Next(frame)) ms += frame.delta;
-    const double gameSeconds = ms / 1000.0;
+    const double gameSeconds = static_cast<double>(ReplayRecordedMs(replay)) / 1000.0;
     std::printf("replay: %.1f game seconds, %u frames, %zu bytes\n", gameSeconds, replay.frameCount, bytes.size());
 
     const std::uint32_t pausedFrames = 10 * 60 * 60;

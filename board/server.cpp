@@ -114,15 +114,7 @@ json BoardJson(const std::vector<sRunRecord>& runs) {
 bool ReplaySeconds(const std::string& bytes, int& seconds, std::string& why) {
     sReplay replay;
     if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return false;
-    cReplayFrameReader reader(replay.frames);
-    sReplayFrame frame;
-    std::int64_t ms = 0;
-    while (reader.Next(frame)) ms += frame.delta > 0 ? frame.delta : 0;
-    if (reader.Failed()) {
-        why = "damaged frames";
-        return false;
-    }
-    seconds = static_cast<int>(ms / 1000);
+    seconds = static_cast<int>(ReplayRecordedMs(replay) / 1000);
     return true;
 }
 

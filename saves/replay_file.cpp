@@ -354,3 +354,12 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
     }
     return eReplayRead::kOk;
 }
+
+std::int64_t ReplayRecordedMs(const sReplay& replay) {
+    // DecodeReplay let through only frames that decode, none running the clock back.
+    cReplayFrameReader frames(replay.frames);
+    sReplayFrame frame;
+    std::int64_t ms = 0;
+    while (frames.Next(frame)) ms += frame.delta;
+    return ms;
+}

@@ -110,3 +110,6 @@ enum class eReplayRead { kOk, kNotReplay, kOtherFormat, kDamaged };
 // Checks everything the file says about itself (its own digest, every length
 // and count, every frame) before it is used. why: one line for the player.
 eReplayRead DecodeReplay(const std::string& bytes, sReplay& replay, std::string& why);
+
+// The recorded time of a decoded replay's frames (a paused frame counts none).
+std::int64_t ReplayRecordedMs(const sReplay& replay);

@@ -59,12 +59,7 @@ sReplay Decode(const std::string& bytes) {
 }
 
 int PlaySeconds(const std::string& bytes) {
-    const sReplay replay = Decode(bytes);
-    cReplayFrameReader reader(replay.frames);
-    sReplayFrame frame;
-    long ms = 0;
-    while (reader.Next(frame)) ms += frame.delta;
-    return static_cast<int>(ms / 1000);
+    return static_cast<int>(ReplayRecordedMs(Decode(bytes)) / 1000);
 }
 
 // Short real games, recorded once for every test.

@@ -76,11 +76,7 @@ double PlaySeconds(const std::string& bytes) {
     sReplay replay;
     std::string why;
     if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return 0;
-    cReplayFrameReader reader(replay.frames);
-    sReplayFrame frame;
-    long long ms = 0;
-    while (reader.Next(frame)) ms += frame.delta;
-    return ms / 1000.0;
+    return static_cast<double>(ReplayRecordedMs(replay)) / 1000.0;
 }
 
 // The "digest F HHHHHHHHHHHHHHHH" lines of --digests, as the recorded checks are.
