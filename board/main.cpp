@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "board/admin.h"
+#include "board/metrics.h"
 #include "board/request.h"
 #include "board/server.h"
 
@@ -32,7 +34,11 @@ void Usage(FILE* out) {
                  "  --web DIR           also serve the web build from DIR under /play/\n"
                  "  --check-seconds N   a check's wall time before it is killed (default 40)\n"
                  "  --runs-per-minute N runs taken from one key or address a minute (default 30)\n"
-                 "  --help              print this text and exit\n");
+                 "  --metrics-from ADDR also answer GET /metrics to this address (repeatable;\n"
+                 "                      loopback always may)\n"
+                 "  --help              print this text and exit\n"
+                 "\n"
+                 "glowchain-board admin COMMAND ...: moderation and backups (admin --help).\n");
 }
 
 fs::path SelfDir() {
@@ -64,6 +70,7 @@ std::string DefaultChecker(const fs::path& self) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "admin") == 0) return RunAdmin(argc - 2, argv + 2);
     sBoardConfig config;
     const unsigned cores = std::thread::hardware_concurrency();
     config.workers = cores > 1 ? static_cast<int>(cores) - 1 : 1;
@@ -107,6 +114,13 @@ int main(int argc, char** argv) {
             }
             config.checker.wallSeconds = static_cast<int>(n);
             config.checker.cpuSeconds = static_cast<int>(n);
+        } else if (arg == "--metrics-from" && hasValue) {
+            const std::string address = value();
+            if (!MetricsAllowFrom(address)) {
+                std::fprintf(stderr, "glowchain-board: --metrics-from takes an IPv4 or IPv6 address, not %s\n",
+                             address.c_str());
+                return 2;
+            }
         } else if (arg == "--runs-per-minute" && hasValue) {
             if (!ParseCount(value(), 1000000, n) || n < 1) {
                 std::fprintf(stderr, "glowchain-board: --runs-per-minute takes 1 to 1000000\n");

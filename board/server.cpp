@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/log.h"
+#include "board/metrics.h"
 #include "board/request.h"
 #include "board/store.h"
 #include "saves/replay_file.h"
@@ -30,11 +32,7 @@ const sBoardConfig* gConfig = nullptr;
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-void Log(const std::string& line) {
-    static std::mutex m;
-    std::lock_guard<std::mutex> lock(m);
-    std::cerr << "glowchain-board: " << line << std::endl;
-}
+void Log(const std::string& event, const std::string& error) { LogEvent(event, {{"error", error}}); }
 
 // Each thread keeps its own connection; a broken one is opened again.
 thread_local std::unique_ptr<cStore> tStore;
@@ -123,11 +121,16 @@ template <typename F> void WithStore(httplib::Response& res, F&& f) {
     try {
         f(*ThreadStore());
     } catch (const std::exception& e) {
-        Log(std::string("store: ") + e.what());
+        Log("store_error", e.what());
+        MetricsStoreError();
         DropThreadStore();
         Error(res, 503, "the board's store is not available");
     }
 }
+
+// The run a POST stored, for its count and its log line.
+thread_local std::string tRunId;
+thread_local bool tAgain = false;
 
 void PostRun(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     const int addressWait = gRate.Take("a " + req.remote_addr, gConfig->runsPerMinute);
@@ -183,14 +186,57 @@ void PostRun(const httplib::Request& req, httplib::Response& res, const httplib:
             case eSubmit::kNameTaken: return Error(res, 409, "this name is held by another key");
             case eSubmit::kReplayTaken: return Error(res, 409, "this replay was sent under another name");
             case eSubmit::kNew: gWake.notify_one(); break;
-            case eSubmit::kAgain: break;
+            case eSubmit::kAgain: tAgain = true; break;
         }
         sRunRecord stored;
         std::string status = "pending";
         if (store.GetRun(id, stored)) status = stored.status;
+        tRunId = id;
         Reply(res, 202, json{{"id", id}, {"status", status}});
     });
 }
+
+void PostRunCounted(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    tRunId.clear();
+    tAgain = false;
+    PostRun(req, res, reader);
+    if (res.status == 202) {
+        MetricsRunReceived(tAgain ? eRunAnswer::kAgain : eRunAnswer::kAccepted);
+        LogEvent("run_received", {{"run", tRunId}, {"answer", tAgain ? "again" : "accepted"}, {"address", req.remote_addr}});
+    } else if (res.status == 429) {
+        MetricsRunReceived(eRunAnswer::kLimited);
+        LogEvent("run_received", {{"answer", "limited"}, {"address", req.remote_addr}});
+    } else if (res.status >= 400 && res.status < 500) {
+        MetricsRunReceived(eRunAnswer::kRefusedRequest);
+        LogEvent("run_received", {{"answer", "refused_request"}, {"status", std::to_string(res.status)},
+                                  {"address", req.remote_addr}});
+    }
+}
+
+// Loopback and --metrics-from only; never what a proxy passes on.
+void GetMetrics(const httplib::Request& req, httplib::Response& res) {
+    const bool forwarded =
+        req.has_header("X-Forwarded-For") || req.has_header("Forwarded") || req.has_header("X-Real-IP");
+    if (!MetricsAllowed(req.remote_addr, forwarded)) return Error(res, 403, "metrics are not served to this address");
+    WithStore(res, [&](cStore& store) {
+        res.status = 200;
+        res.set_content(MetricsText(store), "text/plain; version=0.0.4; charset=utf-8");
+    });
+}
+
+// The route's name in the metrics: a few fixed names, never the path itself.
+std::string RouteOf(const httplib::Request& req) {
+    const std::string& p = req.path;
+    if (p == "/api/runs") return req.method == "POST" ? "post_runs" : "runs_by_name";
+    if (p.rfind("/api/runs/", 0) == 0)
+        return p.size() > 7 && p.compare(p.size() - 7, 7, "/replay") == 0 ? "replay" : "run";
+    if (p == "/api/board") return "board";
+    if (p == "/") return "page";
+    if (p == "/metrics") return "metrics";
+    if (p.rfind("/play/", 0) == 0) return "play";
+    return "other";
+}
+thread_local std::chrono::steady_clock::time_point tRequestStart;
 
 void GetRun(const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];
@@ -335,7 +381,8 @@ void Worker(int index) {
             const std::int64_t now = Now();
             claimed = ThreadStore()->Claim(now, now + lease, claim);
         } catch (const std::exception& e) {
-            Log("worker " + std::to_string(index) + ": " + e.what());
+            Log("store_error", e.what());
+            MetricsStoreError();
             DropThreadStore();
         }
         if (!claimed) {
@@ -343,16 +390,24 @@ void Worker(int index) {
             gWake.wait_for(lock, std::chrono::milliseconds(500));
             continue;
         }
-        Log("worker " + std::to_string(index) + ": checking run " + claim.id);
+        LogEvent("check_started", {{"worker", std::to_string(index)}, {"run", claim.id}});
+        const auto started = std::chrono::steady_clock::now();
         const sCheckRun check = CheckReplay(config.checker, claim.replay);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const sCheckOutcome& o = check.outcome;
         try {
             ThreadStore()->Finish(claim.id, o.listed, o.reason, o.total, o.cleared, o.level, Now());
-            Log("worker " + std::to_string(index) + ": run " + claim.id + (o.listed ? " listed, total " + std::to_string(o.total) : " refused: " + o.reason) +
-                " (" + std::to_string(check.cpuSeconds) + " s of CPU)");
+            MetricsRunChecked(o.listed ? eCheckVerdict::kListed : eCheckVerdict::kRefused, check.cpuSeconds);
+            LogEvent("checked", {{"worker", std::to_string(index)}, {"run", claim.id},
+                                 {"verdict", o.listed ? "listed" : "refused"}, {"total", std::to_string(o.total)},
+                                 {"reason", o.reason}, {"seconds", LogSeconds(wall)},
+                                 {"cpu_seconds", LogSeconds(check.cpuSeconds)}});
         } catch (const std::exception& e) {
             // The lease runs out and the run is checked again.
-            Log("worker " + std::to_string(index) + ": " + e.what());
+            MetricsRunChecked(eCheckVerdict::kRetried, check.cpuSeconds);
+            MetricsStoreError();
+            LogEvent("checked", {{"worker", std::to_string(index)}, {"run", claim.id}, {"verdict", "retried"},
+                                 {"seconds", LogSeconds(wall)}, {"error", e.what()}});
             DropThreadStore();
         }
     }
@@ -374,7 +429,7 @@ int RunBoard(const sBoardConfig& config) {
         std::string error;
         std::unique_ptr<cStore> store = OpenStore(config.database, error);
         if (!store || !store->Migrate(error)) {
-            Log(error);
+            Log("store_error", error);
             return 1;
         }
         // An embedded store is checked by this process alone: a lease left by
@@ -396,7 +451,7 @@ int RunBoard(const sBoardConfig& config) {
 
     int status = 0;
     if (config.workerOnly) {
-        Log("checking runs with " + std::to_string(config.workers) + " worker(s)");
+        LogEvent("started", {{"workers", std::to_string(config.workers)}});
         signalThread.join();
     } else {
         // Each thread keeps a store connection: 64 stays within PostgreSQL's
@@ -416,7 +471,21 @@ int RunBoard(const sBoardConfig& config) {
                 res.set_content(json{{"error", message}}.dump(), "application/json");
             }
         });
-        server.Post("/api/runs", PostRun);
+        server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+            tRequestStart = std::chrono::steady_clock::now();
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            // A request refused before routing has no start: counted, with no time.
+            const auto now = std::chrono::steady_clock::now();
+            const double seconds = tRequestStart.time_since_epoch().count() == 0
+                                       ? 0.0
+                                       : std::chrono::duration<double>(now - tRequestStart).count();
+            tRequestStart = {};
+            MetricsHttpRequest(RouteOf(req), res.status, seconds);
+        });
+        server.Get("/metrics", GetMetrics);
+        server.Post("/api/runs", PostRunCounted);
         server.Get(R"(/api/runs/([^/]+))", GetRun);
         server.Get(R"(/api/runs/([^/]+)/replay)", GetReplay);
         server.Get("/api/runs", GetRunsByName);
@@ -427,14 +496,15 @@ int RunBoard(const sBoardConfig& config) {
             res.set_header("Set-Cookie", "glowchain-board=1; Path=/; SameSite=Strict");
         });
         if (!config.webDir.empty() && !server.set_mount_point("/play", config.webDir)) {
-            Log("cannot serve " + config.webDir);
+            LogEvent("cannot_serve_web", {{"folder", config.webDir}});
             status = 1;
         } else if (!server.bind_to_port(config.host.c_str(), config.port)) {
-            Log("cannot listen on " + config.host + ":" + std::to_string(config.port));
+            LogEvent("cannot_listen", {{"address", config.host + ":" + std::to_string(config.port)}});
             status = 1;
         } else {
-            Log("listening on " + config.host + ":" + std::to_string(config.port) + " with " +
-                std::to_string(config.workers) + " worker(s)");
+            LogEvent("started", {{"address", config.host + ":" + std::to_string(config.port)},
+                                 {"workers", std::to_string(config.workers)}});
+            MetricsCountConnectionsOnPort(config.port);
             server.listen_after_bind();
         }
         if (status != 0) {

@@ -9,6 +9,25 @@ namespace {
 
 const char kRunColumns[] = "id, name, status, reason, total, cleared, level, seconds, submitted, seq";
 
+// ---- Moderation: what the admin commands hide (board/admin.cpp) ----
+// A run every read shows: neither it nor its name hidden.
+const char kVisible[] =
+    " NOT EXISTS (SELECT 1 FROM hidden_names h WHERE h.name_key = runs.name_key)"
+    " AND NOT EXISTS (SELECT 1 FROM hidden_runs h WHERE h.id = runs.id)";
+
+std::vector<std::string> SchemaV2(const std::string& serialKey) {
+    return {
+        "CREATE TABLE hidden_names (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, reason TEXT NOT NULL, "
+        "hidden_at BIGINT NOT NULL)",
+        "CREATE TABLE hidden_runs (id TEXT PRIMARY KEY REFERENCES runs (id), reason TEXT NOT NULL, "
+        "hidden_at BIGINT NOT NULL)",
+        // Every admin action, kept: when, what, on what, why.
+        "CREATE TABLE audit (seq " + serialKey + ", at BIGINT NOT NULL, action TEXT NOT NULL, "
+        "target TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '')",
+    };
+}
+// ---- end of moderation ----
+
 std::int64_t Int(const sValue& v) { return v.kind == sValue::kInt ? v.number : 0; }
 std::string Text(const sValue& v) { return v.kind == sValue::kText || v.kind == sValue::kBlob ? v.text : ""; }
 
@@ -49,7 +68,7 @@ template <typename F> auto cStore::InTransaction(bool write, F&& f) -> decltype(
 
 bool cStore::Migrate(std::string& error) {
     // Each step brings the schema from the version before it.
-    const std::vector<std::vector<std::string>> steps = {SchemaV1()};
+    const std::vector<std::vector<std::string>> steps = {SchemaV1(), SchemaV2(SerialKey())};
     try {
         InTransaction(true, [&] {
             LockSchema();
@@ -107,7 +126,9 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
 int cStore::Rank(const sRunRecord& run) {
     // Names with a listed run ahead of this one: more points, or as many and sent earlier.
     const std::vector<tRow> rows = Exec(
-        "SELECT COUNT(DISTINCT name_key) FROM runs WHERE status = 'listed' AND name_key <> $1 "
+        std::string("SELECT COUNT(DISTINCT name_key) FROM runs WHERE status = 'listed' AND name_key <> $1 AND") +
+            kVisible +
+        " "
         "AND (total > $2 OR (total = $2 AND seq < $3))",
         {sValue::Text(NameKey(run.name)), sValue::Int(run.total), sValue::Int(run.seq)});
     return 1 + static_cast<int>(rows.empty() ? 0 : Int(rows[0][0]));
@@ -116,7 +137,7 @@ int cStore::Rank(const sRunRecord& run) {
 bool cStore::GetRun(const std::string& id, sRunRecord& run) {
     return InTransaction(false, [&] {
         const std::vector<tRow> rows =
-            Exec(std::string("SELECT ") + kRunColumns + " FROM runs WHERE id = $1", {sValue::Text(id)});
+            Exec(std::string("SELECT ") + kRunColumns + " FROM runs WHERE id = $1 AND" + kVisible, {sValue::Text(id)});
         if (rows.empty()) return false;
         run = ReadRun(rows[0]);
         if (run.status == "listed") run.rank = Rank(run);
@@ -128,7 +149,8 @@ std::vector<sRunRecord> cStore::RunsByName(const std::string& name, int limit) {
     return InTransaction(false, [&] {
         std::vector<sRunRecord> runs;
         for (const tRow& row : Exec(std::string("SELECT ") + kRunColumns +
-                                        " FROM runs WHERE name_key = $1 ORDER BY seq DESC LIMIT $2",
+                                        " FROM runs WHERE name_key = $1 AND" + kVisible +
+                                        " ORDER BY seq DESC LIMIT $2",
                                     {sValue::Text(NameKey(name)), sValue::Int(limit)})) {
             runs.push_back(ReadRun(row));
             if (runs.back().status == "listed") runs.back().rank = Rank(runs.back());
@@ -145,7 +167,7 @@ std::vector<sRunRecord> cStore::Board(int limit, int offset) {
              Exec(std::string("SELECT ") + kRunColumns +
                       " FROM (SELECT " + kRunColumns +
                       ", ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth"
-                      " FROM runs WHERE status = 'listed') AS best WHERE nth = 1"
+                      " FROM runs WHERE status = 'listed' AND" + kVisible + ") AS best WHERE nth = 1"
                       " ORDER BY total DESC, seq LIMIT $1 OFFSET $2",
                   {sValue::Int(limit), sValue::Int(offset)})) {
             runs.push_back(ReadRun(row));
@@ -157,7 +179,9 @@ std::vector<sRunRecord> cStore::Board(int limit, int offset) {
 
 bool cStore::Replay(const std::string& id, std::string& bytes) {
     return InTransaction(false, [&] {
-        const std::vector<tRow> rows = Exec("SELECT replay FROM replays WHERE id = $1", {sValue::Text(id)});
+        const std::vector<tRow> rows = Exec(
+            std::string("SELECT replay FROM replays WHERE id = $1 AND id IN (SELECT id FROM runs WHERE") + kVisible + ")",
+            {sValue::Text(id)});
         if (rows.empty()) return false;
         bytes = Text(rows[0][0]);
         return true;
@@ -207,6 +231,8 @@ sStoreStats cStore::Stats() {
         return stats;
     });
 }
+
+void cStore::Atomically(bool write, const std::function<void()>& f) { InTransaction(write, f); }
 
 bool IsPostgresUrl(const std::string& url) {
     return url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0;

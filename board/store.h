@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ public:
     void ReleaseLeases();
     sStoreStats Stats();
 
+    // For the admin commands and the metrics (board/admin.cpp, board/metrics.cpp):
+    // f runs in one transaction, its statements through Query.
+    void Atomically(bool write, const std::function<void()>& f);
+    std::vector<tRow> Query(const std::string& sql, const std::vector<sValue>& params) { return Exec(sql, params); }
+
 protected:
     // The back end's part. Exec throws std::runtime_error on failure.
     virtual void Begin(bool write) = 0;
@@ -84,6 +90,8 @@ protected:
     virtual void Rollback() = 0;
     virtual std::vector<tRow> Exec(const std::string& sql, const std::vector<sValue>& params) = 0;
     virtual std::vector<std::string> SchemaV1() = 0;
+    // A whole-number key given in order of insertion, as a column's type.
+    virtual std::string SerialKey() = 0;
     virtual void LockSchema() = 0;
     // The oldest pending run free to claim ($1: now), locked for this transaction: its id.
     virtual std::string ClaimSql() = 0;

@@ -51,6 +51,7 @@ protected:
         return "SELECT id FROM runs WHERE status = 'pending' AND lease_until < $1 ORDER BY seq LIMIT 1 "
                "FOR UPDATE SKIP LOCKED";
     }
+    std::string SerialKey() override { return "BIGSERIAL PRIMARY KEY"; }
     std::vector<std::string> SchemaV1() override {
         return {
             "CREATE TABLE players (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL)",

@@ -24,6 +24,7 @@ protected:
     std::string ClaimSql() override {
         return "SELECT id FROM runs WHERE status = 'pending' AND lease_until < $1 ORDER BY seq LIMIT 1";
     }
+    std::string SerialKey() override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
     std::vector<std::string> SchemaV1() override {
         return {
             "CREATE TABLE players (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL)",

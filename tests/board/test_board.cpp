@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +20,8 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 #include <set>
+#include <sstream>
+#include <fstream>
 #include <thread>
 
 #include "board/request.h"
@@ -102,9 +107,10 @@ void ExecSql(const std::string& url, const std::string& sql) {
 
 class Board {
 public:
-    Board(const std::string& database, std::vector<std::string> extra = {}) : database_(database) {
+    Board(const std::string& database, std::vector<std::string> extra = {}, const std::string& host = "127.0.0.1")
+        : database_(database) {
         port_ = FreePort();
-        std::vector<std::string> command = {BOARD_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_),
+        std::vector<std::string> command = {BOARD_BINARY, "--listen", host + ":" + std::to_string(port_),
                                             "--database", database_, "--game", GLOWCHAIN_GAME_DIR,
                                             "--check-seconds", "20"};
         command.insert(command.end(), extra.begin(), extra.end());
@@ -148,6 +154,7 @@ public:
         close(fd);
         return answer;
     }
+    int port() const { return port_; }
     httplib::Client Client() const {
         httplib::Client c("127.0.0.1", port_);
         c.set_connection_timeout(5);
@@ -204,7 +211,7 @@ protected:
             if (!std::getenv("PGHOST") && !std::getenv("PGDATABASE"))
                 GTEST_SKIP() << "no PostgreSQL here; ctest runs these under pg_virtualenv";
             database_ = "postgresql://";
-            ExecSql(database_, "DROP TABLE IF EXISTS replays, runs, players, board_schema");
+            ExecSql(database_, "DROP TABLE IF EXISTS audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
         } else {
             database_ = "sqlite:" + TempDir() + "/board.db";
         }
@@ -471,7 +478,7 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
         GTEST_SKIP() << "no PostgreSQL here; ctest runs this under pg_virtualenv";
     signal(SIGPIPE, SIG_IGN);
     const std::string database = "postgresql://";
-    ExecSql(database, "DROP TABLE IF EXISTS replays, runs, players, board_schema");
+    ExecSql(database, "DROP TABLE IF EXISTS audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
     Board board(database, {"--workers", "0", "--runs-per-minute", "1000"});
     std::vector<std::string> ids;
     for (int i = 0; i < 12; ++i) {
@@ -485,7 +492,7 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
                                              "--check-seconds", "15"};
     GameProcess a(TempDir(), {}, worker);
     GameProcess b(TempDir(), {}, worker);
-    ASSERT_TRUE(a.WaitForOutput("checking run ", 30s)) << a.Output();
+    ASSERT_TRUE(a.WaitForOutput("event=check_started ", 30s)) << a.Output();
     // In the middle of a check (each takes over a second): its run's lease runs out.
     std::this_thread::sleep_for(300ms);
     kill(a.pid(), SIGKILL);
@@ -503,8 +510,9 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
         return found;
     };
     const std::string outA = a.Output(), outB = b.Output();
-    const auto takenA = lines(outA, "checking run "), takenB = lines(outB, "checking run ");
-    const auto doneA = lines(outA, ": run ");
+    const auto takenA = lines(outA, "event=check_started worker=0 run="),
+               takenB = lines(outB, "event=check_started worker=0 run=");
+    const auto doneA = lines(outA, "event=checked worker=0 run=");
     std::set<std::string> unique(takenB.begin(), takenB.end());
     EXPECT_EQ(unique.size(), takenB.size()) << outB;
     int both = 0;
@@ -515,6 +523,290 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
     }
     EXPECT_LE(both, 1) << outA << outB;
     EXPECT_EQ(takenA.size() + takenB.size() - both, ids.size()) << outA << outB;
+}
+
+
+// ---- Running a board: moderation, metrics, backups ----
+
+struct sAdmin {
+    int status = -1;
+    std::string output;
+};
+sAdmin Admin(const std::string& database, std::vector<std::string> args) {
+    std::vector<std::string> command = {BOARD_BINARY, "admin"};
+    command.insert(command.end(), args.begin(), args.end());
+    command.push_back("--database");
+    command.push_back(database);
+    GameProcess admin(TempDir(), {}, command);
+    sAdmin result;
+    result.status = admin.WaitExit(60s);
+    result.output = admin.Output();
+    return result;
+}
+
+// The names on the board's first page, in rank order, each with its rank.
+std::vector<std::pair<std::string, int>> Ranks(const json& page) {
+    std::vector<std::pair<std::string, int>> ranks;
+    for (const json& r : page["runs"]) ranks.emplace_back(r["name"], r["rank"]);
+    return ranks;
+}
+
+TEST_P(BoardTest, AHiddenNameOrRunLeavesEveryReadAndComesBack) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    const std::string annId = IdOf(board.Send(Game().bytes, "Ann", kKeyA));
+    const std::string bobId = IdOf(board.Send(EndedAt(Game().bytes, 150), "Bob", kKeyB));
+    ASSERT_EQ(board.WaitChecked(annId)["status"], "listed") << board.Output();
+    ASSERT_EQ(board.WaitChecked(bobId)["status"], "listed") << board.Output();
+    using tRanks = std::vector<std::pair<std::string, int>>;
+    const tRanks both = {{"Ann", 1}, {"Bob", 2}};
+    EXPECT_EQ(Ranks(board.Settled("/api/board", 2)), both);
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+    } bad[] = {
+        {"no reason", {"hide-name", "Ann"}, 2},
+        {"a reason with a line break", {"hide-name", "Ann", "--reason", "a\nb"}, 2},
+        {"not a name", {"hide-name", "<b>", "--reason", "x"}, 2},
+        {"not a run id", {"hide-run", "../x", "--reason", "x"}, 2},
+        {"no such run", {"hide-run", "0123456789abcdef", "--reason", "x"}, 1},
+        {"not hidden", {"show-name", "Ann"}, 1},
+        {"no key holds it", {"forget-key", "Nobody"}, 1},
+        {"unknown", {"hide-everything"}, 2},
+        {"backup of PostgreSQL", {"backup", TempDir() + "/pg.db"}, Postgres(GetParam()) ? 2 : 0},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Admin(database_, c.args).status, c.status);
+    }
+
+    // Hidden while the board serves: gone from every read within the page cache's second.
+    const sAdmin hide = Admin(database_, {"hide-name", "ann", "--reason", "offensive name"});
+    ASSERT_EQ(hide.status, 0) << hide.output;
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_EQ(Ranks(board.Get("/api/board")), (tRanks{{"Bob", 1}})) << "the ranks close up";
+    EXPECT_EQ(board.Get("/api/runs?name=Ann")["runs"].size(), 0u);
+    board.Get("/api/runs/" + annId, 404);
+    EXPECT_EQ(board.Client().Get(("/api/runs/" + annId + "/replay").c_str())->status, 404);
+    EXPECT_EQ(board.Get("/api/runs/" + bobId)["rank"], 1);
+    auto page = board.Client().Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body.find("Ann"), std::string::npos);
+    EXPECT_NE(page->body.find("Bob"), std::string::npos);
+    // Its key still holds the name: a new run is taken, and stays hidden.
+    const std::string annLater = IdOf(board.Send(EndedAt(Game().bytes, 200), "Ann", kKeyA));
+    ASSERT_NE(annLater, "");
+    EXPECT_EQ(Admin(database_, {"hide-name", "Ann", "--reason", "again"}).status, 0) << "already hidden";
+    const sAdmin listed = Admin(database_, {"list-hidden"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find("name\tann\t"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("\toffensive name"), std::string::npos) << listed.output;
+
+    ASSERT_EQ(Admin(database_, {"show-name", "Ann"}).status, 0);
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_EQ(Ranks(board.Get("/api/board")), both);
+    EXPECT_EQ(board.Get("/api/runs?name=Ann")["runs"].size(), 2u);
+    EXPECT_EQ(board.Client().Get(("/api/runs/" + annId + "/replay").c_str())->body, Game().bytes);
+
+    // One run hidden: the name's next best takes its place.
+    ASSERT_EQ(board.WaitChecked(annLater)["status"], "listed");
+    ASSERT_EQ(Admin(database_, {"hide-run", annId, "--reason", "cheating suspected"}).status, 0);
+    std::this_thread::sleep_for(1100ms);
+    const json top = board.Get("/api/board");
+    ASSERT_EQ(top["runs"].size(), 2u) << top.dump();
+    const bool annFirst = top["runs"][0]["name"] == "Ann";
+    EXPECT_EQ(top["runs"][annFirst ? 0 : 1]["id"], annLater);
+    board.Get("/api/runs/" + annId, 404);
+    EXPECT_EQ(board.Get("/api/runs?name=Ann")["runs"].size(), 1u);
+    ASSERT_EQ(Admin(database_, {"show-run", annId}).status, 0);
+    board.Get("/api/runs/" + annId);
+
+    // A forgotten key: the name goes to the next key that sends under it.
+    const std::string keyC = std::string(32, 'c');
+    EXPECT_EQ(board.Send(EndedAt(Game().bytes, 210), "Bob", keyC)->status, 409);
+    ASSERT_EQ(Admin(database_, {"forget-key", "Bob", "--reason", "lost key"}).status, 0);
+    EXPECT_EQ(board.Send(EndedAt(Game().bytes, 210), "Bob", keyC)->status, 202);
+    EXPECT_EQ(board.Send(EndedAt(Game().bytes, 220), "Bob", kKeyB)->status, 409);
+
+    const sAdmin log = Admin(database_, {"log"});
+    ASSERT_EQ(log.status, 0);
+    std::vector<std::string> actions;
+    std::istringstream lines(log.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t a = line.find('\t');
+        actions.push_back(line.substr(a + 1));
+        EXPECT_EQ(line.substr(0, a).size(), 20u) << line;  // the time
+    }
+    const std::vector<std::string> expected = {"hide-name\tann\toffensive name", "show-name\tAnn\t",
+                                               "hide-run\t" + annId + "\tcheating suspected", "show-run\t" + annId + "\t",
+                                               "forget-key\tBob\tlost key"};
+    EXPECT_EQ(actions, expected) << log.output;
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// Every line of a metric's samples: "name{labels} value".
+std::map<std::string, double> Samples(const std::string& text) {
+    std::map<std::string, double> samples;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t space = line.rfind(' ');
+        samples[line.substr(0, space)] = std::atof(line.c_str() + space + 1);
+    }
+    return samples;
+}
+
+// An IPv4 address of this machine that is not loopback; "" when it has none.
+std::string OutsideAddress() {
+    std::string found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return "";
+    for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN];
+        if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text)) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+TEST_P(BoardTest, MetricsCountListedRefusedAndLimitedRunsForLoopbackOnly) {
+    const std::string outside = OutsideAddress();
+    std::vector<std::string> options = {"--workers", "1", "--runs-per-minute", "2"};
+    if (!outside.empty()) options.insert(options.end(), {"--metrics-from", "192.0.2.1"});
+    Board board(database_, options, outside.empty() ? "127.0.0.1" : "0.0.0.0");
+    sReplay otherVersion = Decode(Game().bytes);
+    otherVersion.gameVersion = "0.0.1";
+    const std::string listed = IdOf(board.Send(Game().bytes, "Metra", kKeyA));
+    const std::string refused = IdOf(board.Send(EncodeReplay(otherVersion), "Metra", kKeyA));
+    ASSERT_NE(listed, "");
+    ASSERT_NE(refused, "");
+    EXPECT_EQ(board.Send(EndedAt(Game().bytes, 150), "Metra", kKeyA)->status, 429);
+    EXPECT_EQ(board.WaitChecked(listed)["status"], "listed");
+    EXPECT_EQ(board.WaitChecked(refused)["status"], "refused");
+
+    auto res = board.Client().Get("/metrics");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0), 0u);
+    const std::string path = TempDir() + "/metrics.txt";
+    WriteFile(path, res->body);
+    int status = -1;
+    const std::string lint = Shell("promtool check metrics < " + path + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint << res->body;
+
+    std::map<std::string, double> m = Samples(res->body);
+    const struct {
+        const char* sample;
+        double value;
+    } expected[] = {
+        {"glowchain_board_runs_received_total{answer=\"accepted\"}", 2},
+        {"glowchain_board_runs_received_total{answer=\"again\"}", 0},
+        {"glowchain_board_runs_received_total{answer=\"refused_request\"}", 0},
+        {"glowchain_board_runs_received_total{answer=\"limited\"}", 1},
+        {"glowchain_board_runs_checked_total{verdict=\"listed\"}", 1},
+        {"glowchain_board_runs_checked_total{verdict=\"refused\"}", 1},
+        {"glowchain_board_runs_checked_total{verdict=\"retried\"}", 0},
+        {"glowchain_board_check_cpu_seconds_count", 2},
+        {"glowchain_board_pending_runs", 0},
+        {"glowchain_board_oldest_pending_seconds", 0},
+        {"glowchain_board_http_requests_total{route=\"post_runs\",status=\"202\"}", 2},
+        {"glowchain_board_http_requests_total{route=\"post_runs\",status=\"429\"}", 1},
+        {"glowchain_board_http_request_seconds_count{route=\"post_runs\"}", 3},
+        {"glowchain_board_store_errors_total", 0},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.sample);
+        ASSERT_TRUE(m.count(e.sample)) << res->body;
+        EXPECT_EQ(m[e.sample], e.value);
+    }
+    EXPECT_GT(m["glowchain_board_check_cpu_seconds_sum"], 0);
+    EXPECT_GE(m["glowchain_board_open_connections"], 1) << "this request's own";
+    EXPECT_GE(m["glowchain_board_http_requests_total{route=\"run\",status=\"200\"}"], 2);
+
+    // Through a proxy on this machine, and from another address: refused.
+    auto proxied = board.Client().Get("/metrics", {{"X-Forwarded-For", "198.51.100.4"}});
+    ASSERT_TRUE(proxied);
+    EXPECT_EQ(proxied->status, 403);
+    if (!outside.empty()) {
+        httplib::Client c(outside, board.port());
+        auto far = c.Get("/metrics");
+        ASSERT_TRUE(far);
+        EXPECT_EQ(far->status, 403) << far->body;
+        EXPECT_EQ(board.Client().Get("/api/board")->status, 200);
+        Board named(database_, {"--workers", "0", "--metrics-from", outside}, "0.0.0.0");
+        httplib::Client d(outside, named.port());
+        auto allowed = d.Get("/metrics");
+        ASSERT_TRUE(allowed);
+        EXPECT_EQ(allowed->status, 200);
+    } else {
+        std::cout << "no address but loopback here: the outside client is left out" << std::endl;
+    }
+
+    // The log: key=value lines with ids, verdicts, seconds and addresses; no name, no key.
+    const std::string out = board.Output();
+    EXPECT_NE(out.find("event=run_received run=" + listed + " answer=accepted address=127.0.0.1"), std::string::npos) << out;
+    EXPECT_NE(out.find("event=run_received answer=limited address=127.0.0.1"), std::string::npos) << out;
+    EXPECT_NE(out.find("event=checked worker=0 run=" + listed + " verdict=listed"), std::string::npos) << out;
+    EXPECT_NE(out.find("event=checked worker=0 run=" + refused + " verdict=refused"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Metra"), std::string::npos) << out;
+    EXPECT_EQ(out.find(kKeyA), std::string::npos) << out;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("glowchain-board: event=", 0), 0u) << line;
+}
+
+TEST_P(BoardTest, ABackupTakenWhileRunsComeInRestoresEveryRunListedBefore) {
+    if (Postgres(GetParam())) GTEST_SKIP() << "PostgreSQL is backed up with pg_dump";
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "100000"});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Runs listed before the backup begins.
+        std::map<std::string, long> listedBefore;
+        for (int i = 0; i < 3; ++i) {
+            const std::string id =
+                IdOf(board.Send(EndedAt(Game().bytes, 100 + 30 * round + 7 * i), "Early" + std::to_string(i),
+                                kKeyA.substr(0, 31) + static_cast<char>('a' + i)));
+            ASSERT_NE(id, "");
+            listedBefore[id] = 0;
+        }
+        for (auto& [id, total] : listedBefore) {
+            const json run = board.WaitChecked(id);
+            ASSERT_EQ(run["status"], "listed") << run.dump();
+            total = run["total"];
+        }
+        // More runs come in all the while the backup is taken.
+        std::atomic<bool> stop{false};
+        std::atomic<int> sentDuring{0};
+        std::thread sender([&] {
+            for (std::uint32_t frame = 300 + 100 * static_cast<std::uint32_t>(round); !stop; ++frame) {
+                auto res = board.Send(EndedAt(Game().bytes, frame), "Late", kKeyB);
+                if (res && res->status == 202) ++sentDuring;
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        while (sentDuring < 2) std::this_thread::sleep_for(10ms);
+        const std::string copy = TempDir() + "/backup" + std::to_string(round) + ".db";
+        const sAdmin backup = Admin(database_, {"backup", copy});
+        stop = true;
+        sender.join();
+        ASSERT_EQ(backup.status, 0) << backup.output;
+        EXPECT_FALSE(std::ifstream(copy + ".partial").good());
+        EXPECT_FALSE(std::ifstream(copy + "-wal").good()) << "the copy stands alone";
+
+        // Restored: a board on the copy alone.
+        const std::string restored = TempDir() + "/restored" + std::to_string(round) + ".db";
+        WriteFile(restored, ReadWholeFile(copy));
+        Board again("sqlite:" + restored, {"--workers", "0"});
+        for (const auto& [id, total] : listedBefore) {
+            const json run = again.Get("/api/runs/" + id);
+            EXPECT_EQ(run["status"], "listed") << id;
+            EXPECT_EQ(run["total"], total) << id;
+        }
+        EXPECT_EQ(again.Stop(), 0) << again.Output();
+    }
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardTest, ::testing::Values("sqlite", "postgresql"),

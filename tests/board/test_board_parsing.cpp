@@ -1,6 +1,8 @@
 // What the board takes from requests and from the check's output.
 #include <gtest/gtest.h>
 
+#include "board/log.h"
+#include "board/metrics.h"
 #include "board/request.h"
 
 TEST(BoardParsing, NamesKeysAndIds) {
@@ -120,4 +122,36 @@ TEST(BoardParsing, HtmlEscapeAndDates) {
     EXPECT_EQ(UtcDate(0), "1970-01-01T00:00:00Z");
     EXPECT_EQ(UtcDate(1796500000), "2026-12-05T19:46:40Z");
     EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(BoardParsing, MetricsGoOnlyToLoopbackAndTheAddressesNamed) {
+    ASSERT_TRUE(MetricsAllowFrom("192.0.2.7"));
+    ASSERT_TRUE(MetricsAllowFrom("2001:DB8::0:1"));
+    EXPECT_FALSE(MetricsAllowFrom("192.0.2.0/24"));
+    EXPECT_FALSE(MetricsAllowFrom("example.org"));
+    EXPECT_FALSE(MetricsAllowFrom(""));
+    const struct {
+        const char* address;
+        bool forwarded;
+        bool allowed;
+    } cases[] = {
+        {"127.0.0.1", false, true},       {"127.8.9.10", false, true},      {"::1", false, true},
+        {"::ffff:127.0.0.1", false, true}, {"192.0.2.7", false, true},      {"::ffff:192.0.2.7", false, true},
+        {"2001:db8::1", false, true},      {"192.0.2.8", false, false},     {"10.0.0.1", false, false},
+        {"::2", false, false},             {"", false, false},              {"localhost", false, false},
+        // Through a proxy on this machine: anyone's request.
+        {"127.0.0.1", true, false},        {"192.0.2.7", true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MetricsAllowed(c.address, c.forwarded), c.allowed) << c.address << " forwarded " << c.forwarded;
+}
+
+TEST(BoardParsing, LogLinesAreKeyValueWithQuotedValues) {
+    EXPECT_EQ(LogLine("checked", {{"run", "0123456789abcdef"}, {"verdict", "listed"}, {"seconds", LogSeconds(1.25)}}),
+              "glowchain-board: event=checked run=0123456789abcdef verdict=listed seconds=1.250");
+    EXPECT_EQ(LogLine("checked", {{"reason", "replay diverged at frame 60"}}),
+              "glowchain-board: event=checked reason=\"replay diverged at frame 60\"");
+    // A value from outside cannot forge a field or a line.
+    EXPECT_EQ(LogLine("store_error", {{"error", "a=b \"c\"\\\nevent=x"}, {"empty", ""}}),
+              "glowchain-board: event=store_error error=\"a=b \\\"c\\\"\\\\\\x0aevent=x\" empty=\"\"");
 }
