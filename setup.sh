@@ -22,7 +22,7 @@ BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev
 TEST_PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev libcpp-httplib-dev
-  desktop-file-utils appstream dpkg-dev lintian
+  desktop-file-utils appstream dpkg-dev lintian prometheus systemd
   chromium chromium-headless-shell nodejs postgresql
 )
 case "$purpose" in
