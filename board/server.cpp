@@ -502,7 +502,7 @@ int RunBoard(const sBoardConfig& config) {
             LogEvent("cannot_listen", {{"address", config.host + ":" + std::to_string(config.port)}});
             status = 1;
         } else {
-            LogEvent("started", {{"address", config.host + ":" + std::to_string(config.port)},
+            LogEvent("listening", {{"address", config.host + ":" + std::to_string(config.port)},
                                  {"workers", std::to_string(config.workers)}});
             MetricsCountConnectionsOnPort(config.port);
             server.listen_after_bind();

@@ -62,7 +62,7 @@ protected:
             std::vector<std::string>{GLOWCHAIN_BOARD_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_),
                                      "--database", "sqlite:" + root_ + "/board.db", "--game", GLOWCHAIN_GAME_DIR,
                                      "--checker", checker_, "--workers", "1"});
-        ASSERT_TRUE(board_->WaitForOutput("listening on", 20s)) << board_->Output();
+        ASSERT_TRUE(board_->WaitForOutput("event=listening ", 20s)) << board_->Output();
     }
     void StopBoard() {
         kill(board_->pid(), SIGTERM);

@@ -93,7 +93,15 @@ protected:
     static void SetUpTestSuite() {
         root_ = TempDir() + "/board-package";
         fs::create_directories(root_);
+        // CPack rewrites the build's list of installed files, which README names for
+        // uninstalling: a test leaves a player's own list as it was.
+        const std::string manifest = kBuildDir + "/install_manifest.txt";
+        const bool had = fs::exists(manifest);
+        const std::string kept = had ? ReadWholeFile(manifest) : "";
         log_ = Shell("cpack --config " + kBuildDir + "/CPackBoardConfig.cmake -G DEB -B " + root_ + " 2>&1", &status_);
+        std::error_code ec;
+        if (had) WriteFile(manifest, kept);
+        else fs::remove(manifest, ec);
         deb_ = root_ + "/glowchain-board_" + kVersion + "_" + Trimmed(Shell("dpkg --print-architecture")) + ".deb";
     }
     void SetUp() override {

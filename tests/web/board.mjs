@@ -32,7 +32,7 @@ const board = spawn(boardBinary, ['--listen', `127.0.0.1:${port}`, '--database',
 let boardLog = '';
 board.stdout.on('data', (d) => { boardLog += d; });
 board.stderr.on('data', (d) => { boardLog += d; });
-for (let i = 0; i < 100 && !boardLog.includes('listening on'); ++i) await sleep(100);
+for (let i = 0; i < 100 && !boardLog.includes('event=listening '); ++i) await sleep(100);
 
 const resultOf = (lines) => {
   const line = lines.find((l) => /^result: level \d+ cleared \d+ total -?\d+ rank \d+$/.test(l));
