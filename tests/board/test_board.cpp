@@ -575,6 +575,7 @@ TEST_P(BoardTest, AHiddenNameOrRunLeavesEveryReadAndComesBack) {
         {"no key holds it", {"forget-key", "Nobody"}, 1},
         {"unknown", {"hide-everything"}, 2},
         {"backup of PostgreSQL", {"backup", TempDir() + "/pg.db"}, Postgres(GetParam()) ? 2 : 0},
+        {"backup over the store itself", {"backup", database_.substr(7)}, 2},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.what);
