@@ -113,12 +113,7 @@ public:
     }
     void Start() {
         process_ = std::make_unique<GameProcess>(TempDir(), std::vector<std::string>{}, command_);
-        for (int i = 0; i < 200; ++i) {
-            httplib::Client c("127.0.0.1", port_);
-            if (c.Get("/api/board")) return;
-            if (!process_->Running()) break;
-            std::this_thread::sleep_for(50ms);
-        }
+        if (WaitForBoard(port_, [&] { return process_->Running(); })) return;
         ADD_FAILURE() << "the board did not start: " << process_->Output();
     }
     void Kill() {
