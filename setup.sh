@@ -23,7 +23,7 @@ TEST_PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev libcpp-httplib-dev
   desktop-file-utils appstream dpkg-dev lintian
-  chromium chromium-headless-shell nodejs postgresql
+  chromium chromium-headless-shell nodejs postgresql nginx-light openssl
 )
 case "$purpose" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;

@@ -326,6 +326,9 @@ MHD_Result Access(void*, MHD_Connection* c, const char*, const char* method, con
     if (s->bodyTooLong) return Refuse(c, 413, "a replay is at most 1 MiB");
     sHttpResponse res;
     s->route->handle(s->req, res);
+    // Who sent each run, as the limits count them: the operator's record.
+    if (s->req.method == "POST")
+        Log(s->req.method + " " + s->req.path + " " + std::to_string(res.status) + " from " + s->req.client);
     return Send(c, res);
 }
 
