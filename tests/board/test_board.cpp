@@ -199,7 +199,7 @@ protected:
             if (!std::getenv("PGHOST") && !std::getenv("PGDATABASE"))
                 GTEST_SKIP() << "no PostgreSQL here; ctest runs these under pg_virtualenv";
             database_ = "postgresql://";
-            ExecSql(database_, "DROP TABLE IF EXISTS replays, runs, players, board_schema");
+            ExecSql(database_, "DROP TABLE IF EXISTS best, replays, runs, players, board_schema");
         } else {
             database_ = "sqlite:" + TempDir() + "/board.db";
         }
@@ -377,6 +377,7 @@ TEST_P(BoardTest, ThePageEscapesAHostileNameAndTooManyRunsWait) {
             "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, status, "
             "total, level) VALUES ('00000000000000aa', '" + std::string("<script>alert(1)</script>&\"''") +
                 "', 'x', 'k', 'h', 1, 5, 1000000000, 'listed', 42, 1)");
+    ExecSql(database_, "INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM runs WHERE name_key = 'x'");
     auto res = board.Client().Get("/");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -466,7 +467,7 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
         GTEST_SKIP() << "no PostgreSQL here; ctest runs this under pg_virtualenv";
     signal(SIGPIPE, SIG_IGN);
     const std::string database = "postgresql://";
-    ExecSql(database, "DROP TABLE IF EXISTS replays, runs, players, board_schema");
+    ExecSql(database, "DROP TABLE IF EXISTS best, replays, runs, players, board_schema");
     Board board(database, {"--workers", "0", "--runs-per-minute", "1000"});
     std::vector<std::string> ids;
     for (int i = 0; i < 12; ++i) {

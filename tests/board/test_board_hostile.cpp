@@ -221,9 +221,19 @@ TEST(BoardHostile, SlowHeadsNeitherStallOthersNorStayPastTheirTime) {
 
 TEST(BoardHostile, ConnectionsPastTheCapOfAnAddressAreRefusedAtOnce) {
     HostileBoard board({"--connections-per-address", "5"});
+    // The board's own start-up probe has closed by now.
+    std::this_thread::sleep_for(500ms);
+    // Five kept-alive connections, each answered once: the board has taken them all.
     std::vector<int> held;
-    for (int i = 0; i < 5; ++i) held.push_back(board.Connect());
-    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 5; ++i) {
+        held.push_back(board.Connect());
+        const std::string ask = "GET /api/board HTTP/1.1\r\nHost: board\r\n\r\n";
+        ASSERT_EQ(send(held.back(), ask.data(), ask.size(), MSG_NOSIGNAL), static_cast<ssize_t>(ask.size()));
+        pollfd answered = {held.back(), POLLIN, 0};
+        ASSERT_GT(poll(&answered, 1, 3000), 0);
+        char buffer[4096];
+        ASSERT_GT(recv(held.back(), buffer, sizeof buffer, 0), 0);
+    }
     const int extra = board.Connect();
     pollfd p = {extra, POLLIN, 0};
     char c;
