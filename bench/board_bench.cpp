@@ -97,7 +97,15 @@ int Million(const std::string& database) {
     const int runs = 1000000, names = 100000, batch = 10000;
     const auto filling = Clock::now();
     std::vector<std::string> ids;
-    for (int from = 0; from < runs; from += batch) {
+    // A store filled by an earlier run is measured as it stands.
+    const int from0 = store->Stats().runs >= runs ? runs : 0;
+    if (from0 == runs) {
+        for (int i = 0; i < runs; i += 97) {
+            for (const sRunRecord& r : store->RunsByName("Player " + std::to_string(i % names), 1)) ids.push_back(r.id);
+            if (ids.size() >= 1000) break;
+        }
+    }
+    for (int from = from0; from < runs; from += batch) {
         store->Batch([&] {
             for (int i = from; i < from + batch; ++i) {
                 sSubmission run;
@@ -114,7 +122,7 @@ int Million(const std::string& database) {
             }
         });
     }
-    std::printf("filled %d runs of %d names in %.0f s\n", runs, names, Ms(filling) / 1000);
+    if (from0 == 0) std::printf("filled %d runs of %d names in %.0f s\n", runs, names, Ms(filling) / 1000);
     store.reset();
 
     const int port = FreePort();

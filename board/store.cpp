@@ -165,7 +165,9 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
 int cStore::Rank(const sRunRecord& run) {
     // Names with a listed run ahead of this one: more points, or as many and sent earlier.
     const std::vector<tRow> rows = Exec(
-        "SELECT COUNT(*) FROM best WHERE name_key <> $1 AND (total > $2 OR (total = $2 AND seq < $3))",
+        // Counted on best's index alone; the name's own best, when ahead, taken off.
+        "SELECT (SELECT COUNT(*) FROM best WHERE total > $2) + (SELECT COUNT(*) FROM best WHERE total = $2 AND seq < $3)"
+        " - (SELECT COUNT(*) FROM best WHERE name_key = $1 AND (total > $2 OR (total = $2 AND seq < $3)))",
         {sValue::Text(NameKey(run.name)), sValue::Int(run.total), sValue::Int(run.seq)});
     return 1 + static_cast<int>(rows.empty() ? 0 : Int(rows[0][0]));
 }
@@ -199,9 +201,10 @@ std::vector<sRunRecord> cStore::Board(int limit, int offset) {
         std::vector<sRunRecord> runs;
         int rank = offset;
         for (const tRow& row :
+             // The page is cut from best's index before any run is read.
              Exec(std::string("SELECT ") + kRunColumnsOfRuns +
-                      " FROM best JOIN runs ON runs.seq = best.seq"
-                      " ORDER BY best.total DESC, best.seq LIMIT $1 OFFSET $2",
+                      " FROM (SELECT total, seq FROM best ORDER BY total DESC, seq LIMIT $1 OFFSET $2) AS page"
+                      " JOIN runs ON runs.seq = page.seq ORDER BY page.total DESC, page.seq",
                   {sValue::Int(limit), sValue::Int(offset)})) {
             runs.push_back(ReadRun(row));
             runs.back().rank = ++rank;
