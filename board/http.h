@@ -53,3 +53,8 @@ bool MatchRoute(const char* pattern, const std::string& path, std::vector<std::s
 const sHttpRoute* FindRoute(const std::vector<sHttpRoute>& routes, sHttpRequest& req);
 // {"error": message} as the answer.
 void HttpError(sHttpResponse& res, int status, const std::string& message);
+
+// A raw path's %XX escapes decoded; false for a bad or cut escape.
+bool UnescapePath(const std::string& raw, std::string& path);
+// name=value pairs of a raw query, '+' as a space; a badly escaped part is kept as sent.
+void ParseQuery(const std::string& query, tHttpFields& fields);

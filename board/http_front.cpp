@@ -165,46 +165,6 @@ void RequestDone(void*, MHD_Connection* c, void** requestContext, MHD_RequestTer
     SetDeadline(c, kHeadSeconds);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// %XX decoded; false for a bad escape. plusIsSpace: a query's form encoding.
-bool Unescape(const std::string& in, std::string& out, bool plusIsSpace) {
-    out.clear();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '%') {
-            const int hi = i + 1 < in.size() ? HexDigit(in[i + 1]) : -1;
-            const int lo = i + 2 < in.size() ? HexDigit(in[i + 2]) : -1;
-            if (hi < 0 || lo < 0) return false;
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += plusIsSpace && in[i] == '+' ? ' ' : in[i];
-        }
-    }
-    return true;
-}
-
-void ParseQuery(const std::string& query, tHttpFields& fields) {
-    std::size_t start = 0;
-    while (start < query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        const std::string pair = query.substr(start, end - start);
-        const std::size_t eq = pair.find('=');
-        std::string key, value;
-        // A badly escaped parameter is left as sent: the route's own checks refuse it.
-        if (!Unescape(pair.substr(0, eq), key, true)) key = pair.substr(0, eq);
-        if (eq != std::string::npos && !Unescape(pair.substr(eq + 1), value, true)) value = pair.substr(eq + 1);
-        if (!pair.empty()) fields.emplace_back(key, value);
-        start = end + 1;
-    }
-}
-
 MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
                          size_t valueSize) {
     static_cast<tHttpFields*>(cls)->emplace_back(std::string(key, keySize), value ? std::string(value, valueSize) : "");
@@ -273,7 +233,7 @@ int CheckHead(sRequestState& s, const std::string& method, const std::string& ve
     }
     const std::size_t query = s.rawUri.find('?');
     const std::string rawPath = s.rawUri.substr(0, query);
-    if (rawPath.empty() || rawPath[0] != '/' || !Unescape(rawPath, req.path, false) ||
+    if (rawPath.empty() || rawPath[0] != '/' || !UnescapePath(rawPath, req.path) ||
         req.path.find('\0') != std::string::npos) {
         message = "bad path";
         return 400;
