@@ -41,14 +41,6 @@ constexpr int kHeadSeconds = 10;   // from the connection or the last answer to 
 constexpr int kBodySeconds = 30;   // from the head to the whole body
 constexpr unsigned kIdleSeconds = 5;  // no byte either way: closed (an idle keep-alive too)
 
-// A connection as the front follows it: for the per-address cap and the
-// whole-request deadlines that MHD's idle timeout does not give.
-struct sConnection {
-    int fd = -1;
-    std::string addressKey;  // "" for a trusted proxy: not capped
-    tClock::time_point deadline = tClock::time_point::max();
-};
-
 struct sRequestState {
     std::string rawUri;
     sHttpRequest req;
@@ -56,6 +48,18 @@ struct sRequestState {
     bool bodyTooLong = false;
     bool begun = false;
 };
+
+// A connection as the front follows it: for the per-address cap and the
+// whole-request deadlines that MHD's idle timeout does not give.
+struct sConnection {
+    int fd = -1;
+    std::string addressKey;  // "" for a trusted proxy: not capped
+    tClock::time_point deadline = tClock::time_point::max();
+    // The request being read: freed with it, or with the connection should
+    // libmicrohttpd refuse the head itself and never report the request done.
+    sRequestState* request = nullptr;
+};
+
 
 const sBoardConfig* gFrontConfig = nullptr;
 const std::vector<sHttpRoute>* gRoutes = nullptr;
@@ -129,6 +133,7 @@ void NotifyConnection(void*, MHD_Connection* c, void** socketContext, MHD_Connec
             gConnections.erase(conn);
             if (!conn->addressKey.empty() && --gPerAddress[conn->addressKey] <= 0) gPerAddress.erase(conn->addressKey);
         }
+        delete conn->request;
         delete conn;
         *socketContext = nullptr;
     }
@@ -154,12 +159,18 @@ void Watchdog() {
 void* StartRequest(void*, const char* uri, MHD_Connection* c) {
     auto* state = new sRequestState;
     state->rawUri = uri ? uri : "";
-    (void)c;
+    if (sConnection* conn = ConnectionOf(c)) {
+        delete conn->request;
+        conn->request = state;
+    }
     return state;
 }
 
 void RequestDone(void*, MHD_Connection* c, void** requestContext, MHD_RequestTerminationCode) {
-    delete static_cast<sRequestState*>(*requestContext);
+    auto* state = static_cast<sRequestState*>(*requestContext);
+    sConnection* conn = ConnectionOf(c);
+    if (conn && conn->request == state) conn->request = nullptr;
+    delete state;
     *requestContext = nullptr;
     // The next request's head has its own time from here.
     SetDeadline(c, kHeadSeconds);
