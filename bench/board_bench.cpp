@@ -4,8 +4,8 @@
 // board_bench REPLAY DATABASE-URL [CHECKER]   (REPLAY: a recorded game, e.g. by
 // tools/autoplay steady --record; DATABASE-URL: sqlite:PATH or postgresql://;
 // CHECKER: the game binary that checks, the built game by default)
-// board_bench --million DATABASE-URL   a store filled through its own code with
-// 1 000 000 listed runs of 100 000 names: a deep page and a name's rank.
+// board_bench --million DATABASE-URL [RUNS]   a store filled through its own code
+// with 1 000 000 (or RUNS) listed runs of 100 000 names: a deep page and ranks.
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,14 +88,14 @@ double Ms(Clock::time_point since) { return std::chrono::duration<double, std::m
 
 // 1 000 000 listed runs of 100 000 names, written by the store's own code in
 // large transactions; then a deep page and ranks, as a reader asks for them.
-int Million(const std::string& database) {
+int Million(const std::string& database, int runs) {
     std::string error;
     std::unique_ptr<cStore> store = OpenStore(database, error);
     if (!store || !store->Migrate(error)) {
         std::fprintf(stderr, "board_bench: %s\n", error.c_str());
         return 1;
     }
-    const int runs = 1000000, names = 100000, batch = 10000;
+    const int names = std::min(runs, 100000), batch = 10000;
     const auto filling = Clock::now();
     std::vector<std::string> ids;
     // A store filled by an earlier run is measured as it stands.
@@ -173,9 +174,10 @@ int PlayMs(const std::string& bytes) {
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
-    if (argc == 3 && std::string(argv[1]) == "--million") return Million(argv[2]);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--million")
+        return Million(argv[2], argc == 4 ? std::max(10000, std::atoi(argv[3]) / 10000 * 10000) : 1000000);
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: board_bench REPLAY DATABASE-URL [CHECKER] | --million DATABASE-URL\n");
+        std::fprintf(stderr, "usage: board_bench REPLAY DATABASE-URL [CHECKER] | --million DATABASE-URL [RUNS]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
