@@ -18,12 +18,12 @@ RUN_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev
 )
 WEB_PACKAGES=(emscripten libstb-dev python3)
-BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev)
+BOARD_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev)
 TEST_PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev libcpp-httplib-dev
   desktop-file-utils appstream dpkg-dev lintian prometheus systemd
-  chromium chromium-headless-shell nodejs postgresql
+  chromium chromium-headless-shell nodejs postgresql nginx-light openssl
 )
 case "$purpose" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;

@@ -1,10 +1,16 @@
 // The world board's figures: runs accepted per second, runs checked per CPU
-// second, and GET /api/board's latency under 200 parallel readers.
+// second, and GET /api/board's latency under 200 kept-alive readers beside
+// 1000 idle connections.
 // board_bench REPLAY DATABASE-URL [CHECKER]   (REPLAY: a recorded game, e.g. by
 // tools/autoplay steady --record; DATABASE-URL: sqlite:PATH or postgresql://;
 // CHECKER: the game binary that checks, the built game by default)
+// board_bench --million DATABASE-URL [RUNS]   a store filled through its own code
+// with 1 000 000 (or RUNS) listed runs of 100 000 names: a deep page and ranks.
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +29,7 @@
 #include <vector>
 
 #include "board/checker.h"
+#include "board/request.h"
 #include "board/store.h"
 #include "saves/replay_file.h"
 #include "tests/board/board_support.h"
@@ -36,14 +44,11 @@ pid_t StartBoard(const std::string& database, int port) {
     const pid_t pid = fork();
     if (pid == 0) {
         execl(BOARD_BINARY, BOARD_BINARY, "--listen", listen.c_str(), "--database", database.c_str(), "--game",
-              GLOWCHAIN_GAME_DIR, "--workers", "0", "--runs-per-minute", "1000000", static_cast<char*>(nullptr));
+              GLOWCHAIN_GAME_DIR, "--workers", "0", "--runs-per-minute", "1000000", "--connections-per-address",
+              "5000", static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int i = 0; i < 200; ++i) {
-        httplib::Client c("127.0.0.1", port);
-        if (c.Get("/api/board")) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    WaitForBoard(port, [pid] { return waitpid(pid, nullptr, WNOHANG) == 0; });
     return pid;
 }
 
@@ -51,6 +56,112 @@ void StopBoard(pid_t pid) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
 }
+
+// Connections that send nothing, opened again as the board closes them (after
+// its idle time), until stop.
+void HoldIdle(int port, int count, const std::atomic<bool>& stop) {
+    auto open = [port] {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        return fd;
+    };
+    std::vector<pollfd> fds;
+    for (int i = 0; i < count; ++i) fds.push_back({open(), POLLIN, 0});
+    while (!stop) {
+        if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+        for (pollfd& p : fds) {
+            if (p.revents) {
+                close(p.fd);
+                p.fd = open();
+                p.revents = 0;
+            }
+        }
+    }
+    for (pollfd& p : fds) close(p.fd);
+}
+
+double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+
+// 1 000 000 listed runs of 100 000 names, written by the store's own code in
+// large transactions; then a deep page and ranks, as a reader asks for them.
+int Million(const std::string& database, int runs) {
+    std::string error;
+    std::unique_ptr<cStore> store = OpenStore(database, error);
+    if (!store || !store->Migrate(error)) {
+        std::fprintf(stderr, "board_bench: %s\n", error.c_str());
+        return 1;
+    }
+    const int names = std::min(runs, 100000), batch = 10000;
+    const auto filling = Clock::now();
+    std::vector<std::string> ids;
+    // A store filled by an earlier run is measured as it stands.
+    const int from0 = store->Stats().runs >= runs ? runs : 0;
+    if (from0 == runs) {
+        for (int i = 0; i < runs; i += 97) {
+            for (const sRunRecord& r : store->RunsByName("Player " + std::to_string(i % names), 1)) ids.push_back(r.id);
+            if (ids.size() >= 1000) break;
+        }
+    }
+    for (int from = from0; from < runs; from += batch) {
+        store->Batch([&] {
+            for (int i = from; i < from + batch; ++i) {
+                sSubmission run;
+                run.name = "Player " + std::to_string(i % names);
+                run.keyHash = Sha256Hex("key " + std::to_string(i % names));
+                run.replay = "replay " + std::to_string(i);
+                run.replayHash = Sha256Hex(run.replay);
+                run.seconds = 60;
+                run.now = 1700000000 + i;
+                std::string id;
+                if (store->Submit(run, id) != eSubmit::kNew) throw std::runtime_error("run not stored");
+                store->Finish(id, true, "", (static_cast<long>(i) * 7919) % 1000003, 3, 2, run.now);
+                if (i % 97 == 0) ids.push_back(id);
+            }
+        });
+    }
+    if (from0 == 0) std::printf("filled %d runs of %d names in %.0f s\n", runs, names, Ms(filling) / 1000);
+    store.reset();
+
+    const int port = FreePort();
+    const pid_t board = StartBoard(database, port);
+    httplib::Client c("127.0.0.1", port);
+    c.set_keep_alive(true);
+    c.set_read_timeout(60);
+    std::vector<double> page, rank;
+    // Pages at 50000 and beside it: each a first read, none from the board's cache.
+    for (int i = 0; i < 20; ++i) {
+        const auto at = Clock::now();
+        auto res = c.Get(("/api/board?limit=100&offset=" + std::to_string(50000 + i)).c_str());
+        if (!res || res->status != 200 || res->body.size() < 1000) {
+            std::fprintf(stderr, "board_bench: the deep page did not come\n");
+            break;
+        }
+        page.push_back(Ms(at));
+    }
+    for (std::size_t i = 0; i < 50 && i < ids.size(); ++i) {
+        const auto at = Clock::now();
+        auto res = c.Get(("/api/runs/" + ids[i * ids.size() / 50]).c_str());
+        if (!res || res->status != 200 || res->body.find("\"rank\"") == std::string::npos) {
+            std::fprintf(stderr, "board_bench: no rank for a run\n");
+            break;
+        }
+        rank.push_back(Ms(at));
+    }
+    StopBoard(board);
+    std::sort(page.begin(), page.end());
+    std::sort(rank.begin(), rank.end());
+    if (page.empty() || rank.empty()) return 1;
+    std::printf("GET /api/board?limit=100&offset=50000..50019: median %.1f ms, slowest %.1f ms\n",
+                page[page.size() / 2], page.back());
+    std::printf("GET /api/runs/ID (a run's rank, 50 runs across the board): median %.1f ms, slowest %.1f ms\n",
+                rank[rank.size() / 2], rank.back());
+    return 0;
+}
+
 
 int PlayMs(const std::string& bytes) {
     sReplay replay;
@@ -62,11 +173,13 @@ int PlayMs(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--million")
+        return Million(argv[2], argc == 4 ? std::max(10000, std::atoi(argv[3]) / 10000 * 10000) : 1000000);
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: board_bench REPLAY DATABASE-URL [CHECKER]\n");
+        std::fprintf(stderr, "usage: board_bench REPLAY DATABASE-URL [CHECKER] | --million DATABASE-URL [RUNS]\n");
         return 2;
     }
-    signal(SIGPIPE, SIG_IGN);
     std::ifstream in(argv[1], std::ios::binary);
     const std::string game((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string database = argv[2];
@@ -158,9 +271,13 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
 
-    // 200 readers, each on its own connection, reading the first page for 5 s.
+    // 200 readers, each on its own kept-alive connection, reading the first page
+    // for 5 s, while 1000 connections stay open and idle.
     board = StartBoard(database, port);
     {
+        std::atomic<bool> stopIdle{false};
+        std::thread idle(HoldIdle, port, 1000, std::cref(stopIdle));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         std::mutex m;
         std::vector<double> latencies;
         std::atomic<int> failures{0};
@@ -170,6 +287,7 @@ int main(int argc, char** argv) {
             readers.emplace_back([&] {
                 httplib::Client c("127.0.0.1", port);
                 c.set_keep_alive(true);
+                c.set_read_timeout(5);
                 std::vector<double> mine;
                 while (Clock::now() < end) {
                     const auto at = Clock::now();
@@ -182,9 +300,11 @@ int main(int argc, char** argv) {
             });
         }
         for (auto& r : readers) r.join();
+        stopIdle = true;
+        idle.join();
         std::sort(latencies.begin(), latencies.end());
         auto pct = [&](double p) { return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))]; };
-        std::printf("GET /api/board?limit=100, 200 parallel readers: %zu requests in 5 s (%.0f per second), "
+        std::printf("GET /api/board?limit=100, 200 kept-alive readers and 1000 idle connections: %zu requests in 5 s (%.0f per second), "
                     "median %.1f ms, 99th percentile %.1f ms, %d failed\n",
                     latencies.size(), latencies.size() / 5.0, pct(0.5), pct(0.99), failures.load());
     }

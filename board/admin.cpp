@@ -207,6 +207,13 @@ int Moderate(cStore& store, const std::string& command, const std::string& targe
             store.Query("DELETE FROM players WHERE name_key = $1", {sValue::Text(key)});
             said = target + " is free for a new key";
         }
+        // best holds visible runs only: the name's best again after a hide or show.
+        if (isName) {
+            store.RefreshBest(key);
+        } else if (command == "hide-run" || command == "show-run") {
+            const std::vector<tRow> rows = store.Query("SELECT name_key FROM runs WHERE id = $1", {sValue::Text(key)});
+            if (!rows.empty()) store.RefreshBest(rows[0][0].text);
+        }
         Audit(store, command, target, reason);
     });
     std::fprintf(status == 0 ? stdout : stderr, "%s\n", said.c_str());

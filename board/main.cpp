@@ -9,6 +9,7 @@
 
 #include "board/admin.h"
 #include "board/metrics.h"
+#include "board/rate_limit.h"
 #include "board/request.h"
 #include "board/server.h"
 
@@ -34,6 +35,11 @@ void Usage(FILE* out) {
                  "  --web DIR           also serve the web build from DIR under /play/\n"
                  "  --check-seconds N   a check's wall time before it is killed (default 40)\n"
                  "  --runs-per-minute N runs taken from one key or address a minute (default 30)\n"
+                 "  --trusted-proxy ADDR a reverse proxy whose X-Forwarded-For names the client\n"
+                 "                      (repeatable; from no one else is that header believed)\n"
+                 "  --max-connections N connections open at once, in all (default 4000)\n"
+                 "  --connections-per-address N  at once from one address or IPv6 /64 (default 64)\n"
+                 "  --http-threads N    threads serving HTTP, each with a store connection (default 4)\n"
                  "  --metrics-from ADDR also answer GET /metrics to this address (repeatable;\n"
                  "                      loopback always may)\n"
                  "  --help              print this text and exit\n"
@@ -127,6 +133,31 @@ int main(int argc, char** argv) {
                 return 2;
             }
             config.runsPerMinute = static_cast<int>(n);
+        } else if (arg == "--trusted-proxy" && hasValue) {
+            const std::string text = value();
+            if (NormalAddress(text).empty()) {
+                std::fprintf(stderr, "glowchain-board: --trusted-proxy takes an IP address, not %s\n", text.c_str());
+                return 2;
+            }
+            config.trustedProxies.push_back(NormalAddress(text));
+        } else if (arg == "--max-connections" && hasValue) {
+            if (!ParseCount(value(), 1000000, n) || n < 1) {
+                std::fprintf(stderr, "glowchain-board: --max-connections takes 1 to 1000000\n");
+                return 2;
+            }
+            config.maxConnections = static_cast<int>(n);
+        } else if (arg == "--connections-per-address" && hasValue) {
+            if (!ParseCount(value(), 1000000, n) || n < 1) {
+                std::fprintf(stderr, "glowchain-board: --connections-per-address takes 1 to 1000000\n");
+                return 2;
+            }
+            config.connectionsPerAddress = static_cast<int>(n);
+        } else if (arg == "--http-threads" && hasValue) {
+            if (!ParseCount(value(), 256, n) || n < 1) {
+                std::fprintf(stderr, "glowchain-board: --http-threads takes 1 to 256\n");
+                return 2;
+            }
+            config.httpThreads = static_cast<int>(n);
         } else {
             std::fprintf(stderr, "glowchain-board: unknown or incomplete option %s\n", arg.c_str());
             Usage(stderr);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -49,7 +48,6 @@ struct sMetrics {
 };
 sMetrics gMetrics;
 std::atomic<long> gOpenConnections{0};
-std::atomic<int> gPortToCount{0};
 
 const char* const kAnswers[] = {"accepted", "again", "refused_request", "limited"};
 const char* const kVerdicts[] = {"listed", "refused", "retried"};
@@ -87,24 +85,6 @@ void Histogram(std::string& out, const char* name, const std::string& labels, co
     out += std::string(name) + "_count" + braces + " " + std::to_string(h.count) + "\n";
 }
 
-// Established TCP connections whose local end is this port (IPv4 and IPv6).
-long EstablishedOnPort(int port) {
-    long count = 0;
-    for (const char* file : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
-        std::ifstream in(file);
-        std::string line;
-        std::getline(in, line);  // the heading
-        while (std::getline(in, line)) {
-            char local[80] = {0};
-            unsigned state = 0;
-            if (std::sscanf(line.c_str(), "%*s %79s %*s %x", local, &state) != 2) continue;
-            const char* colon = std::strrchr(local, ':');
-            if (colon && state == 1 && std::strtol(colon + 1, nullptr, 16) == port) ++count;
-        }
-    }
-    return count;
-}
-
 }  // namespace
 
 void MetricsRunReceived(eRunAnswer answer) {
@@ -138,7 +118,6 @@ void MetricsHttpRequest(const std::string& route, int status, double seconds) {
 
 void MetricsConnectionOpened() { ++gOpenConnections; }
 void MetricsConnectionClosed() { --gOpenConnections; }
-void MetricsCountConnectionsOnPort(int port) { gPortToCount = port; }
 
 std::string CanonicalAddress(const std::string& address) {
     unsigned char bytes[16];
@@ -181,8 +160,7 @@ std::string MetricsText(cStore& store) {
     });
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     const std::int64_t waited = pending > 0 && oldest > 0 && now > oldest ? now - oldest : 0;
-    const int port = gPortToCount;
-    const long open = port > 0 ? EstablishedOnPort(port) : gOpenConnections.load();
+    const long open = gOpenConnections.load();
 
     std::string out;
     std::lock_guard<std::mutex> lock(gMetrics.mutex);

@@ -18,11 +18,9 @@ void MetricsRunChecked(eCheckVerdict verdict, double cpuSeconds);
 void MetricsStoreError();
 // Every answered request; route is one of the front's own few names (never the raw path).
 void MetricsHttpRequest(const std::string& route, int status, double seconds);
-// A front that sees connections open and close counts them here.
+// The front counts connections as they open and close.
 void MetricsConnectionOpened();
 void MetricsConnectionClosed();
-// A front that cannot: the connections established to this port, read from /proc/net.
-void MetricsCountConnectionsOnPort(int port);
 
 // --metrics-from ADDR: false when ADDR is not an IPv4 or IPv6 address.
 bool MetricsAllowFrom(const std::string& address);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "board/checker.h"
 
@@ -15,6 +16,11 @@ struct sBoardConfig {
     std::string webDir;
     int leaseSeconds = 0;  // 0: the check's wall time and a margin
     int runsPerMinute = 30;  // from one key or one address
+    // Only connections from these may name the client in X-Forwarded-For.
+    std::vector<std::string> trustedProxies;
+    int maxConnections = 4000;        // open at once, in all
+    int connectionsPerAddress = 64;   // open at once from one address (an IPv6 /64)
+    int httpThreads = 4;              // each keeps a store connection
 };
 
 // Runs until SIGTERM or SIGINT; the process's exit status.

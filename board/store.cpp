@@ -1,5 +1,6 @@
 #include "board/store.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <type_traits>
 
@@ -8,6 +9,9 @@
 namespace {
 
 const char kRunColumns[] = "id, name, status, reason, total, cleared, level, seconds, submitted, seq";
+const char kRunColumnsOfRuns[] =
+    "runs.id, runs.name, runs.status, runs.reason, runs.total, runs.cleared, runs.level, runs.seconds, "
+    "runs.submitted, runs.seq";
 
 // ---- Moderation: what the admin commands hide (board/admin.cpp) ----
 // A run every read shows: neither it nor its name hidden.
@@ -15,17 +19,6 @@ const char kVisible[] =
     " NOT EXISTS (SELECT 1 FROM hidden_names h WHERE h.name_key = runs.name_key)"
     " AND NOT EXISTS (SELECT 1 FROM hidden_runs h WHERE h.id = runs.id)";
 
-std::vector<std::string> SchemaV2(const std::string& serialKey) {
-    return {
-        "CREATE TABLE hidden_names (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, reason TEXT NOT NULL, "
-        "hidden_at BIGINT NOT NULL)",
-        "CREATE TABLE hidden_runs (id TEXT PRIMARY KEY REFERENCES runs (id), reason TEXT NOT NULL, "
-        "hidden_at BIGINT NOT NULL)",
-        // Every admin action, kept: when, what, on what, why.
-        "CREATE TABLE audit (seq " + serialKey + ", at BIGINT NOT NULL, action TEXT NOT NULL, "
-        "target TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '')",
-    };
-}
 // ---- end of moderation ----
 
 std::int64_t Int(const sValue& v) { return v.kind == sValue::kInt ? v.number : 0; }
@@ -50,6 +43,7 @@ sRunRecord ReadRun(const tRow& row) {
 }  // namespace
 
 template <typename F> auto cStore::InTransaction(bool write, F&& f) -> decltype(f()) {
+    if (inBatch_) return f();
     Begin(write);
     try {
         if constexpr (std::is_void_v<decltype(f())>) {
@@ -66,9 +60,72 @@ template <typename F> auto cStore::InTransaction(bool write, F&& f) -> decltype(
     }
 }
 
+void cStore::Batch(const std::function<void()>& f) {
+    InTransaction(true, [&] {
+        inBatch_ = true;
+        try {
+            f();
+        } catch (...) {
+            inBatch_ = false;
+            throw;
+        }
+        inBatch_ = false;
+    });
+}
+
+// Each step brings the schema from the version before it; {seq}, {int} and
+// {blob} stand for the back end's types.
+std::vector<std::vector<std::string>> cStore::Schema() {
+    std::vector<std::vector<std::string>> steps = {
+        {
+            "CREATE TABLE players (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL)",
+            "CREATE TABLE runs (seq {seq}, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL, "
+            "name_key TEXT NOT NULL, key_hash TEXT NOT NULL, replay_hash TEXT NOT NULL UNIQUE, "
+            "size {int} NOT NULL, seconds {int} NOT NULL, submitted {int} NOT NULL, status TEXT NOT NULL, "
+            "reason TEXT NOT NULL DEFAULT '', total {int} NOT NULL DEFAULT 0, cleared {int} NOT NULL DEFAULT 0, "
+            "level {int} NOT NULL DEFAULT 0, checked {int} NOT NULL DEFAULT 0, "
+            "lease_until {int} NOT NULL DEFAULT 0)",
+            // The bytes apart: reading the board never walks through them.
+            "CREATE TABLE replays (id TEXT PRIMARY KEY REFERENCES runs (id), replay {blob} NOT NULL)",
+            "CREATE INDEX runs_by_name ON runs (name_key, seq)",
+            "CREATE INDEX runs_listed ON runs (status, total DESC, seq)",
+            "CREATE INDEX runs_pending ON runs (seq) WHERE status = 'pending'",
+        },
+        {
+            // Each name's best listed run, kept as runs are listed: a page of the
+            // board and a rank are ranges of its index, never a scan of every run.
+            "CREATE TABLE best (name_key TEXT PRIMARY KEY, total {int} NOT NULL, seq {int} NOT NULL UNIQUE)",
+            "CREATE INDEX best_order ON best (total DESC, seq)",
+            "INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM (SELECT name_key, total, seq, "
+            "ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth FROM runs "
+            "WHERE status = 'listed') AS ranked WHERE nth = 1",
+        },
+        {
+            // Moderation (board/admin.cpp): what is hidden, and every admin action
+            // kept: when, what, on what, why. best holds visible runs only.
+            "CREATE TABLE hidden_names (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, reason TEXT NOT NULL, "
+            "hidden_at {int} NOT NULL)",
+            "CREATE TABLE hidden_runs (id TEXT PRIMARY KEY REFERENCES runs (id), reason TEXT NOT NULL, "
+            "hidden_at {int} NOT NULL)",
+            "CREATE TABLE audit (seq {seq}, at {int} NOT NULL, action TEXT NOT NULL, "
+            "target TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '')",
+        },
+    };
+    const std::pair<const char*, eColumn> types[] = {
+        {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
+    for (auto& step : steps) {
+        for (std::string& sql : step) {
+            for (const auto& t : types) {
+                for (std::size_t at; (at = sql.find(t.first)) != std::string::npos;)
+                    sql.replace(at, std::strlen(t.first), ColumnType(t.second));
+            }
+        }
+    }
+    return steps;
+}
+
 bool cStore::Migrate(std::string& error) {
-    // Each step brings the schema from the version before it.
-    const std::vector<std::vector<std::string>> steps = {SchemaV1(), SchemaV2(SerialKey())};
+    const std::vector<std::vector<std::string>> steps = Schema();
     try {
         InTransaction(true, [&] {
             LockSchema();
@@ -126,10 +183,9 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
 int cStore::Rank(const sRunRecord& run) {
     // Names with a listed run ahead of this one: more points, or as many and sent earlier.
     const std::vector<tRow> rows = Exec(
-        std::string("SELECT COUNT(DISTINCT name_key) FROM runs WHERE status = 'listed' AND name_key <> $1 AND") +
-            kVisible +
-        " "
-        "AND (total > $2 OR (total = $2 AND seq < $3))",
+        // Counted on best's index alone; the name's own best, when ahead, taken off.
+        "SELECT (SELECT COUNT(*) FROM best WHERE total > $2) + (SELECT COUNT(*) FROM best WHERE total = $2 AND seq < $3)"
+        " - (SELECT COUNT(*) FROM best WHERE name_key = $1 AND (total > $2 OR (total = $2 AND seq < $3)))",
         {sValue::Text(NameKey(run.name)), sValue::Int(run.total), sValue::Int(run.seq)});
     return 1 + static_cast<int>(rows.empty() ? 0 : Int(rows[0][0]));
 }
@@ -164,11 +220,10 @@ std::vector<sRunRecord> cStore::Board(int limit, int offset) {
         std::vector<sRunRecord> runs;
         int rank = offset;
         for (const tRow& row :
-             Exec(std::string("SELECT ") + kRunColumns +
-                      " FROM (SELECT " + kRunColumns +
-                      ", ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth"
-                      " FROM runs WHERE status = 'listed' AND" + kVisible + ") AS best WHERE nth = 1"
-                      " ORDER BY total DESC, seq LIMIT $1 OFFSET $2",
+             // The page is cut from best's index before any run is read.
+             Exec(std::string("SELECT ") + kRunColumnsOfRuns +
+                      " FROM (SELECT total, seq FROM best ORDER BY total DESC, seq LIMIT $1 OFFSET $2) AS page"
+                      " JOIN runs ON runs.seq = page.seq ORDER BY page.total DESC, page.seq",
                   {sValue::Int(limit), sValue::Int(offset)})) {
             runs.push_back(ReadRun(row));
             runs.back().rank = ++rank;
@@ -208,7 +263,21 @@ void cStore::Finish(const std::string& id, bool listed, const std::string& reaso
              "WHERE id = $1 AND status = 'pending'",
              {sValue::Text(id), sValue::Text(listed ? "listed" : "refused"), sValue::Text(reason),
               sValue::Int(total), sValue::Int(cleared), sValue::Int(level), sValue::Int(now)});
+        // The name's best, should this run be it: more points, or as many and sent earlier.
+        if (listed)
+            Exec(std::string("INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM runs "
+                             "WHERE id = $1 AND status = 'listed' AND") + kVisible + " "
+                 "ON CONFLICT (name_key) DO UPDATE SET total = excluded.total, seq = excluded.seq "
+                 "WHERE excluded.total > best.total OR (excluded.total = best.total AND excluded.seq < best.seq)",
+                 {sValue::Text(id)});
     });
+}
+
+void cStore::RefreshBest(const std::string& nameKey) {
+    Exec("DELETE FROM best WHERE name_key = $1", {sValue::Text(nameKey)});
+    Exec(std::string("INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM runs "
+                     "WHERE name_key = $1 AND status = 'listed' AND") + kVisible + " ORDER BY total DESC, seq LIMIT 1",
+         {sValue::Text(nameKey)});
 }
 
 void cStore::ReleaseLeases() {

@@ -1,6 +1,7 @@
 // The board's store: runs, the names their keys hold, and the schema's version.
-// One object per thread (a connection is not shared); the SQL is the same for
-// both back ends, written with $1-style parameters.
+// One object per thread (a connection is not shared); the SQL and the schema
+// are the same for both back ends, written with $1-style parameters; a back
+// end gives only its column types.
 #pragma once
 
 #include <cstdint>
@@ -77,11 +78,17 @@ public:
     // Every pending run free to claim: for a store no other process checks from.
     void ReleaseLeases();
     sStoreStats Stats();
+    // Runs f in one transaction, every call of the store in it joining that one:
+    // for filling a store in bulk (the benchmark).
+    void Batch(const std::function<void()>& f);
 
     // For the admin commands and the metrics (board/admin.cpp, board/metrics.cpp):
     // f runs in one transaction, its statements through Query.
     void Atomically(bool write, const std::function<void()>& f);
     std::vector<tRow> Query(const std::string& sql, const std::vector<sValue>& params) { return Exec(sql, params); }
+    // The name's best visible listed run in best again, after a hide or a show;
+    // inside Atomically.
+    void RefreshBest(const std::string& nameKey);
 
 protected:
     // The back end's part. Exec throws std::runtime_error on failure.
@@ -89,9 +96,9 @@ protected:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual std::vector<tRow> Exec(const std::string& sql, const std::vector<sValue>& params) = 0;
-    virtual std::vector<std::string> SchemaV1() = 0;
-    // A whole-number key given in order of insertion, as a column's type.
-    virtual std::string SerialKey() = 0;
+    enum class eColumn { kSeq, kInt, kBlob };
+    // "INTEGER PRIMARY KEY AUTOINCREMENT" or "BIGSERIAL PRIMARY KEY"; the type of a whole number; of bytes.
+    virtual std::string ColumnType(eColumn kind) = 0;
     virtual void LockSchema() = 0;
     // The oldest pending run free to claim ($1: now), locked for this transaction: its id.
     virtual std::string ClaimSql() = 0;
@@ -99,6 +106,8 @@ protected:
 
 private:
     template <typename F> auto InTransaction(bool write, F&& f) -> decltype(f());
+    std::vector<std::vector<std::string>> Schema();
+    bool inBatch_ = false;
 };
 
 // "sqlite:PATH" or a libpq URI (postgresql://... or postgres://...).

@@ -51,22 +51,13 @@ protected:
         return "SELECT id FROM runs WHERE status = 'pending' AND lease_until < $1 ORDER BY seq LIMIT 1 "
                "FOR UPDATE SKIP LOCKED";
     }
-    std::string SerialKey() override { return "BIGSERIAL PRIMARY KEY"; }
-    std::vector<std::string> SchemaV1() override {
-        return {
-            "CREATE TABLE players (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL)",
-            "CREATE TABLE runs (seq BIGSERIAL PRIMARY KEY, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL, "
-            "name_key TEXT NOT NULL, key_hash TEXT NOT NULL, replay_hash TEXT NOT NULL UNIQUE, "
-            "size BIGINT NOT NULL, seconds BIGINT NOT NULL, submitted BIGINT NOT NULL, status TEXT NOT NULL, "
-            "reason TEXT NOT NULL DEFAULT '', total BIGINT NOT NULL DEFAULT 0, cleared BIGINT NOT NULL DEFAULT 0, "
-            "level BIGINT NOT NULL DEFAULT 0, checked BIGINT NOT NULL DEFAULT 0, "
-            "lease_until BIGINT NOT NULL DEFAULT 0)",
-            // The bytes apart: reading the board never walks through them.
-            "CREATE TABLE replays (id TEXT PRIMARY KEY REFERENCES runs (id), replay BYTEA NOT NULL)",
-            "CREATE INDEX runs_by_name ON runs (name_key, seq)",
-            "CREATE INDEX runs_listed ON runs (status, total DESC, seq)",
-            "CREATE INDEX runs_pending ON runs (seq) WHERE status = 'pending'",
-        };
+    std::string ColumnType(eColumn kind) override {
+        switch (kind) {
+            case eColumn::kSeq: return "BIGSERIAL PRIMARY KEY";
+            case eColumn::kInt: return "BIGINT";
+            case eColumn::kBlob: return "BYTEA";
+        }
+        return "";
     }
 
     std::vector<tRow> Exec(const std::string& sql, const std::vector<sValue>& params) override {

@@ -24,22 +24,13 @@ protected:
     std::string ClaimSql() override {
         return "SELECT id FROM runs WHERE status = 'pending' AND lease_until < $1 ORDER BY seq LIMIT 1";
     }
-    std::string SerialKey() override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
-    std::vector<std::string> SchemaV1() override {
-        return {
-            "CREATE TABLE players (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL)",
-            "CREATE TABLE runs (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL, "
-            "name_key TEXT NOT NULL, key_hash TEXT NOT NULL, replay_hash TEXT NOT NULL UNIQUE, "
-            "size INTEGER NOT NULL, seconds INTEGER NOT NULL, submitted INTEGER NOT NULL, status TEXT NOT NULL, "
-            "reason TEXT NOT NULL DEFAULT '', total INTEGER NOT NULL DEFAULT 0, cleared INTEGER NOT NULL DEFAULT 0, "
-            "level INTEGER NOT NULL DEFAULT 0, checked INTEGER NOT NULL DEFAULT 0, "
-            "lease_until INTEGER NOT NULL DEFAULT 0)",
-            // The bytes apart: reading the board never walks through them.
-            "CREATE TABLE replays (id TEXT PRIMARY KEY REFERENCES runs (id), replay BLOB NOT NULL)",
-            "CREATE INDEX runs_by_name ON runs (name_key, seq)",
-            "CREATE INDEX runs_listed ON runs (status, total DESC, seq)",
-            "CREATE INDEX runs_pending ON runs (seq) WHERE status = 'pending'",
-        };
+    std::string ColumnType(eColumn kind) override {
+        switch (kind) {
+            case eColumn::kSeq: return "INTEGER PRIMARY KEY AUTOINCREMENT";
+            case eColumn::kInt: return "INTEGER";
+            case eColumn::kBlob: return "BLOB";
+        }
+        return "";
     }
 
     std::vector<tRow> Exec(const std::string& sql, const std::vector<sValue>& params) override {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -86,6 +87,9 @@ sBoardAnswer PostRun(const std::string& board, const std::string& name, const st
     curl_easy_setopt(e, CURLOPT_USERAGENT, "glowchain");
     // No proxy from the environment: the player named this board.
     curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    // A board whose certificate comes from an authority of one's own, as curl takes it.
+    const char* authorities = std::getenv("CURL_CA_BUNDLE");
+    if (authorities && *authorities) curl_easy_setopt(e, CURLOPT_CAINFO, authorities);
     if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
         answer.reason = "libcurl could not start";
         return answer;

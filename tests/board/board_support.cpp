@@ -1,9 +1,12 @@
 #include "tests/board/board_support.h"
 
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "saves/replay_file.h"
@@ -40,3 +43,13 @@ std::string EndedAt(const std::string& bytes, std::uint32_t last) {
     return EncodeReplay(replay);
 }
 
+
+bool WaitForBoard(int port, const std::function<bool()>& running) {
+    for (int i = 0; i < 200; ++i) {
+        httplib::Client c("127.0.0.1", port);
+        if (c.Get("/api/board")) return true;
+        if (!running()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}

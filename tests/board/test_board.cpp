@@ -119,12 +119,7 @@ public:
     }
     void Start() {
         process_ = std::make_unique<GameProcess>(TempDir(), std::vector<std::string>{}, command_);
-        for (int i = 0; i < 200; ++i) {
-            httplib::Client c("127.0.0.1", port_);
-            if (c.Get("/api/board")) return;
-            if (!process_->Running()) break;
-            std::this_thread::sleep_for(50ms);
-        }
+        if (WaitForBoard(port_, [&] { return process_->Running(); })) return;
         ADD_FAILURE() << "the board did not start: " << process_->Output();
     }
     void Kill() {
@@ -211,7 +206,7 @@ protected:
             if (!std::getenv("PGHOST") && !std::getenv("PGDATABASE"))
                 GTEST_SKIP() << "no PostgreSQL here; ctest runs these under pg_virtualenv";
             database_ = "postgresql://";
-            ExecSql(database_, "DROP TABLE IF EXISTS audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
+            ExecSql(database_, "DROP TABLE IF EXISTS best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
         } else {
             database_ = "sqlite:" + TempDir() + "/board.db";
         }
@@ -389,6 +384,7 @@ TEST_P(BoardTest, ThePageEscapesAHostileNameAndTooManyRunsWait) {
             "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, status, "
             "total, level) VALUES ('00000000000000aa', '" + std::string("<script>alert(1)</script>&\"''") +
                 "', 'x', 'k', 'h', 1, 5, 1000000000, 'listed', 42, 1)");
+    ExecSql(database_, "INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM runs WHERE name_key = 'x'");
     auto res = board.Client().Get("/");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -478,7 +474,7 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
         GTEST_SKIP() << "no PostgreSQL here; ctest runs this under pg_virtualenv";
     signal(SIGPIPE, SIG_IGN);
     const std::string database = "postgresql://";
-    ExecSql(database, "DROP TABLE IF EXISTS audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
+    ExecSql(database, "DROP TABLE IF EXISTS best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
     Board board(database, {"--workers", "0", "--runs-per-minute", "1000"});
     std::vector<std::string> ids;
     for (int i = 0; i < 12; ++i) {

@@ -3,6 +3,8 @@
 
 #include "board/log.h"
 #include "board/metrics.h"
+#include "board/http.h"
+#include "board/rate_limit.h"
 #include "board/request.h"
 
 TEST(BoardParsing, NamesKeysAndIds) {
@@ -154,4 +156,58 @@ TEST(BoardParsing, LogLinesAreKeyValueWithQuotedValues) {
     // A value from outside cannot forge a field or a line.
     EXPECT_EQ(LogLine("store_error", {{"error", "a=b \"c\"\\\nevent=x"}, {"empty", ""}}),
               "glowchain-board: event=store_error error=\"a=b \\\"c\\\"\\\\\\x0aevent=x\" empty=\"\"");
+}
+
+TEST(BoardParsing, ClientsBehindProxiesAndByTheirNetwork) {
+    const struct {
+        const char* address;
+        const char* key;
+    } keys[] = {{"198.51.100.7", "198.51.100.7"},
+                {"::ffff:198.51.100.7", "198.51.100.7"},
+                {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+                {"[2001:DB8:1:2::9]", "2001:db8:1:2::/64"},
+                {" 10.0.0.1 ", "10.0.0.1"},
+                {"unknown", ""},
+                {"198.51.100.7:80", ""},
+                {"", ""}};
+    for (const auto& c : keys) EXPECT_EQ(AddressKey(c.address), c.key) << c.address;
+
+    const std::vector<std::string> proxies = {"127.0.0.1", "10.0.0.2"};
+    const struct {
+        const char* peer;
+        const char* forwarded;
+        const char* client;
+    } chains[] = {{"198.51.100.7", "203.0.113.5", "198.51.100.7"},  // not a proxy: its own address
+                  {"127.0.0.1", "203.0.113.5", "203.0.113.5"},
+                  {"127.0.0.1", "1.2.3.4, 203.0.113.5", "203.0.113.5"},
+                  {"127.0.0.1", "203.0.113.5, 10.0.0.2", "203.0.113.5"},
+                  {"127.0.0.1", "10.0.0.2,127.0.0.1", "10.0.0.2"},
+                  {"127.0.0.1", "", "127.0.0.1"},
+                  {"127.0.0.1", "forged, ", "127.0.0.1"},
+                  {"127.0.0.1", "2001:db8::1", "2001:db8::1"}};
+    for (const auto& c : chains)
+        EXPECT_EQ(ForwardedClient(c.peer, c.forwarded, proxies), c.client) << c.peer << " / " << c.forwarded;
+}
+
+TEST(BoardParsing, RoutesTakeTheirSegments) {
+    const struct {
+        const char* pattern;
+        const char* path;
+        bool match;
+        std::vector<std::string> captures;
+    } cases[] = {{"/api/runs/*", "/api/runs/abc", true, {"abc"}},
+                 {"/api/runs/*", "/api/runs/", false, {}},
+                 {"/api/runs/*", "/api/runs/a/replay", false, {}},
+                 {"/api/runs/*/replay", "/api/runs/a/replay", true, {"a"}},
+                 {"/", "/", true, {}},
+                 {"/", "/x", false, {}},
+                 {"/play/**", "/play/a/b.js", true, {"a/b.js"}},
+                 {"/play/**", "/play/", false, {}}};
+    for (const auto& c : cases) {
+        std::vector<std::string> matches;
+        EXPECT_EQ(MatchRoute(c.pattern, c.path, matches), c.match) << c.pattern << " " << c.path;
+        if (c.match) {
+            EXPECT_EQ(std::vector<std::string>(matches.begin() + 1, matches.end()), c.captures);
+        }
+    }
 }

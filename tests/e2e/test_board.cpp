@@ -42,6 +42,13 @@ int FreePort() {
     return port;
 }
 
+// The board's id of the run from "board: sent <id> to <URL>"; "" when absent.
+std::string SentId(const std::string& output, const std::string& url) {
+    std::smatch m;
+    const std::regex line("board: sent ([^ \n]+) to " + std::regex_replace(url, std::regex(R"([.:/])"), R"(\$&)"));
+    return std::regex_search(output, m, line) ? m[1].str() : std::string();
+}
+
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,11 +64,11 @@ protected:
         player_ = {"XDG_DATA_HOME=" + root_ + "/player/data", "XDG_CONFIG_HOME=" + root_ + "/player/config"};
     }
     void StartBoard() {
-        board_ = std::make_unique<GameProcess>(
-            MakeGameDir(false), std::vector<std::string>{},
-            std::vector<std::string>{GLOWCHAIN_BOARD_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_),
+        std::vector<std::string> command = {GLOWCHAIN_BOARD_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_),
                                      "--database", "sqlite:" + root_ + "/board.db", "--game", GLOWCHAIN_GAME_DIR,
-                                     "--checker", checker_, "--workers", "1"});
+                                     "--checker", checker_, "--workers", "1"};
+        command.insert(command.end(), boardExtra_.begin(), boardExtra_.end());
+        board_ = std::make_unique<GameProcess>(MakeGameDir(false), std::vector<std::string>{}, command);
         ASSERT_TRUE(board_->WaitForOutput("event=listening ", 20s)) << board_->Output();
     }
     void StopBoard() {
@@ -121,18 +128,34 @@ protected:
     }
     std::string Outbox() const { return root_ + "/player/data/glowchain/outbox"; }
 
+    // Played with the board at url: the id of the run it sent, at once or at the next start.
+    std::string PlayAndSend(const std::string& url, const std::string& name, const std::vector<std::string>& env,
+                            std::string& out) {
+        auto game = StartGame({"--board", url, "--name", name}, env);
+        Play(*game);
+        Escape(*game);
+        out = game->Output();
+        std::string id = SentId(out, url);
+        if (id.empty()) {
+            // A machine too busy to finish the send in the moment quitting allows:
+            // the run waits, and goes with the next start.
+            EXPECT_NE(out.find("board: " + url + " not reached (the game ended first), the run waits"),
+                      std::string::npos)
+                << out;
+            auto next = StartGame({}, env);
+            EXPECT_TRUE(next->WaitForOutput("board: sent ", 20s)) << next->Output();
+            id = SentId(next->Output(), url);
+            Escape(*next);
+        }
+        return id;
+    }
+
     std::string root_, url_, checker_;
+    std::vector<std::string> boardExtra_;
     int port_ = 0;
     std::unique_ptr<GameProcess> board_;
     std::vector<std::string> player_;
 };
-
-// The board's id of the run from "board: sent <id> to <URL>"; "" when absent.
-std::string SentId(const std::string& output, const std::string& url) {
-    std::smatch m;
-    const std::regex line("board: sent ([^ \n]+) to " + std::regex_replace(url, std::regex(R"([.:/])"), R"(\$&)"));
-    return std::regex_search(output, m, line) ? m[1].str() : std::string();
-}
 
 // The total of the game's result line, -1 when there is none.
 int ResultTotal(const std::string& output) {
@@ -144,21 +167,8 @@ int ResultTotal(const std::string& output) {
 }  // namespace
 
 TEST_F(BoardTest, AGamePlayedWithABoardIsListedUnderItsNameWithItsTotal) {
-    auto game = StartGame({"--board", url_, "--name", "Desk Player"}, player_);
-    Play(*game);
-    Escape(*game);
-    const std::string out = game->Output();
-    std::string id = SentId(out, url_);
-    if (id.empty()) {
-        // A machine too busy to finish the send in the moment quitting allows:
-        // the run waits, and goes with the next start.
-        ASSERT_NE(out.find("board: " + url_ + " not reached (the game ended first), the run waits"), std::string::npos)
-            << out;
-        auto next = StartGame({}, player_);
-        ASSERT_TRUE(next->WaitForOutput("board: sent ", 20s)) << next->Output();
-        id = SentId(next->Output(), url_);
-        Escape(*next);
-    }
+    std::string out;
+    const std::string id = PlayAndSend(url_, "Desk Player", player_, out);
     ASSERT_NE(id, "") << out;
     const json run = Checked(id);
     ASSERT_TRUE(run.is_object()) << board_->Output();
@@ -174,6 +184,66 @@ TEST_F(BoardTest, AGamePlayedWithABoardIsListedUnderItsNameWithItsTotal) {
                   .find("board " + url_ + "\nname Desk Player\n"),
               std::string::npos);
     EXPECT_TRUE(fs::is_empty(Outbox()));
+}
+
+// The board behind nginx with TLS (the site shipped in packaging/), a
+// throw-away authority given to the game as curl takes it: the run goes over
+// https and the board counts it under the player's address, not the proxy's.
+TEST_F(BoardTest, AGameSendsOverTlsThroughTheShippedFrontAndCountsAsItsPlayer) {
+    if (access("/usr/sbin/nginx", X_OK) != 0) GTEST_SKIP() << "nginx is not installed (./setup.sh test)";
+    // The proxy reaches the board from an address of its own on loopback.
+    StopBoard();
+    boardExtra_ = {"--trusted-proxy", "127.0.0.2"};
+    StartBoard();
+    const std::string cert = root_ + "/tls.pem", key = root_ + "/tls.key";
+    int status = -1;
+    Shell("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
+          " -keyout " + key + " -out " + cert + " 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    const int tlsPort = FreePort();
+    std::string site = ReadWholeFile(GLOWCHAIN_SOURCE_DIR "/packaging/glowchain-board.nginx");
+    site = std::regex_replace(site, std::regex(R"(listen \[::\]:443 ssl;\n)"), "");
+    site = std::regex_replace(site, std::regex("listen 443 ssl;"), "listen 127.0.0.1:" + std::to_string(tlsPort) + " ssl;");
+    site = std::regex_replace(site, std::regex("ssl_certificate /[^;]*;"), "ssl_certificate " + cert + ";");
+    site = std::regex_replace(site, std::regex("ssl_certificate_key /[^;]*;"), "ssl_certificate_key " + key + ";");
+    site = std::regex_replace(site, std::regex(R"(proxy_pass http://127\.0\.0\.1:8090;)"),
+                              "proxy_pass http://127.0.0.1:" + std::to_string(port_) + "; proxy_bind 127.0.0.2;");
+    ASSERT_NE(site.find(std::to_string(port_)), std::string::npos) << site;
+    WriteFile(root_ + "/site.conf", site);
+    const std::string temp = root_ + "/nginx";
+    fs::create_directories(temp);
+    WriteFile(root_ + "/nginx.conf", "daemon off; master_process off; worker_processes 1; pid " + temp +
+                                         "/nginx.pid; error_log stderr;\nevents { worker_connections 64; }\n"
+                                         "http { access_log off; client_body_temp_path " + temp + "/body; proxy_temp_path " +
+                                         temp + "/proxy; fastcgi_temp_path " + temp + "/fcgi; uwsgi_temp_path " + temp +
+                                         "/uwsgi; scgi_temp_path " + temp + "/scgi; include " + root_ + "/site.conf; }\n");
+    GameProcess nginx(temp, {}, {"/usr/sbin/nginx", "-e", "stderr", "-p", temp, "-c", root_ + "/nginx.conf"});
+    const std::string url = "https://127.0.0.1:" + std::to_string(tlsPort);
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(tlsPort));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (!up) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(up) << nginx.Output();
+
+    std::vector<std::string> env = player_;
+    env.push_back("CURL_CA_BUNDLE=" + cert);
+    std::string out;
+    const std::string id = PlayAndSend(url, "Tls Player", env, out);
+    ASSERT_NE(id, "") << out << nginx.Output();
+    const json run = Checked(id);
+    EXPECT_EQ(run.value("status", ""), "listed") << run.dump() << board_->Output();
+    EXPECT_EQ(run.value("name", ""), "Tls Player");
+    EXPECT_NE(board_->Output().find("answer=accepted address=127.0.0.1\n"), std::string::npos) << board_->Output();
+    EXPECT_EQ(board_->Output().find("address=127.0.0.2"), std::string::npos) << board_->Output();
+    kill(nginx.pid(), SIGTERM);
+    nginx.WaitExit(10s);
 }
 
 // With the board stopped the game still quits at once and keeps the run; the

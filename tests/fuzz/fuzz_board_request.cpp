@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to what the board takes from a request (names, keys,
-// run ids, the query string as the HTTP library splits it, the listen address)
-// and from a check's output, checking that whatever is accepted is in form.
-#include <httplib.h>
+// run ids, the path and query string as its front decodes them, the client
+// behind proxies, the listen address) and from a check's output, checking that
+// whatever is accepted is in form.
+#include <arpa/inet.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "board/client_address.h"
+#include "board/http.h"
 #include "board/request.h"
 
 static void Require(bool ok) {
@@ -43,14 +46,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IsValidRunId(id)) Require(id.size() == kRunIdLength && id.find('/') == std::string::npos);
 
     // The query string of GET /api/board and GET /api/runs.
-    httplib::Params params;
-    httplib::detail::parse_query_text(query, params);
+    tHttpFields params;
+    ParseQuery(query, params);
     for (const auto& [field, value] : params) {
         long n = -1;
         if (ParseCount(value, kBoardPageLimit, n)) Require(n >= 0 && n <= kBoardPageLimit);
         if (field == "name") CheckName(value);
     }
-    CheckName(httplib::detail::decode_url(query, true));
+    // A path decodes to no more bytes than it had; a route's segments hold no '/'.
+    std::string path;
+    if (UnescapePath(query, path)) {
+        Require(path.size() <= query.size());
+        std::vector<std::string> matches;
+        if (MatchRoute("/api/runs/*/replay", path, matches)) {
+            Require(matches.size() == 2 && !matches[1].empty() && matches[1].find('/') == std::string::npos);
+        }
+        if (MatchRoute("/play/**", path, matches)) Require(matches.size() == 2 && path == "/play/" + matches[1]);
+    }
+    // The client behind a trusted proxy is an address, or the proxy itself.
+    const std::vector<std::string> proxies = {"127.0.0.1", "::1"};
+    const std::string client = ForwardedClient("127.0.0.1", rest, proxies);
+    const std::string clientKey = AddressKey(client);
+    in6_addr any{};
+    Require(!clientKey.empty() && (inet_pton(AF_INET, clientKey.c_str(), &any) == 1 || clientKey.find("/64") == clientKey.size() - 3));
+    const std::string direct = ForwardedClient("198.51.100.1", rest, proxies);
+    Require(direct == "198.51.100.1");
 
     std::string host;
     int port = 0;

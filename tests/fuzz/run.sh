@@ -10,7 +10,7 @@
 #                the player's folder (seeds in tests/fuzz/saves_corpus/)
 #   replay       replay files through the replay reader, back through the writer,
 #                and checked unseen over the shipped level files
-#   board        what the world board takes from a request (names, keys, ids, query
+#   board        what the world board takes from a request (names, keys, ids, path, client address, query
 #                strings, addresses) and from a check's output
 #   board_answer a world board's answers to a sent run (seeds in tests/fuzz/board_answer_corpus/)
 # The image and sound seeds are written by write_seeds, the replay seeds by the
@@ -104,8 +104,9 @@ for target in "${targets[@]}"; do
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp tests/fuzz/fuzz_board_request.cpp" "board/request.h saves/board_identity.h" \
-        "${sanitize[@]}" $(pkg-config --cflags --libs cpp-httplib openssl)
+      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/http.h board/client_address.h saves/board_identity.h" \
+        "${sanitize[@]}" $(pkg-config --cflags --libs openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
       ;;

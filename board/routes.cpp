@@ -1,0 +1,263 @@
+#include "board/routes.h"
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "board/log.h"
+#include "board/metrics.h"
+#include "board/page.h"
+#include "board/rate_limit.h"
+#include "board/request.h"
+#include "board/web_files.h"
+#include "board/workers.h"
+#include "saves/replay_file.h"
+
+using nlohmann::json;
+
+void StoreUnavailable(sHttpResponse& res, const std::exception& e) {
+    LogEvent("store_error", {{"error", e.what()}});
+    MetricsStoreError();
+    DropThreadStore();
+    HttpError(res, 503, "the board's store is not available");
+}
+
+namespace {
+
+void Reply(sHttpResponse& res, int status, const json& body) {
+    res.status = status;
+    res.SetContent(body.dump(), "application/json");
+}
+void Error(sHttpResponse& res, int status, const std::string& message) { HttpError(res, status, message); }
+
+json RunJson(const sRunRecord& run) {
+    json j = {{"id", run.id}, {"name", run.name}, {"status", run.status}};
+    if (run.status == "refused") j["reason"] = run.reason;
+    if (run.status == "listed") {
+        j["total"] = run.total;
+        j["cleared"] = run.cleared;
+        j["level"] = run.level;
+        j["seconds"] = run.seconds;
+        j["date"] = UtcDate(run.submitted);
+        j["rank"] = run.rank;
+    }
+    return j;
+}
+
+json BoardJson(const std::vector<sRunRecord>& runs) {
+    json list = json::array();
+    for (const sRunRecord& r : runs)
+        list.push_back({{"rank", r.rank}, {"name", r.name}, {"total", r.total}, {"cleared", r.cleared},
+                        {"level", r.level}, {"seconds", r.seconds}, {"date", UtcDate(r.submitted)}, {"id", r.id}});
+    return json{{"runs", list}};
+}
+
+// The seconds of play the replay holds: every frame's recorded duration, a
+// paused frame counting none; from the file, never from the sender.
+bool ReplaySeconds(const std::string& bytes, int& seconds, std::string& why) {
+    sReplay replay;
+    if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return false;
+    seconds = static_cast<int>(ReplayRecordedMs(replay) / 1000);
+    return true;
+}
+
+// The run a POST stored, for its count and its log line.
+thread_local std::string tRunId;
+thread_local bool tAgain = false;
+
+// The front has read the body: at most kBoardReplayLimit, a longer one
+// answered 413 before it gets here.
+void PostRun(const sHttpRequest& req, sHttpResponse& res) {
+    const int addressWait = gRate.Take("a " + req.client, gConfig->runsPerMinute);
+    if (addressWait > 0) {
+        res.SetHeader("Retry-After", std::to_string(addressWait));
+        return Error(res, 429, "too many runs from this address; try again later");
+    }
+    const std::string name = req.Header("X-Glowchain-Name");
+    const std::string key = req.Header("X-Glowchain-Key");
+    if (!ValidBoardName(name))
+        return Error(res, 400, "X-Glowchain-Name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    if (!ValidBoardKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
+    if (req.Header("Content-Type") != "application/octet-stream")
+        return Error(res, 415, "the body must be a replay file sent as application/octet-stream");
+    const std::string keyHash = Sha256Hex(NameKey(key));
+    const int keyWait = gRate.Take("k " + keyHash, gConfig->runsPerMinute);
+    if (keyWait > 0) {
+        res.SetHeader("Retry-After", std::to_string(keyWait));
+        return Error(res, 429, "too many runs from this key; try again later");
+    }
+    const std::string length = req.Header("Content-Length");
+    long stated = 0;
+    if (!length.empty() && (!ParseCount(length, 999999999, stated) || stated > static_cast<long>(kBoardReplayLimit)))
+        return Error(res, 413, "a replay is at most 1 MiB");
+    std::string body = req.body;
+    if (body.size() > kBoardReplayLimit) return Error(res, 413, "a replay is at most 1 MiB");
+    int seconds = 0;
+    std::string why;
+    if (!ReplaySeconds(body, seconds, why)) return Error(res, 400, "not a replay: " + why);
+
+    sSubmission run;
+    run.name = name;
+    run.keyHash = keyHash;
+    run.replayHash = Sha256Hex(body);
+    run.replay = std::move(body);
+    run.seconds = seconds;
+    run.now = Now();
+    WithStore(res, [&](cStore& store) {
+        std::string id;
+        switch (store.Submit(run, id)) {
+            case eSubmit::kNameTaken: return Error(res, 409, "this name is held by another key");
+            case eSubmit::kReplayTaken: return Error(res, 409, "this replay was sent under another name");
+            case eSubmit::kNew: WakeWorker(); break;
+            case eSubmit::kAgain: tAgain = true; break;
+        }
+        sRunRecord stored;
+        std::string status = "pending";
+        if (store.GetRun(id, stored)) status = stored.status;
+        tRunId = id;
+        Reply(res, 202, json{{"id", id}, {"status", status}});
+    });
+}
+
+void PostRunCounted(const sHttpRequest& req, sHttpResponse& res) {
+    tRunId.clear();
+    tAgain = false;
+    PostRun(req, res);
+    if (res.status == 202) {
+        MetricsRunReceived(tAgain ? eRunAnswer::kAgain : eRunAnswer::kAccepted);
+        LogEvent("run_received", {{"run", tRunId}, {"answer", tAgain ? "again" : "accepted"}, {"address", req.client}});
+    } else if (res.status == 429) {
+        MetricsRunReceived(eRunAnswer::kLimited);
+        LogEvent("run_received", {{"answer", "limited"}, {"address", req.client}});
+    } else if (res.status >= 400 && res.status < 500) {
+        MetricsRunReceived(eRunAnswer::kRefusedRequest);
+        LogEvent("run_received", {{"answer", "refused_request"}, {"status", std::to_string(res.status)},
+                                  {"address", req.client}});
+    }
+}
+
+// Loopback and --metrics-from only; never what a proxy passes on. The peer
+// itself, not the client a trusted proxy names.
+void GetMetrics(const sHttpRequest& req, sHttpResponse& res) {
+    const bool forwarded = !req.Header("X-Forwarded-For").empty() || !req.Header("Forwarded").empty() ||
+                           !req.Header("X-Real-IP").empty();
+    if (!MetricsAllowed(req.peer, forwarded)) return Error(res, 403, "metrics are not served to this address");
+    WithStore(res, [&](cStore& store) {
+        res.status = 200;
+        res.SetContent(MetricsText(store), "text/plain; version=0.0.4; charset=utf-8");
+    });
+}
+
+void GetRun(const sHttpRequest& req, sHttpResponse& res) {
+    const std::string id = req.matches[1];
+    if (!IsValidRunId(id)) return Error(res, 404, "no such run");
+    WithStore(res, [&](cStore& store) {
+        sRunRecord run;
+        if (!store.GetRun(id, run)) return Error(res, 404, "no such run");
+        Reply(res, 200, RunJson(run));
+    });
+}
+
+void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
+    const std::string id = req.matches[1];
+    if (!IsValidRunId(id)) return Error(res, 404, "no such run");
+    WithStore(res, [&](cStore& store) {
+        std::string bytes;
+        if (!store.Replay(id, bytes)) return Error(res, 404, "no such run");
+        res.status = 200;
+        res.SetHeader("Content-Disposition", "attachment; filename=\"" + id + ".replay\"");
+        res.SetContent(bytes, "application/octet-stream");
+    });
+}
+
+void GetRunsByName(const sHttpRequest& req, sHttpResponse& res) {
+    const std::string name = req.Param("name");
+    if (!ValidBoardName(name)) return Error(res, 400, "name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    WithStore(res, [&](cStore& store) {
+        json list = json::array();
+        for (const sRunRecord& run : store.RunsByName(name, kBoardPageLimit)) list.push_back(RunJson(run));
+        Reply(res, 200, json{{"runs", list}});
+    });
+}
+
+// limit and offset: whole numbers; limit above the page's size gets a page.
+bool PageParams(const sHttpRequest& req, sHttpResponse& res, long& limit, long& offset) {
+    limit = 20;
+    offset = 0;
+    if (req.HasParam("limit") && !ParseCount(req.Param("limit"), 999999999, limit)) {
+        Error(res, 400, "limit must be a whole number");
+        return false;
+    }
+    if (req.HasParam("offset") && !ParseCount(req.Param("offset"), 100000000, offset)) {
+        Error(res, 400, "offset must be a whole number up to 100000000");
+        return false;
+    }
+    if (limit > kBoardPageLimit) limit = kBoardPageLimit;
+    return true;
+}
+
+// Pages of the board as read in the last second: readers share one query,
+// and a run listed shows within a second on every board sharing the store.
+class cBoardCache {
+public:
+    bool Find(long limit, long offset, std::string& body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Expire();
+        auto found = pages_.find({limit, offset});
+        if (found == pages_.end()) return false;
+        body = found->second;
+        return true;
+    }
+    void Keep(long limit, long offset, const std::string& body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Expire();
+        if (pages_.size() < 1000) pages_[{limit, offset}] = body;
+    }
+
+private:
+    void Expire() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - since_ >= std::chrono::seconds(1)) {
+            pages_.clear();
+            since_ = now;
+        }
+    }
+    std::mutex mutex_;
+    std::map<std::pair<long, long>, std::string> pages_;
+    std::chrono::steady_clock::time_point since_;
+};
+cBoardCache gBoardCache;
+
+void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
+    long limit = 0, offset = 0;
+    if (!PageParams(req, res, limit, offset)) return;
+    std::string body;
+    if (gBoardCache.Find(limit, offset, body)) {
+        res.status = 200;
+        res.SetContent(body, "application/json");
+        return;
+    }
+    WithStore(res, [&](cStore& store) {
+        body = BoardJson(store.Board(static_cast<int>(limit), static_cast<int>(offset))).dump();
+        gBoardCache.Keep(limit, offset, body);
+        res.status = 200;
+        res.SetContent(body, "application/json");
+    });
+}
+
+}  // namespace
+
+const std::vector<sHttpRoute>& BoardRoutes() {
+    static const std::vector<sHttpRoute> routes = {
+        {"POST", "/api/runs", PostRunCounted, "post_runs"},
+        {"GET", "/api/runs/*", GetRun, "run"},
+        {"GET", "/api/runs/*/replay", GetReplay, "replay"},
+        {"GET", "/api/runs", GetRunsByName, "runs_by_name"},
+        {"GET", "/api/board", GetBoard, "board"},
+        {"GET", "/", GetPage, "page"},
+        {"GET", "/metrics", GetMetrics, "metrics"},
+        {"GET", "/play/**", GetWebFile, "play"},
+    };
+    return routes;
+}

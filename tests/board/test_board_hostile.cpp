@@ -1,0 +1,282 @@
+// The board facing hostile and slow clients over loopback: the real
+// glowchain-board, raw sockets, and its resident memory read from /proc.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/board/board_support.h"
+#include "tests/support/files.h"
+#include "tests/support/game_process.h"
+
+using namespace std::chrono_literals;
+using tClock = std::chrono::steady_clock;
+
+namespace {
+
+class HostileBoard {
+public:
+    explicit HostileBoard(std::vector<std::string> extra = {}) {
+        port_ = FreePort();
+        web_ = TempDir() + "/web";
+        std::vector<std::string> command = {BOARD_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_),
+                                            "--database", "sqlite:" + TempDir() + "/board.db", "--game",
+                                            GLOWCHAIN_GAME_DIR, "--workers", "0", "--web", web_};
+        command.insert(command.end(), extra.begin(), extra.end());
+        mkdir(web_.c_str(), 0755);
+        process_ = std::make_unique<GameProcess>(TempDir(), std::vector<std::string>{}, command);
+        if (WaitForBoard(port_, [&] { return process_->Running(); })) return;
+        ADD_FAILURE() << "the board did not start: " << process_->Output();
+    }
+    ~HostileBoard() {
+        kill(process_->pid(), SIGTERM);
+        process_->WaitExit(30s);
+    }
+    int port() const { return port_; }
+    const std::string& web() const { return web_; }
+    // Resident memory in KiB.
+    long RssKiB() const {
+        std::ifstream status("/proc/" + std::to_string(process_->pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        }
+        return -1;
+    }
+    int Connect() const {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port_));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // Sends the bytes (stopping when the board answers or closes); what comes back until it closes.
+    std::string Raw(const std::string& bytes) const {
+        const int fd = Connect();
+        std::string answer;
+        if (fd < 0) return answer;
+        for (std::size_t at = 0; at < bytes.size();) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0) break;
+            const ssize_t n = send(fd, bytes.data() + at, std::min<std::size_t>(65536, bytes.size() - at), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        timeval timeout = {15, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        char buffer[65536];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+        close(fd);
+        return answer;
+    }
+    // Milliseconds a fresh connection takes to read the board.
+    double BoardMs() const {
+        const auto start = tClock::now();
+        httplib::Client c("127.0.0.1", port_);
+        c.set_read_timeout(10);
+        auto res = c.Get("/api/board");
+        EXPECT_TRUE(res && res->status == 200);
+        return std::chrono::duration<double, std::milli>(tClock::now() - start).count();
+    }
+
+private:
+    int port_ = 0;
+    std::string web_;
+    std::unique_ptr<GameProcess> process_;
+};
+
+int Status(const std::string& answer) {
+    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return -1;
+    return std::atoi(answer.c_str() + 9);
+}
+
+std::string Head(const std::string& target, const std::string& headers = "") {
+    return "GET " + target + " HTTP/1.1\r\nHost: board\r\nConnection: close\r\n" + headers + "\r\n";
+}
+
+TEST(BoardHostile, MalformedHeadsAndPathsAreRefusedWithTheirStatus) {
+    HostileBoard board;
+    WriteFile(board.web() + "/glowchain.html", "<p>game</p>");
+    mkdir((board.web() + "/folder").c_str(), 0755);
+    WriteFile(TempDir() + "/secret.txt", "secret");
+    symlink((TempDir() + "/secret.txt").c_str(), (board.web() + "/out.txt").c_str());
+    std::string manyLines, bigBlock;
+    for (int i = 0; i < 101; ++i) manyLines += "X-N" + std::to_string(i) + ": 1\r\n";
+    bigBlock = "X-Big: " + std::string(17 * 1024, 'b') + "\r\n";
+    const std::string post = "POST /api/runs HTTP/1.1\r\nHost: board\r\nContent-Type: application/octet-stream\r\n";
+    struct sCase {
+        const char* what;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"a plain file", Head("/play/glowchain.html"), 200},
+        {"two Content-Length", post + "Content-Length: 4\r\nContent-Length: 40\r\n\r\nabcd", 400},
+        {"Content-Length and chunked", post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", 400},
+        {"a NUL in the path", Head("/play/glowchain.html%00.js"), 400},
+        {"a bad escape", Head("/play/glowchain%zz.html"), 400},
+        {"a cut escape", Head("/api/board%4"), 400},
+        {"an escaped way up", Head("/play/%2e%2e/secret.txt"), 404},
+        {"a link leading out", Head("/play/out.txt"), 404},
+        {"a folder", Head("/play/folder"), 404},
+        {"a request line over 8 KiB", Head("/api/board?x=" + std::string(9000, 'a')), 414},
+        {"101 header lines", Head("/api/board", manyLines), 431},
+        {"17 KiB of headers", Head("/api/board", bigBlock), 431},
+    };
+    for (const sCase& c : cases) {
+        const std::string answer = board.Raw(c.request);
+        EXPECT_EQ(Status(answer), c.status) << c.what << ":\n" << answer.substr(0, 400);
+    }
+    // A NUL never reaches a file: the page is not sent as a script.
+    httplib::Client client("127.0.0.1", board.port());
+    auto page = client.Get("/play/glowchain.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body, "<p>game</p>");
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
+}
+
+TEST(BoardHostile, ManyRangesGetTheWholeFileOnce) {
+    HostileBoard board;
+    const std::string bytes(1 << 20, 'r');
+    WriteFile(board.web() + "/big.wasm", bytes);
+    std::string ranges = "Range: bytes=0-0";
+    for (int i = 1; i < 300; ++i) ranges += "," + std::to_string(i * 3) + "-" + std::to_string(i * 3 + 2000);
+    const long before = board.RssKiB();
+    const std::string answer = board.Raw(Head("/play/big.wasm", ranges + "\r\n"));
+    const std::size_t body = answer.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << answer.substr(0, 300);
+    const int status = Status(answer);
+    EXPECT_TRUE(status == 200 || status == 206) << answer.substr(0, 300);
+    EXPECT_EQ(answer.find("multipart"), std::string::npos);
+    EXPECT_LE(answer.size() - body - 4, bytes.size());
+    if (status == 200) {
+        EXPECT_EQ(answer.substr(body + 4), bytes);
+    }
+    EXPECT_LT(board.RssKiB() - before, 20 * 1024);
+}
+
+TEST(BoardHostile, AHeaderFloodIsRefusedWithoutTheMemory) {
+    HostileBoard board;
+    const long start = board.RssKiB();
+    std::string flood = "GET /api/board HTTP/1.1\r\nHost: board\r\n";
+    while (flood.size() < 10u << 20) flood += "a:b\r\n";
+    // Four at once, as an attacker would.
+    std::vector<std::thread> senders;
+    std::vector<std::string> answers(4);
+    for (int i = 0; i < 4; ++i) senders.emplace_back([&, i] { answers[i] = board.Raw(flood); });
+    for (std::thread& t : senders) t.join();
+    for (const std::string& answer : answers) EXPECT_EQ(Status(answer), 431) << answer.substr(0, 300);
+    EXPECT_LT(board.RssKiB() - start, 100 * 1024);
+    EXPECT_LT(board.BoardMs(), 1000);
+}
+
+// 200 connections sending their head one byte every 2 s: the board answers
+// others at once, and closes them once the head has had its 10 s.
+TEST(BoardHostile, SlowHeadsNeitherStallOthersNorStayPastTheirTime) {
+    HostileBoard board({"--connections-per-address", "1000"});
+    const std::string head = "GET / HTTP/1.1\r\nHost: board\r\nX-Slow: ";
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = board.Connect();
+        ASSERT_GE(fd, 0);
+        slow.push_back(fd);
+    }
+    const auto start = tClock::now();
+    std::vector<double> reads;
+    std::size_t sent = 0;
+    while (tClock::now() - start < 14s) {
+        for (int fd : slow) send(fd, head.data() + (sent % head.size()), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ++sent;
+        for (int i = 0; i < 8; ++i) {
+            reads.push_back(board.BoardMs());
+            std::this_thread::sleep_for(250ms);
+        }
+    }
+    for (double ms : reads) EXPECT_LT(ms, 100) << "a read of the board took " << ms << " ms";
+    int closed = 0;
+    for (int fd : slow) {
+        char c;
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) > 0 && recv(fd, &c, 1, MSG_DONTWAIT) <= 0) ++closed;
+        close(fd);
+    }
+    EXPECT_EQ(closed, 200) << "slow heads still open after 14 s";
+}
+
+TEST(BoardHostile, ConnectionsPastTheCapOfAnAddressAreRefusedAtOnce) {
+    HostileBoard board({"--connections-per-address", "5"});
+    // The board's own start-up probe has closed by now.
+    std::this_thread::sleep_for(500ms);
+    // Five kept-alive connections, each answered once: the board has taken them all.
+    std::vector<int> held;
+    for (int i = 0; i < 5; ++i) {
+        held.push_back(board.Connect());
+        const std::string ask = "GET /api/board HTTP/1.1\r\nHost: board\r\n\r\n";
+        ASSERT_EQ(send(held.back(), ask.data(), ask.size(), MSG_NOSIGNAL), static_cast<ssize_t>(ask.size()));
+        pollfd answered = {held.back(), POLLIN, 0};
+        ASSERT_GT(poll(&answered, 1, 3000), 0);
+        char buffer[4096];
+        ASSERT_GT(recv(held.back(), buffer, sizeof buffer, 0), 0);
+    }
+    const int extra = board.Connect();
+    pollfd p = {extra, POLLIN, 0};
+    char c;
+    ASSERT_GT(poll(&p, 1, 2000), 0) << "the sixth connection was kept";
+    EXPECT_LE(recv(extra, &c, 1, 0), 0);
+    close(extra);
+    close(held.back());
+    held.pop_back();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(board.BoardMs(), 1000);
+    for (int fd : held) close(fd);
+}
+
+// Runs are counted by the client a trusted proxy names, and only then.
+TEST(BoardHostile, XForwardedForIsBelievedOnlyFromATrustedProxy) {
+    // A key of its own each time: only the address's limit is met.
+    int sent = 0;
+    auto post = [&sent](const HostileBoard& board, const std::string& forwardedFor) {
+        httplib::Client c("127.0.0.1", board.port());
+        char key[40];
+        std::snprintf(key, sizeof key, "%032x", ++sent);
+        httplib::Headers headers = {{"X-Glowchain-Name", "Ann"}, {"X-Glowchain-Key", key},
+                                    {"X-Forwarded-For", forwardedFor}};
+        auto res = c.Post("/api/runs", headers, "not a replay", "application/octet-stream");
+        return res ? res->status : -1;
+    };
+    {
+        HostileBoard trusting({"--trusted-proxy", "127.0.0.1", "--runs-per-minute", "1"});
+        EXPECT_EQ(post(trusting, "198.51.100.7"), 400);
+        EXPECT_EQ(post(trusting, "198.51.100.7"), 429);
+        // The right-most address that is not the proxy's: a forged left part changes nothing.
+        EXPECT_EQ(post(trusting, "198.51.100.8, 198.51.100.7"), 429);
+        EXPECT_EQ(post(trusting, "198.51.100.9"), 400);
+        // One IPv6 /64 is one client.
+        EXPECT_EQ(post(trusting, "2001:db8:1:2::1"), 400);
+        EXPECT_EQ(post(trusting, "2001:db8:1:2:ffff::9"), 429);
+        EXPECT_EQ(post(trusting, "2001:db8:1:3::1"), 400);
+    }
+    {
+        HostileBoard wary({"--trusted-proxy", "192.0.2.1", "--runs-per-minute", "1"});
+        EXPECT_EQ(post(wary, "198.51.100.7"), 400);
+        EXPECT_EQ(post(wary, "198.51.100.9"), 429);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The board's store on its own: each name's best as runs are listed, the page
+// and the ranks read from it, and a store of the first schema brought up to date.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "board/request.h"
+#include "board/store.h"
+#include "tests/support/files.h"
+
+namespace {
+
+std::vector<std::string> Urls() {
+    std::vector<std::string> urls = {"sqlite:" + TempDir() + "/store.db"};
+    if (std::getenv("PGHOST") || std::getenv("PGDATABASE")) urls.push_back("postgresql://");
+    return urls;
+}
+
+// A run sent and listed with the total given; its id.
+std::string Listed(cStore& store, const std::string& name, long total, int n) {
+    sSubmission run;
+    run.name = name;
+    run.keyHash = Sha256Hex("key of " + NameKey(name));
+    run.replay = "replay " + std::to_string(n);
+    run.replayHash = Sha256Hex(run.replay);
+    run.seconds = 5;
+    run.now = 1000000000 + n;
+    std::string id;
+    EXPECT_EQ(store.Submit(run, id), eSubmit::kNew);
+    store.Finish(id, true, "", total, 1, 1, run.now);
+    return id;
+}
+
+}  // namespace
+
+TEST(BoardStore, EachNamesBestMakesThePageAndTheRanks) {
+    for (const std::string& url : Urls()) {
+        SCOPED_TRACE(url);
+        if (url.rfind("sqlite:", 0) == 0) std::remove(url.substr(7).c_str());
+        std::string error;
+        auto store = OpenStore(url, error);
+        ASSERT_TRUE(store) << error;
+        if (url.rfind("postgresql", 0) == 0) {
+            // A fresh schema: earlier tests left theirs.
+            store.reset();
+            std::system("psql -q -c 'DROP TABLE IF EXISTS best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema' >/dev/null 2>&1");
+            store = OpenStore(url, error);
+            ASSERT_TRUE(store) << error;
+        }
+        ASSERT_TRUE(store->Migrate(error)) << error;
+        int n = 0;
+        Listed(*store, "Ann", 100, ++n);
+        const std::string annBest = Listed(*store, "Ann", 300, ++n);
+        Listed(*store, "Ann", 200, ++n);      // lower: not her best
+        Listed(*store, "Ann", 300, ++n);      // as many, later: not her best
+        const std::string bob = Listed(*store, "Bob", 300, ++n);  // as many as Ann, later: below her
+        const std::string cy = Listed(*store, "Cy", 50, ++n);
+        const std::string cyBest = Listed(*store, "cy", 400, ++n);  // the same name, case-blind
+        const std::vector<sRunRecord> page = store->Board(10, 0);
+        ASSERT_EQ(page.size(), 3u);
+        EXPECT_EQ(page[0].id, cyBest);
+        EXPECT_EQ(page[1].id, annBest);
+        EXPECT_EQ(page[2].id, bob);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(page[i].rank, i + 1);
+        const std::vector<sRunRecord> second = store->Board(2, 1);
+        ASSERT_EQ(second.size(), 2u);
+        EXPECT_EQ(second[0].id, annBest);
+        EXPECT_EQ(second[1].rank, 3);
+        sRunRecord run;
+        ASSERT_TRUE(store->GetRun(cy, run));
+        EXPECT_EQ(run.rank, 3);  // Ann and Bob ahead; its own name is not counted
+        ASSERT_TRUE(store->GetRun(bob, run));
+        EXPECT_EQ(run.rank, 3);
+        // A refused run changes nothing.
+        sSubmission refused;
+        refused.name = "Dee";
+        refused.keyHash = Sha256Hex("dee");
+        refused.replay = "refused";
+        refused.replayHash = Sha256Hex(refused.replay);
+        refused.now = 1;
+        std::string id;
+        ASSERT_EQ(store->Submit(refused, id), eSubmit::kNew);
+        store->Finish(id, false, "diverged", 9999, 1, 1, 2);
+        EXPECT_EQ(store->Board(10, 0).size(), 3u);
+    }
+}
+
+// A board of the first schema, whose runs were listed before the best table
+// existed: opened by this board, its page stays as it was.
+TEST(BoardStore, AStoreOfTheFirstSchemaKeepsItsBoard) {
+    const std::string path = TempDir() + "/v1.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* v1 =
+        "CREATE TABLE board_schema (version INTEGER NOT NULL); INSERT INTO board_schema VALUES (1);"
+        "CREATE TABLE players (name_key TEXT PRIMARY KEY, name TEXT NOT NULL, key_hash TEXT NOT NULL);"
+        "CREATE TABLE runs (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL, "
+        "name_key TEXT NOT NULL, key_hash TEXT NOT NULL, replay_hash TEXT NOT NULL UNIQUE, size INTEGER NOT NULL, "
+        "seconds INTEGER NOT NULL, submitted INTEGER NOT NULL, status TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '', "
+        "total INTEGER NOT NULL DEFAULT 0, cleared INTEGER NOT NULL DEFAULT 0, level INTEGER NOT NULL DEFAULT 0, "
+        "checked INTEGER NOT NULL DEFAULT 0, lease_until INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE replays (id TEXT PRIMARY KEY REFERENCES runs (id), replay BLOB NOT NULL);"
+        "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, status, total) VALUES"
+        " ('000000000000000a', 'Ann', 'ann', 'k', 'h1', 1, 5, 1, 'listed', 10),"
+        " ('000000000000000b', 'Ann', 'ann', 'k', 'h2', 1, 5, 2, 'listed', 30),"
+        " ('000000000000000c', 'Bob', 'bob', 'k2', 'h3', 1, 5, 3, 'listed', 30),"
+        " ('000000000000000d', 'Cy', 'cy', 'k3', 'h4', 1, 5, 4, 'refused', 99);";
+    ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::string error;
+    auto store = OpenStore("sqlite:" + path, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Migrate(error)) << error;
+    const std::vector<sRunRecord> page = store->Board(10, 0);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].id, "000000000000000b");
+    EXPECT_EQ(page[1].id, "000000000000000c");
+    EXPECT_EQ(page[1].rank, 2);
+}
