@@ -180,7 +180,14 @@ void BeginReplay(const sReplay& replay, std::ostream* digests) {
     gPlayback.replay = &replay;
     gPlayback.frames.emplace(replay.frames);
     gPlayback.digests = digests;
-    HoldFrameClock(gPlayback.ticks);
+    // A first frame of no time was the first of the game's fresh clock.
+    sReplayFrame first;
+    cReplayFrameReader peek(replay.frames);
+    if (peek.Next(first) && first.delta == 0) {
+        ResetFrameClock();
+    } else {
+        HoldFrameClock(gPlayback.ticks);
+    }
     WatchGame();
 }
 

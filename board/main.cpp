@@ -30,7 +30,7 @@ void Usage(FILE* out) {
                  "                      0: serve only, other machines check)\n"
                  "  --worker-only       serve nothing: only check pending runs\n"
                  "  --web DIR           also serve the web build from DIR under /play/\n"
-                 "  --check-seconds N   a check's wall time before it is killed (default 40)\n"
+                 "  --check-seconds N   a check's CPU time, twice it its wall time (default 10)\n"
                  "  --runs-per-minute N runs taken from one key or address a minute (default 30)\n"
                  "  --help              print this text and exit\n");
 }
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "glowchain-board: --check-seconds takes 1 to 3600\n");
                 return 2;
             }
-            config.checker.wallSeconds = static_cast<int>(n);
             config.checker.cpuSeconds = static_cast<int>(n);
+            config.checker.wallSeconds = 2 * static_cast<int>(n);
         } else if (arg == "--runs-per-minute" && hasValue) {
             if (!ParseCount(value(), 1000000, n) || n < 1) {
                 std::fprintf(stderr, "glowchain-board: --runs-per-minute takes 1 to 1000000\n");
