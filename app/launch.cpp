@@ -64,6 +64,8 @@ void PrintUsage(std::ostream& out) {
            "                  file cannot be played by this game; needs no display\n"
            "  --digests       with --check: print \"digest F HHHHHHHHHHHHHHHH\" for every\n"
            "                  recorded digest of the world (frame F, 16 hex digits)\n"
+           "  --result FILE   with --check: write the digests and the result line to FILE\n"
+           "                  (the digests then go there alone), whatever else is printed\n"
            "  --board URL     send every finished game to the world board at URL, from\n"
            "                  now on (kept in the settings); --board off stops it\n"
            "  --name NAME     the name games are listed under on the board (1 to 24\n"

@@ -36,6 +36,25 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The check's result file, at most kOutputLimit bytes of it; a link or
+// anything but a plain file reads as nothing.
+void ReadResultFile(const std::string& path, std::string& text) {
+    text.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st = {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        while (text.size() < kOutputLimit) {
+            const ssize_t n = read(fd, buffer, std::min(sizeof buffer, kOutputLimit - text.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+}
+
 // Everything in the child between fork and exec is async-signal-safe.
 [[noreturn]] void RunChild(const sCheckerConfig& config, int outFd, int errFd, char* const* argv, char* const* envp) {
     setpgid(0, 0);
@@ -79,6 +98,7 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
     std::vector<char> folderName(folderTemplate.begin(), folderTemplate.end());
     folderName.push_back('\0');
     if (!mkdtemp(folderName.data())) {
+        result.started = false;
         result.outcome.reason = "the check could not start";
         return result;
     }
@@ -91,12 +111,16 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
         if (!written) {
             std::error_code ec;
             fs::remove_all(folder, ec);
-            result.outcome.reason = "the check could not start";
+            result.started = false;
+        result.outcome.reason = "the check could not start";
             return result;
         }
     }
 
-    std::vector<std::string> args = {config.binary, "--replay", file, "--check"};
+    // The verdict comes through a file of its own: what the game prints is
+    // only diagnostics, however much of it there is.
+    const std::string resultFile = folder + "/result.txt";
+    std::vector<std::string> args = {config.binary, "--replay", file, "--check", "--result", resultFile};
     std::vector<std::string> env = {
         "HOME=" + folder,
         "XDG_DATA_HOME=" + folder + "/data",
@@ -118,13 +142,15 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
     envp.push_back(nullptr);
 
     int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) {
-        result.outcome.reason = "the check could not start";
-        return result;
-    }
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        close(outPipe[0]);
-        close(outPipe[1]);
+    const bool piped = pipe2(outPipe, O_CLOEXEC) == 0;
+    if (!piped || pipe2(errPipe, O_CLOEXEC) != 0) {
+        if (piped) {
+            close(outPipe[0]);
+            close(outPipe[1]);
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        result.started = false;
         result.outcome.reason = "the check could not start";
         return result;
     }
@@ -140,6 +166,7 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
     if (pid < 0) {
         close(outPipe[0]);
         close(errPipe[0]);
+        result.started = false;
         result.outcome.reason = "the check could not start";
     } else {
         setpgid(pid, pid);  // both sides set it: no race with the kill below
@@ -187,10 +214,18 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
         result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                             usage.ru_stime.tv_usec / 1e6;
         const bool exited = WIFEXITED(status);
+        std::string verdict;
+        ReadResultFile(resultFile, verdict);
         result.outcome = ReadCheckOutcome(exited ? WEXITSTATUS(status) : -1, timedOut,
-                                          WIFSIGNALED(status) ? WTERMSIG(status) : 0, out, err);
+                                          WIFSIGNALED(status) ? WTERMSIG(status) : 0, verdict, err);
         if (!timedOut && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
             result.outcome.reason = "the check ran over its time";
+        // The child's own ways of saying it could not become the game (RunChild).
+        if (exited && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
+            result.started = false;
+            result.outcome = sCheckOutcome{};
+            result.outcome.reason = "the check could not start";
+        }
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

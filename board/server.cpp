@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -325,9 +326,29 @@ void GetPage(const httplib::Request&, httplib::Response& res) {
     });
 }
 
+// Only the game's own verdict refuses a run: one whose check could not start
+// (no descriptors, memory or process) waits, longer each time in a row, up to
+// kMaxBackOffSeconds.
+const int kMaxBackOffSeconds = 300;
+void PostponeRun(int index, const std::string& id, int& backOff) {
+    backOff = backOff == 0 ? 1 : std::min(2 * backOff, kMaxBackOffSeconds);
+    Log("worker " + std::to_string(index) + ": the check of run " + id + " could not start; tried again in " +
+        std::to_string(backOff) + " s");
+    try {
+        ThreadStore()->Postpone(id, Now() + backOff);
+    } catch (const std::exception& e) {
+        // Its lease runs out instead.
+        Log("worker " + std::to_string(index) + ": " + e.what());
+        DropThreadStore();
+    }
+    std::unique_lock<std::mutex> lock(gWakeMutex);
+    gWake.wait_for(lock, std::chrono::seconds(backOff));
+}
+
 void Worker(int index) {
     const sBoardConfig& config = *gConfig;
     const int lease = config.leaseSeconds > 0 ? config.leaseSeconds : config.checker.wallSeconds + 10;
+    int backOff = 0;
     while (!gStopping) {
         sClaim claim;
         bool claimed = false;
@@ -346,6 +367,11 @@ void Worker(int index) {
         Log("worker " + std::to_string(index) + ": checking run " + claim.id);
         const sCheckRun check = CheckReplay(config.checker, claim.replay);
         const sCheckOutcome& o = check.outcome;
+        if (!check.started) {
+            PostponeRun(index, claim.id, backOff);
+            continue;
+        }
+        backOff = 0;
         try {
             ThreadStore()->Finish(claim.id, o.listed, o.reason, o.total, o.cleared, o.level, Now());
             Log("worker " + std::to_string(index) + ": run " + claim.id + (o.listed ? " listed, total " + std::to_string(o.total) : " refused: " + o.reason) +

@@ -187,6 +187,13 @@ void cStore::Finish(const std::string& id, bool listed, const std::string& reaso
     });
 }
 
+void cStore::Postpone(const std::string& id, std::int64_t until) {
+    InTransaction(true, [&] {
+        Exec("UPDATE runs SET lease_until = $2 WHERE id = $1 AND status = 'pending'",
+             {sValue::Text(id), sValue::Int(until)});
+    });
+}
+
 void cStore::ReleaseLeases() {
     InTransaction(true, [&] { Exec("UPDATE runs SET lease_until = 0 WHERE status = 'pending'", {}); });
 }

@@ -73,6 +73,8 @@ public:
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
     void Finish(const std::string& id, bool listed, const std::string& reason, long total, int cleared, int level,
                 std::int64_t now);
+    // A run whose check could not start stays pending, free to claim again at until.
+    void Postpone(const std::string& id, std::int64_t until);
     // Every pending run free to claim: for a store no other process checks from.
     void ReleaseLeases();
     sStoreStats Stats();
