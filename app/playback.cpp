@@ -160,6 +160,8 @@ struct sPlayback {
     std::ostream* digests = nullptr;
 };
 sPlayback gPlayback;
+std::ostream* gOpeningOut = nullptr;
+bool gOpeningNoted = false;
 
 // "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
 void PrintDigest(std::ostream& out, std::uint32_t frame, std::uint64_t digest) {
@@ -180,6 +182,7 @@ void BeginReplay(const sReplay& replay, std::ostream* digests) {
     gPlayback.replay = &replay;
     gPlayback.frames.emplace(replay.frames);
     gPlayback.digests = digests;
+    gOpeningNoted = false;
     // A first frame of no time was the first of the game's fresh clock.
     sReplayFrame first;
     cReplayFrameReader peek(replay.frames);
@@ -206,6 +209,16 @@ eReplayStep StepReplay() {
     NoteGameProgress(gElapsedMs);
     p.playedMs += frame.delta;
 
+    // Held paused frames do not move the game's clock: only played time counts.
+    if (gOpeningOut != nullptr && !gOpeningNoted &&
+        (static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs || p.index >= p.replay->frameCount ||
+         gQuit)) {
+        gOpeningNoted = true;
+        char line[40];
+        std::snprintf(line, sizeof line, "opening %016llx\n", static_cast<unsigned long long>(WorldDigest()));
+        *gOpeningOut << line << std::flush;
+    }
+
     const std::vector<sReplayCheck>& checks = p.replay->checks;
     bool same = true;
     if (p.nextCheck < checks.size() && checks[p.nextCheck].frame == index) {
@@ -224,6 +237,8 @@ eReplayStep StepReplay() {
 }
 
 long long ReplayPlayedMs() { return gPlayback.playedMs; }
+
+void NoteOpeningTo(std::ostream* out) { gOpeningOut = out; }
 
 namespace {
 

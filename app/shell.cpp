@@ -226,6 +226,7 @@ int RunCheck(const std::string& path, bool digests, std::ostream* result) {
     std::string bytes;
     if (!ReadReplayFile(path, bytes)) return 2;
     CopyResultLineTo(result);
+    NoteOpeningTo(result);
     std::ostream* digestsTo = result != nullptr ? result : &std::cout;
     return CheckReplay(path, bytes, digests ? digestsTo : nullptr);
 }

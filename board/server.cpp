@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/fingerprint.h"
 #include "board/request.h"
 #include "board/store.h"
 #include "saves/replay_file.h"
@@ -182,7 +183,7 @@ void PostRun(const httplib::Request& req, httplib::Response& res, const httplib:
         std::string id;
         switch (store.Submit(run, id)) {
             case eSubmit::kNameTaken: return Error(res, 409, "this name is held by another key");
-            case eSubmit::kReplayTaken: return Error(res, 409, "this replay was sent under another name");
+            case eSubmit::kReplayTaken: return Error(res, 409, kAnotherPlayersRun);
             case eSubmit::kNew: gWake.notify_one(); break;
             case eSubmit::kAgain: break;
         }
@@ -373,9 +374,9 @@ void Worker(int index) {
         }
         backOff = 0;
         try {
-            ThreadStore()->Finish(claim.id, o.listed, o.reason, o.total, o.cleared, o.level, Now());
-            Log("worker " + std::to_string(index) + ": run " + claim.id + (o.listed ? " listed, total " + std::to_string(o.total) : " refused: " + o.reason) +
-                " (" + std::to_string(check.cpuSeconds) + " s of CPU)");
+            const std::string became = ThreadStore()->FinishRun(claim.id, o, Now());
+            Log("worker " + std::to_string(index) + ": run " + claim.id + " " + became + " (" +
+                std::to_string(check.cpuSeconds) + " s of CPU)");
         } catch (const std::exception& e) {
             // The lease runs out and the run is checked again.
             Log("worker " + std::to_string(index) + ": " + e.what());

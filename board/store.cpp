@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "board/fingerprint.h"
 #include "board/request.h"
 
 namespace {
@@ -49,7 +50,7 @@ template <typename F> auto cStore::InTransaction(bool write, F&& f) -> decltype(
 
 bool cStore::Migrate(std::string& error) {
     // Each step brings the schema from the version before it.
-    const std::vector<std::vector<std::string>> steps = {SchemaV1()};
+    const std::vector<std::vector<std::string>> steps = {SchemaV1(), SchemaFingerprints()};
     try {
         InTransaction(true, [&] {
             LockSchema();
@@ -113,8 +114,12 @@ int cStore::Rank(const sRunRecord& run) {
     return 1 + static_cast<int>(rows.empty() ? 0 : Int(rows[0][0]));
 }
 
-bool cStore::GetRun(const std::string& id, sRunRecord& run) {
+bool cStore::GetRun(const std::string& asked, sRunRecord& run) {
     return InTransaction(false, [&] {
+        // A run found to be its key's earlier run is that run.
+        std::string id = asked;
+        const std::vector<tRow> same = Exec("SELECT same_as FROM runs WHERE id = $1", {sValue::Text(id)});
+        if (!same.empty() && same[0][0].kind == sValue::kText && !same[0][0].text.empty()) id = same[0][0].text;
         const std::vector<tRow> rows =
             Exec(std::string("SELECT ") + kRunColumns + " FROM runs WHERE id = $1", {sValue::Text(id)});
         if (rows.empty()) return false;
@@ -184,6 +189,35 @@ void cStore::Finish(const std::string& id, bool listed, const std::string& reaso
              "WHERE id = $1 AND status = 'pending'",
              {sValue::Text(id), sValue::Text(listed ? "listed" : "refused"), sValue::Text(reason),
               sValue::Int(total), sValue::Int(cleared), sValue::Int(level), sValue::Int(now)});
+    });
+}
+
+std::string cStore::FinishRun(const std::string& id, const sCheckOutcome& o, std::int64_t now) {
+    return InTransaction(true, [&] {
+        sCheckOutcome verdict = o;
+        std::string sameAs;
+        if (verdict.listed && !verdict.opening.empty()) {
+            const std::vector<tRow> mine = Exec("SELECT key_hash FROM runs WHERE id = $1", {sValue::Text(id)});
+            const std::vector<tRow> found =
+                Exec("SELECT id, key_hash FROM runs WHERE fingerprint = $1 AND id <> $2",
+                     {sValue::Text(verdict.opening), sValue::Text(id)});
+            if (!mine.empty() && !found.empty()) {
+                verdict.listed = false;
+                if (Text(found[0][1]) == Text(mine[0][0])) {
+                    sameAs = Text(found[0][0]);
+                    verdict.reason = "the same run as " + sameAs;
+                } else {
+                    verdict.reason = kAnotherPlayersRun;
+                }
+            }
+        }
+        Exec("UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7, "
+             "fingerprint = NULLIF($8, ''), same_as = NULLIF($9, '') WHERE id = $1 AND status = 'pending'",
+             {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"), sValue::Text(verdict.reason),
+              sValue::Int(verdict.total), sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
+              sValue::Text(verdict.listed ? verdict.opening : std::string()), sValue::Text(sameAs)});
+        return verdict.listed ? std::string("listed, total ") + std::to_string(verdict.total)
+                              : "refused: " + verdict.reason;
     });
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "board/request.h"
+
 struct sRunRecord {
     std::string id;
     std::string name;
@@ -73,6 +75,9 @@ public:
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
     void Finish(const std::string& id, bool listed, const std::string& reason, long total, int cleared, int level,
                 std::int64_t now);
+    // Finishes a checked run as its verdict says, unless its opening is that
+    // of another listed run (board/fingerprint.h); what became of it, for the log.
+    std::string FinishRun(const std::string& id, const sCheckOutcome& outcome, std::int64_t now);
     // A run whose check could not start stays pending, free to claim again at until.
     void Postpone(const std::string& id, std::int64_t until);
     // Every pending run free to claim: for a store no other process checks from.
