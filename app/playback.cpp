@@ -210,9 +210,8 @@ eReplayStep StepReplay() {
     p.playedMs += frame.delta;
 
     // Held paused frames do not move the game's clock: only played time counts.
-    if (gOpeningOut != nullptr && !gOpeningNoted &&
-        (static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs || p.index >= p.replay->frameCount ||
-         gQuit)) {
+    const bool openingPlayed = static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs;
+    if (gOpeningOut != nullptr && !gOpeningNoted && (openingPlayed || p.index >= p.replay->frameCount || gQuit)) {
         gOpeningNoted = true;
         char line[40];
         std::snprintf(line, sizeof line, "opening %016llx\n", static_cast<unsigned long long>(WorldDigest()));

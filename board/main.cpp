@@ -31,6 +31,8 @@ void Usage(FILE* out) {
                  "  --worker-only       serve nothing: only check pending runs\n"
                  "  --web DIR           also serve the web build from DIR under /play/\n"
                  "  --check-seconds N   a check's CPU time, twice it its wall time (default 10)\n"
+                 "  --lease-seconds N   how long a worker holds a run it checks (default: the\n"
+                 "                      check's wall time and 10 s), on the database's clock\n"
                  "  --runs-per-minute N runs taken from one key or address a minute (default 30)\n"
                  "  --help              print this text and exit\n");
 }
@@ -94,6 +96,12 @@ int main(int argc, char** argv) {
             checker = value();
         } else if (arg == "--web" && hasValue) {
             config.webDir = value();
+        } else if (arg == "--lease-seconds" && hasValue) {
+            if (!ParseCount(value(), 86400, n) || n < 1) {
+                std::fprintf(stderr, "glowchain-board: --lease-seconds takes 1 to 86400\n");
+                return 2;
+            }
+            config.leaseSeconds = static_cast<int>(n);
         } else if (arg == "--workers" && hasValue) {
             if (!ParseCount(value(), 256, n)) {
                 std::fprintf(stderr, "glowchain-board: --workers takes 0 to 256\n");

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "board/fingerprint.h"
+#include "board/names.h"
+#include "board/queue.h"
 #include "board/request.h"
 #include "board/store.h"
 #include "saves/replay_file.h"
@@ -179,11 +181,21 @@ void PostRun(const httplib::Request& req, httplib::Response& res, const httplib:
     run.replay = std::move(body);
     run.seconds = seconds;
     run.now = Now();
+    run.address = req.remote_addr;
     WithStore(res, [&](cStore& store) {
         std::string id;
         switch (store.Submit(run, id)) {
             case eSubmit::kNameTaken: return Error(res, 409, "this name is held by another key");
             case eSubmit::kReplayTaken: return Error(res, 409, kAnotherPlayersRun);
+            case eSubmit::kTooManyNames: return Error(res, 409, TooManyNamesMessage());
+            case eSubmit::kKeyQueueFull:
+                res.set_header("Retry-After", std::to_string(kPendingRetryAfterSeconds));
+                return Error(res, 429, "this key has " + std::to_string(kPendingPerKey) +
+                                           " runs waiting to be checked; try again later");
+            case eSubmit::kAddressQueueFull:
+                res.set_header("Retry-After", std::to_string(kPendingRetryAfterSeconds));
+                return Error(res, 429, "this address has " + std::to_string(kPendingPerAddress) +
+                                           " runs waiting to be checked; try again later");
             case eSubmit::kNew: gWake.notify_one(); break;
             case eSubmit::kAgain: break;
         }
@@ -209,7 +221,11 @@ void GetReplay(const httplib::Request& req, httplib::Response& res) {
     if (!IsValidRunId(id)) return Error(res, 404, "no such run");
     WithStore(res, [&](cStore& store) {
         std::string bytes;
-        if (!store.Replay(id, bytes)) return Error(res, 404, "no such run");
+        if (!store.Replay(id, bytes)) {
+            sRunRecord run;
+            if (store.GetRun(id, run)) return Error(res, 410, "a refused run's replay is deleted a day after its verdict");
+            return Error(res, 404, "no such run");
+        }
         res.status = 200;
         res.set_header("Content-Disposition", "attachment; filename=\"" + id + ".replay\"");
         res.set_content(bytes, "application/octet-stream");
@@ -331,12 +347,13 @@ void GetPage(const httplib::Request&, httplib::Response& res) {
 // (no descriptors, memory or process) waits, longer each time in a row, up to
 // kMaxBackOffSeconds.
 const int kMaxBackOffSeconds = 300;
-void PostponeRun(int index, const std::string& id, int& backOff) {
+void PostponeRun(int index, const sClaim& claim, int& backOff) {
+    const std::string& id = claim.id;
     backOff = backOff == 0 ? 1 : std::min(2 * backOff, kMaxBackOffSeconds);
     Log("worker " + std::to_string(index) + ": the check of run " + id + " could not start; tried again in " +
         std::to_string(backOff) + " s");
     try {
-        ThreadStore()->Postpone(id, Now() + backOff);
+        ThreadStore()->Postpone(claim, backOff);
     } catch (const std::exception& e) {
         // Its lease runs out instead.
         Log("worker " + std::to_string(index) + ": " + e.what());
@@ -346,11 +363,27 @@ void PostponeRun(int index, const std::string& id, int& backOff) {
     gWake.wait_for(lock, std::chrono::seconds(backOff));
 }
 
+// A refused run's replay goes a day after its verdict: at start and every ten minutes.
+void PurgeRefusedReplays(std::int64_t& last) {
+    const std::int64_t now = Now();
+    if (last != 0 && now - last < 600) return;
+    last = now;
+    try {
+        const long dropped = ThreadStore()->DropRefusedReplays(now - kRefusedReplayKeptSeconds);
+        if (dropped > 0) Log("dropped the replays of " + std::to_string(dropped) + " run(s) refused a day ago");
+    } catch (const std::exception& e) {
+        Log(std::string("store: ") + e.what());
+        DropThreadStore();
+    }
+}
+
 void Worker(int index) {
     const sBoardConfig& config = *gConfig;
     const int lease = config.leaseSeconds > 0 ? config.leaseSeconds : config.checker.wallSeconds + 10;
     int backOff = 0;
+    std::int64_t purged = 0;
     while (!gStopping) {
+        if (index == 0) PurgeRefusedReplays(purged);
         sClaim claim;
         bool claimed = false;
         try {
@@ -369,12 +402,12 @@ void Worker(int index) {
         const sCheckRun check = CheckReplay(config.checker, claim.replay);
         const sCheckOutcome& o = check.outcome;
         if (!check.started) {
-            PostponeRun(index, claim.id, backOff);
+            PostponeRun(index, claim, backOff);
             continue;
         }
         backOff = 0;
         try {
-            const std::string became = ThreadStore()->FinishRun(claim.id, o, Now());
+            const std::string became = ThreadStore()->FinishRun(claim, o, Now());
             Log("worker " + std::to_string(index) + ": run " + claim.id + " " + became + " (" +
                 std::to_string(check.cpuSeconds) + " s of CPU)");
         } catch (const std::exception& e) {

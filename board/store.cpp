@@ -4,6 +4,9 @@
 #include <type_traits>
 
 #include "board/fingerprint.h"
+#include "board/lease.h"
+#include "board/names.h"
+#include "board/queue.h"
 #include "board/request.h"
 
 namespace {
@@ -50,7 +53,8 @@ template <typename F> auto cStore::InTransaction(bool write, F&& f) -> decltype(
 
 bool cStore::Migrate(std::string& error) {
     // Each step brings the schema from the version before it.
-    const std::vector<std::vector<std::string>> steps = {SchemaV1(), SchemaFingerprints()};
+    const std::vector<std::vector<std::string>> steps = {SchemaV1(), SchemaFingerprints(), SchemaQueue(), SchemaNames(),
+                                                            SchemaLeases()};
     try {
         InTransaction(true, [&] {
             LockSchema();
@@ -83,10 +87,33 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                 id = Text(rows[0][0]);
                 return eSubmit::kAgain;
             }
+            // A name that looks like another key's is that key's (board/names.h).
+            const std::string skeleton = BoardNameSkeleton(run.name);
+            rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1 AND name_key <> $2",
+                        {sValue::Text(skeleton), sValue::Text(nameKey)});
+            for (const tRow& row : rows)
+                if (Text(row[0]) != run.keyHash) return eSubmit::kNameTaken;
             Exec("INSERT INTO players (name_key, name, key_hash) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
                  {sValue::Text(nameKey), sValue::Text(run.name), sValue::Text(run.keyHash)});
             rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
             if (rows.empty() || Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+            rows = Exec("SELECT COUNT(*) FROM players WHERE key_hash = $1 AND name_key <> $2",
+                        {sValue::Text(run.keyHash), sValue::Text(nameKey)});
+            if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) {
+                Exec("DELETE FROM players WHERE name_key = $1 AND NOT EXISTS "
+                     "(SELECT 1 FROM runs WHERE runs.name_key = players.name_key)",
+                     {sValue::Text(nameKey)});
+                return eSubmit::kTooManyNames;
+            }
+            Exec("UPDATE players SET skeleton = $2 WHERE name_key = $1",
+                 {sValue::Text(nameKey), sValue::Text(skeleton)});
+            // A sender waits while the queue holds enough of its runs.
+            rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND key_hash = $1",
+                        {sValue::Text(run.keyHash)});
+            if (!rows.empty() && Int(rows[0][0]) >= kPendingPerKey) return eSubmit::kKeyQueueFull;
+            rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND address = $1",
+                        {sValue::Text(run.address)});
+            if (!rows.empty() && Int(rows[0][0]) >= kPendingPerAddress) return eSubmit::kAddressQueueFull;
             id = RandomRunId();
             rows = Exec(
                 "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "
@@ -97,6 +124,7 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                  sValue::Int(run.seconds), sValue::Int(run.now)});
             if (!rows.empty()) {
                 Exec("INSERT INTO replays (id, replay) VALUES ($1, $2)", {sValue::Text(id), sValue::Blob(run.replay)});
+                Exec("UPDATE runs SET address = $2 WHERE id = $1", {sValue::Text(id), sValue::Text(run.address)});
                 return eSubmit::kNew;
             }
             // The same replay came in at the same moment from another request: look again.
@@ -171,13 +199,17 @@ bool cStore::Replay(const std::string& id, std::string& bytes) {
 
 bool cStore::Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim) {
     return InTransaction(true, [&] {
-        const std::vector<tRow> rows = Exec(ClaimSql(), {sValue::Int(now)});
+        const std::vector<tRow> clock = Exec(NowSql(), {});
+        const std::int64_t dbNow = clock.empty() || clock[0].empty() ? now : Int(clock[0][0]);
+        const std::vector<tRow> rows = Exec(ClaimSql(), {sValue::Int(dbNow)});
         if (rows.empty()) return false;
         claim.id = Text(rows[0][0]);
         const std::vector<tRow> replay = Exec("SELECT replay FROM replays WHERE id = $1", {sValue::Text(claim.id)});
         if (replay.empty()) throw std::runtime_error("run " + claim.id + " has no replay");
         claim.replay = Text(replay[0][0]);
-        Exec("UPDATE runs SET lease_until = $2 WHERE id = $1", {sValue::Text(claim.id), sValue::Int(leaseUntil)});
+        claim.token = RandomRunId();
+        Exec("UPDATE runs SET lease_until = $2, lease_token = $3 WHERE id = $1",
+             {sValue::Text(claim.id), sValue::Int(dbNow + (leaseUntil - now)), sValue::Text(claim.token)});
         return true;
     });
 }
@@ -192,7 +224,8 @@ void cStore::Finish(const std::string& id, bool listed, const std::string& reaso
     });
 }
 
-std::string cStore::FinishRun(const std::string& id, const sCheckOutcome& o, std::int64_t now) {
+std::string cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
+    const std::string& id = claim.id;
     return InTransaction(true, [&] {
         sCheckOutcome verdict = o;
         std::string sameAs;
@@ -211,20 +244,36 @@ std::string cStore::FinishRun(const std::string& id, const sCheckOutcome& o, std
                 }
             }
         }
-        Exec("UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7, "
-             "fingerprint = NULLIF($8, ''), same_as = NULLIF($9, '') WHERE id = $1 AND status = 'pending'",
-             {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"), sValue::Text(verdict.reason),
-              sValue::Int(verdict.total), sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
-              sValue::Text(verdict.listed ? verdict.opening : std::string()), sValue::Text(sameAs)});
+        const std::vector<tRow> finished = Exec(
+            "UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7, "
+            "fingerprint = NULLIF($8, ''), same_as = NULLIF($9, '') "
+            "WHERE id = $1 AND status = 'pending' AND lease_token = $10 RETURNING id",
+            {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"), sValue::Text(verdict.reason),
+             sValue::Int(verdict.total), sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
+             sValue::Text(verdict.listed ? verdict.opening : std::string()), sValue::Text(sameAs),
+             sValue::Text(claim.token)});
+        if (finished.empty()) return std::string(kLateResult);
         return verdict.listed ? std::string("listed, total ") + std::to_string(verdict.total)
                               : "refused: " + verdict.reason;
     });
 }
 
-void cStore::Postpone(const std::string& id, std::int64_t until) {
+long cStore::DropRefusedReplays(std::int64_t before) {
+    return InTransaction(true, [&] {
+        const std::vector<tRow> rows = Exec(
+            "DELETE FROM replays WHERE id IN (SELECT id FROM runs WHERE status = 'refused' AND checked < $1) "
+            "RETURNING id",
+            {sValue::Int(before)});
+        return static_cast<long>(rows.size());
+    });
+}
+
+void cStore::Postpone(const sClaim& claim, std::int64_t seconds) {
     InTransaction(true, [&] {
-        Exec("UPDATE runs SET lease_until = $2 WHERE id = $1 AND status = 'pending'",
-             {sValue::Text(id), sValue::Int(until)});
+        const std::vector<tRow> clock = Exec(NowSql(), {});
+        if (clock.empty() || clock[0].empty()) return;
+        Exec("UPDATE runs SET lease_until = $2 WHERE id = $1 AND status = 'pending' AND lease_token = $3",
+             {sValue::Text(claim.id), sValue::Int(Int(clock[0][0]) + seconds), sValue::Text(claim.token)});
     });
 }
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <set>
 #include <thread>
 
+#include "board/queue.h"
 #include "board/request.h"
 #include "tests/board/board_support.h"
 #include "saves/replay_file.h"
@@ -760,6 +762,148 @@ TEST_P(BoardTest, ARunIsItsPlayNotItsBytes) {
     }
     EXPECT_EQ(board.Settled("/api/board", 1)["runs"].size(), 1u);
     EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// The run ids in the order a board's log says it began checking them.
+std::vector<std::string> CheckOrder(const std::string& log) {
+    std::vector<std::string> ids;
+    const std::string mark = ": checking run ";
+    for (std::size_t at = 0; (at = log.find(mark, at)) != std::string::npos; at += mark.size())
+        ids.push_back(log.substr(at + mark.size(), kRunIdLength));
+    return ids;
+}
+
+TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedReplaysGoAfterADay) {
+    const std::string& bytes = Game().bytes;
+    std::vector<std::string> annIds;
+    std::string bobId, refusedId;
+    {
+        // Nothing checks here: the runs wait.
+        Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"});
+        for (int i = 0; i < kPendingPerKey; ++i) {
+            annIds.push_back(IdOf(board.Send(EndedAt(bytes, 100 + i), "Ann", kKeyA)));
+            ASSERT_NE(annIds.back(), "") << i;
+        }
+        auto sixth = board.Send(EndedAt(bytes, 200), "Ann", kKeyA);
+        ASSERT_TRUE(sixth);
+        EXPECT_EQ(sixth->status, 429) << sixth->body;
+        EXPECT_EQ(sixth->get_header_value("Retry-After"), std::to_string(kPendingRetryAfterSeconds));
+        bobId = IdOf(board.Send(EndedAt(bytes, 300), "Bob", kKeyB));
+        ASSERT_NE(bobId, "");
+        // A replay the check refuses: its last digest changed.
+        sReplay spoiled = Decode(EndedAt(bytes, 250));
+        spoiled.checks.back().digest ^= 1;
+        refusedId = IdOf(board.Send(EncodeReplay(spoiled), "Cy", "c0ffee" + kKeyA.substr(6)));
+        ASSERT_NE(refusedId, "");
+        // Up to 20 from one address, whatever the keys.
+        int answered = 7;
+        for (int k = 0; answered < kPendingPerAddress; ++k) {
+            char key[40];
+            std::snprintf(key, sizeof key, "%032x", 0xabc000 + k);
+            for (int i = 0; i < 2 && answered < kPendingPerAddress; ++i, ++answered)
+                ASSERT_NE(IdOf(board.Send(EndedAt(bytes, 400 + 2 * k + i), "Many" + std::to_string(k), key)), "");
+        }
+        auto full = board.Send(EndedAt(bytes, 500), "Dee", "dee0" + kKeyB.substr(4));
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->status, 429) << full->body;
+        EXPECT_NE(full->body.find("address"), std::string::npos) << full->body;
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    {
+        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+        ASSERT_EQ(board.WaitChecked(annIds.back())["status"], "listed") << board.Output();
+        ASSERT_EQ(board.WaitChecked(refusedId)["status"], "refused") << board.Output();
+        const std::vector<std::string> order = CheckOrder(board.Output());
+        ASSERT_GE(order.size(), 3u) << board.Output();
+        // Ann's first, then the other keys' first before Ann's second.
+        EXPECT_EQ(order[0], annIds[0]);
+        const auto at = [&](const std::string& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+        EXPECT_LT(at(bobId), at(annIds[1]));
+        EXPECT_LT(at(refusedId), at(annIds[1]));
+        auto kept = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->status, 200) << "refused, but not a day ago";
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    // A day after its verdict its bytes go, at the board's next start; the refusal stays.
+    ExecSql(database_, "UPDATE runs SET checked = 1 WHERE id = '" + refusedId + "'");
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    auto gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+    for (int i = 0; i < 50 && gone && gone->status == 200; ++i) {
+        std::this_thread::sleep_for(100ms);
+        gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+    }
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 410) << gone->body;
+    const json refused = board.Get("/api/runs/" + refusedId);
+    EXPECT_EQ(refused["status"], "refused");
+    EXPECT_NE(refused.value("reason", "").find("diverged"), std::string::npos) << refused.dump();
+    auto listed = board.Client().Get(("/api/runs/" + annIds[0] + "/replay").c_str());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 200);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+TEST_P(BoardTest, ANameThatLooksLikeAnotherKeysIsTakenAndAKeyHoldsThreeNames) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    const std::string& bytes = Game().bytes;
+    int frame = 100;
+    auto send = [&](const std::string& name, const std::string& key) {
+        return board.Send(EndedAt(bytes, static_cast<std::uint32_t>(frame++)), name, key);
+    };
+    ASSERT_EQ(send("Alice", kKeyA)->status, 202);
+    ASSERT_EQ(send("Ca rol", kKeyA)->status, 202);
+    const struct {
+        const char* name;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"AIice", 409, "held by another key"},  // capital i
+        {"A1ice", 409, "held by another key"},
+        {"ALICE", 409, "held by another key"},
+        {"Ca-rol", 409, "held by another key"},
+        {"Ca_.rol", 409, "held by another key"},
+        {"Ca  rol", 400, "X-Glowchain-Name"},  // (HTTP trims a header's ends itself)
+        {"Bob", 202, ""},
+    };
+    for (const auto& c : cases) {
+        auto res = send(c.name, kKeyB);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, c.status) << c.name << ": " << res->body;
+        EXPECT_NE(res->body.find(c.says), std::string::npos) << c.name << ": " << res->body;
+    }
+    // The owner may hold a look-alike of its own, up to three names.
+    EXPECT_EQ(send("AIice", kKeyA)->status, 202);
+    auto fourth = send("Dora", kKeyA);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->status, 409) << fourth->body;
+    EXPECT_EQ(json::parse(fourth->body)["error"], "this key holds 3 names already; send under one of them");
+    // Its names still take its runs; the refused name was not kept for it.
+    EXPECT_EQ(send("Alice", kKeyA)->status, 202);
+    EXPECT_EQ(send("Dora", kKeyB)->status, 202);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+TEST_P(BoardTest, OnlyTheWorkerHoldingARunsLeaseFinishesIt) {
+    // A check that takes longer than its lease: another worker takes the run.
+    const std::string slow = TempDir() + "/slower-check-" + GetParam();
+    WriteFile(slow, std::string("#!/bin/sh\nsleep 4\nexec ") + GLOWCHAIN_BINARY + " \"$@\"\n");
+    chmod(slow.c_str(), 0755);
+    Board late(database_, {"--workers", "1", "--checker", slow, "--lease-seconds", "1"});
+    const std::string id = IdOf(late.Send(Game().bytes, "Ann", kKeyA));
+    ASSERT_NE(id, "");
+    for (int i = 0; i < 100 && late.Output().find("checking run " + id) == std::string::npos; ++i)
+        std::this_thread::sleep_for(50ms);
+    Board holder(database_, {"--workers", "1", "--lease-seconds", "30"});
+    const json run = holder.WaitChecked(id);
+    ASSERT_EQ(run["status"], "listed") << run.dump() << holder.Output();
+    // The first worker's result comes after its lease went: dropped, and said so.
+    for (int i = 0; i < 200 && late.Output().find("dropped: a late result") == std::string::npos; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(late.Output().find("run " + id + " dropped: a late result"), std::string::npos) << late.Output();
+    EXPECT_EQ(holder.Get("/api/runs/" + id)["total"], Game().total);
+    EXPECT_EQ(late.Stop(), 0);
+    EXPECT_EQ(holder.Stop(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardTest, ::testing::Values("sqlite", "postgresql"),

@@ -121,3 +121,31 @@ TEST(BoardParsing, HtmlEscapeAndDates) {
     EXPECT_EQ(UtcDate(1796500000), "2026-12-05T19:46:40Z");
     EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
+
+TEST(BoardNames, LookAlikesShareASkeletonAndSpacesStandAloneBetweenCharacters) {
+    const struct {
+        const char* name;
+        bool valid;
+        const char* skeleton;
+    } cases[] = {
+        {"Alice", true, "alice"},
+        {"AIice", true, "alice"},  // capital i
+        {"A1ice", true, "alice"},
+        {"ALICE", true, "alice"},
+        {"B0b", true, "bob"},
+        {"Ca rol", true, "ca rol"},
+        {"Ca-rol", true, "ca rol"},
+        {"Ca_.-rol", true, "ca rol"},
+        {"Ca  rol", false, "ca rol"},
+        {" Carol", false, " carol"},
+        {"Carol ", false, "carol "},
+        {"-Dee-", true, " dee "},
+        {"x", true, "x"},
+        {"", false, ""},
+        {"Ann<b>", false, "ann<b>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValidBoardName(c.name), c.valid) << '"' << c.name << '"';
+        EXPECT_EQ(BoardNameSkeleton(c.name), c.skeleton) << '"' << c.name << '"';
+    }
+}

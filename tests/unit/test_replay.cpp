@@ -104,7 +104,8 @@ sReplay SampleReplay() {
     for (sReplayFrame f : SampleFrames()) {
         // A file holds only steps of the game's frame clock: forward, at most a
         // second, and none only in the first frame or a paused one.
-        if (f.delta < 0 || f.delta > kReplayMaxFrameMs || (f.delta == 0 && !f.paused && writer.Count() > 0)) f.delta = 7;
+        const bool stillUnpaused = f.delta == 0 && !f.paused && writer.Count() > 0;
+        if (f.delta < 0 || f.delta > kReplayMaxFrameMs || stillUnpaused) f.delta = 7;
         EXPECT_TRUE(writer.Add(f));
     }
     r.frames = writer.Bytes();
@@ -296,8 +297,8 @@ TEST(ReplayFile, HoldsOnlyFramesTheGameRecordsAndNoMoreThanAWholeGame) {
         {"a whole game with its margin", ReplayOf({{wholeGame, 1000, false}}), true, kReplayMaxPlayMs},
         {"more than a whole game", ReplayOf({{wholeGame, 1000, false}, {1, 1, false}}), false, 0},
         {"more than a whole game in paused steps", ReplayOf({{10, 16, false}, {wholeGame, 1000, true}}), false, 0},
-        {"a whole game in steps of one millisecond", ReplayOf({{static_cast<std::uint32_t>(kReplayMaxPlayMs), 1, false}}),
-         true, kReplayMaxPlayMs},
+        {"a whole game in steps of one millisecond",
+         ReplayOf({{static_cast<std::uint32_t>(kReplayMaxPlayMs), 1, false}}), true, kReplayMaxPlayMs},
     };
     for (const sCase& c : cases) {
         sReplay back;
