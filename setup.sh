@@ -18,7 +18,7 @@ RUN_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev
 )
 WEB_PACKAGES=(emscripten libstb-dev python3)
-BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev)
+BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev libseccomp-dev)
 TEST_PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev libcpp-httplib-dev

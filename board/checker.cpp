@@ -1,5 +1,6 @@
 #include "board/checker.h"
 
+#include "board/confine.h"
 #include "board/fingerprint.h"
 
 #include <fcntl.h>
@@ -58,7 +59,8 @@ void ReadResultFile(const std::string& path, std::string& text) {
 }
 
 // Everything in the child between fork and exec is async-signal-safe.
-[[noreturn]] void RunChild(const sCheckerConfig& config, int outFd, int errFd, char* const* argv, char* const* envp) {
+[[noreturn]] void RunChild(const sCheckerConfig& config, const sConfinement& confinement, int outFd, int errFd,
+                          char* const* argv, char* const* envp) {
     setpgid(0, 0);
     // A check outlives no board: its run is leased to another after the board dies.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -72,6 +74,8 @@ void ReadResultFile(const std::string& path, std::string& text) {
     if (dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(126);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull < 0 || dup2(devNull, 0) < 0) _exit(126);
+    // No process of its own, no write outside its folder.
+    if (!ApplyConfinement(confinement)) _exit(126);
     // No descriptor of the board reaches the check.
     if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
         for (int fd = 3; fd < 65536; ++fd) close(fd);
@@ -96,7 +100,7 @@ void ReadResultFile(const std::string& path, std::string& text) {
 sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
     sCheckRun result;
     // A throw-away home: the check never sees or writes a player's files.
-    std::string folderTemplate = config.tempRoot + "/glowchain-check-XXXXXX";
+    std::string folderTemplate = CheckFolderTemplate(config.tempRoot);
     std::vector<char> folderName(folderTemplate.begin(), folderTemplate.end());
     folderName.push_back('\0');
     if (!mkdtemp(folderName.data())) {
@@ -157,8 +161,10 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
         return result;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(config.wallSeconds);
+    sConfinement confinement = PrepareConfinement(folder);
     const pid_t pid = fork();
-    if (pid == 0) RunChild(config, outPipe[1], errPipe[1], argv.data(), envp.data());
+    if (pid == 0) RunChild(config, confinement, outPipe[1], errPipe[1], argv.data(), envp.data());
+    ReleaseConfinement(confinement);
     close(outPipe[1]);
     close(errPipe[1]);
     std::string out, err;

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board/confine.h"
 #include "board/fingerprint.h"
 #include "board/names.h"
 #include "board/queue.h"
@@ -437,6 +438,11 @@ int RunBoard(const sBoardConfig& config) {
             Log(error);
             return 1;
         }
+        // A killed board's checks left their folders behind.
+        const int stale = RemoveStaleCheckFolders(config.checker.tempRoot);
+        if (stale > 0) Log("removed " + std::to_string(stale) + " check folder(s) of a board no longer running");
+        if (config.workers > 0 && !WritesConfined())
+            Log("this kernel has no Landlock: checks cannot create processes but may write where the board can");
         // An embedded store is checked by this process alone: a lease left by
         // one that was killed is free at once.
         if (!IsPostgresUrl(config.database)) store->ReleaseLeases();

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <set>
 #include <thread>
 
+#include "board/confine.h"
 #include "board/queue.h"
 #include "board/request.h"
 #include "tests/board/board_support.h"
@@ -73,15 +75,21 @@ const sRecorded& Game() {
     return game;
 }
 
-// The game's check, started after a pause: slow enough that a worker can be
-// killed in the middle of one.
+// The test checker (check_helper.cpp) under a name of its own, doing what conf says.
+std::string HelperChecker(const std::string& name, const std::string& conf) {
+    const std::string path = TempDir() + "/" + name;
+    std::error_code ec;
+    fs::remove(path, ec);
+    fs::create_symlink(CHECK_HELPER_BINARY, path);
+    WriteFile(path + ".conf", conf + "\n");
+    return path;
+}
+
+// The game's check, started after a pause (a checker may create no process,
+// so no shell script sleeps): slow enough that a worker can be killed in the
+// middle of one.
 const std::string& SlowChecker() {
-    static const std::string path = [] {
-        const std::string p = TempDir() + "/slow-check";
-        WriteFile(p, std::string("#!/bin/sh\nsleep 1\nexec ") + GLOWCHAIN_BINARY + " \"$@\"\n");
-        chmod(p.c_str(), 0755);
-        return p;
-    }();
+    static const std::string path = HelperChecker("slow-check", std::string("delay 1 ") + GLOWCHAIN_BINARY);
     return path;
 }
 
@@ -886,9 +894,7 @@ TEST_P(BoardTest, ANameThatLooksLikeAnotherKeysIsTakenAndAKeyHoldsThreeNames) {
 
 TEST_P(BoardTest, OnlyTheWorkerHoldingARunsLeaseFinishesIt) {
     // A check that takes longer than its lease: another worker takes the run.
-    const std::string slow = TempDir() + "/slower-check-" + GetParam();
-    WriteFile(slow, std::string("#!/bin/sh\nsleep 4\nexec ") + GLOWCHAIN_BINARY + " \"$@\"\n");
-    chmod(slow.c_str(), 0755);
+    const std::string slow = HelperChecker("slower-check-" + GetParam(), std::string("delay 4 ") + GLOWCHAIN_BINARY);
     Board late(database_, {"--workers", "1", "--checker", slow, "--lease-seconds", "1"});
     const std::string id = IdOf(late.Send(Game().bytes, "Ann", kKeyA));
     ASSERT_NE(id, "");
@@ -896,7 +902,7 @@ TEST_P(BoardTest, OnlyTheWorkerHoldingARunsLeaseFinishesIt) {
         std::this_thread::sleep_for(50ms);
     Board holder(database_, {"--workers", "1", "--lease-seconds", "30"});
     const json run = holder.WaitChecked(id);
-    ASSERT_EQ(run["status"], "listed") << run.dump() << holder.Output();
+    ASSERT_EQ(run["status"], "listed") << run.dump() << holder.Output() << "\n--- late:\n" << late.Output();
     // The first worker's result comes after its lease went: dropped, and said so.
     for (int i = 0; i < 200 && late.Output().find("dropped: a late result") == std::string::npos; ++i)
         std::this_thread::sleep_for(50ms);
@@ -904,6 +910,42 @@ TEST_P(BoardTest, OnlyTheWorkerHoldingARunsLeaseFinishesIt) {
     EXPECT_EQ(holder.Get("/api/runs/" + id)["total"], Game().total);
     EXPECT_EQ(late.Stop(), 0);
     EXPECT_EQ(holder.Stop(), 0);
+}
+
+TEST_P(BoardTest, ACheckerCanNeitherCreateAProcessNorWriteOutsideItsFolder) {
+    // What it must not write: the board's SQLite file, or a file of the board's beside it.
+    const std::string target = Postgres(GetParam()) ? TempDir() + "/board-file" : database_.substr(7);
+    if (Postgres(GetParam())) WriteFile(target, "kept");
+    const std::string probe = HelperChecker("probe-check-" + GetParam(), "probe " + target);
+    // A killed board's check folder goes at the next start; a running board's stays.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string root = tmp && *tmp ? tmp : "/tmp";
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = root + "/glowchain-check-" + std::to_string(gone) + "-test37";
+    const std::string live = root + "/glowchain-check-" + std::to_string(getpid()) + "-test37";
+    fs::create_directories(stale + "/data");
+    fs::create_directories(live);
+    WriteFile(stale + "/run.replay", "left by a killed board");
+
+    Board board(database_, {"--workers", "1", "--checker", probe});
+    EXPECT_FALSE(fs::exists(stale)) << board.Output();
+    EXPECT_TRUE(fs::exists(live));
+    fs::remove_all(live);
+    const std::string id = IdOf(board.Send(Game().bytes, "Ann", kKeyA));
+    ASSERT_NE(id, "");
+    const json run = board.WaitChecked(id);
+    ASSERT_EQ(run["status"], "listed") << run.dump() << board.Output();
+    EXPECT_EQ(run["cleared"], 1) << "the probe could not write in its own folder";
+    const long total = run["total"];
+    EXPECT_EQ(total & 1, 0) << "the checker created a process";
+    if (WritesConfined()) {
+        EXPECT_EQ(total & 2, 0) << "the checker opened " << target << " for writing";
+    } else {
+        std::cout << "no Landlock in this kernel: writes outside the check's folder not confined" << std::endl;
+    }
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardTest, ::testing::Values("sqlite", "postgresql"),
