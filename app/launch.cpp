@@ -157,8 +157,8 @@ int ReadBoardArguments(int argc, const char* const* argv, sBoardChoice& choice, 
             choice.board = value == "off" ? std::string() : value;
         } else {
             if (!ValidBoardName(value)) {
-                err << "--name takes 1 to 24 letters, digits, spaces, '-', '_' or '.', not \"" << value << "\""
-                    << std::endl;
+                err << "--name takes 1 to 24 letters, digits, '-', '_', '.' and single spaces between them, not \""
+                    << value << "\"" << std::endl;
                 return 2;
             }
             choice.nameGiven = true;
