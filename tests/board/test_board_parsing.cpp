@@ -128,10 +128,10 @@ TEST(BoardNames, LookAlikesShareASkeletonAndSpacesStandAloneBetweenCharacters) {
         bool valid;
         const char* skeleton;
     } cases[] = {
-        {"Alice", true, "alice"},
-        {"AIice", true, "alice"},  // capital i
-        {"A1ice", true, "alice"},
-        {"ALICE", true, "alice"},
+        {"Alice", true, "allce"},  // 1, i and l as one letter
+        {"AIice", true, "allce"},  // capital i
+        {"A1ice", true, "allce"},
+        {"ALICE", true, "allce"},
         {"B0b", true, "bob"},
         {"Ca rol", true, "ca rol"},
         {"Ca-rol", true, "ca rol"},
