@@ -15,10 +15,10 @@ RUN_PACKAGES=(
   libsdl1.2-compat-dev libglew-dev libdevil-dev libvorbis-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
-  libcurl4-openssl-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
 )
 WEB_PACKAGES=(emscripten libstb-dev python3)
-BOARD_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev)
+BOARD_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev libseccomp-dev)
 TEST_PACKAGES=(
   xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev libcpp-httplib-dev

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "app/watch_mark.h"
@@ -16,6 +17,7 @@
 #include "render/draw.h"
 #include "render/framebuffer.h"
 #include "render/texture.h"
+#include "saves/replay_file.h"
 
 int gFrameDelta = 0;
 int gElapsedMs = 0;
@@ -33,14 +35,24 @@ void StepMusicIntensity(int attachedDotsInUse) {
 }
 
 void AdvanceFrameClock(unsigned nowTicks) {
+    const bool started = gClockStarted;
     if (!gClockStarted) {
         gClockStarted = true;
         gPrevTicks = nowTicks;
     }
-    // Ticks that went back (the browser's follow the wall clock) count as no
-    // time; the difference stays right across the 49-day wrap.
+    // A frame is a step of 1 to kReplayMaxFrameMs ms, the first of a fresh
+    // clock none: a replay of the game holds no other. Ticks that stood still
+    // or went back (the browser's follow the wall clock) count as 1 ms, a
+    // longer stall (a suspended machine) as the longest step; the difference
+    // stays right across the 49-day wrap.
     const unsigned step = nowTicks - gPrevTicks;
-    gFrameDelta = step > static_cast<unsigned>(INT_MAX) ? 0 : static_cast<int>(step);
+    if (!started) {
+        gFrameDelta = 0;
+    } else if (step == 0 || step > static_cast<unsigned>(INT_MAX)) {
+        gFrameDelta = 1;
+    } else {
+        gFrameDelta = static_cast<int>(std::min<unsigned>(step, static_cast<unsigned>(kReplayMaxFrameMs)));
+    }
     gPrevTicks = nowTicks;
     gElapsedMs += gFrameDelta;
 }

@@ -64,6 +64,9 @@ void PrintUsage(std::ostream& out) {
            "                  file cannot be played by this game; needs no display\n"
            "  --digests       with --check: print \"digest F HHHHHHHHHHHHHHHH\" for every\n"
            "                  recorded digest of the world (frame F, 16 hex digits)\n"
+           "  --result FILE   with --check: write the digests, the world's digest after the\n"
+           "                  first 30 s of play (\"opening HHHHHHHHHHHHHHHH\") and the result\n"
+           "                  line to FILE (the digests then go there alone)\n"
            "  --board URL     send every finished game to the world board at URL, from\n"
            "                  now on (kept in the settings); --board off stops it\n"
            "  --name NAME     the name games are listed under on the board (1 to 24\n"
@@ -154,8 +157,8 @@ int ReadBoardArguments(int argc, const char* const* argv, sBoardChoice& choice, 
             choice.board = value == "off" ? std::string() : value;
         } else {
             if (!ValidBoardName(value)) {
-                err << "--name takes 1 to 24 letters, digits, spaces, '-', '_' or '.', not \"" << value << "\""
-                    << std::endl;
+                err << "--name takes 1 to 24 letters, digits, '-', '_', '.' and single spaces between them, not \""
+                    << value << "\"" << std::endl;
                 return 2;
             }
             choice.nameGiven = true;

@@ -1,5 +1,6 @@
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "app/board.h"
@@ -36,18 +37,34 @@ int main(int argc, char** argv) {
         std::cerr << "--replay needs a file: glowchain --replay FILE [--check [--digests]]" << std::endl;
         return 2;
     }
+    // The check's own channel: its digests and result line, whatever else it prints.
+    std::string resultFile;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--result") resultFile = argv[i + 1];
     // The replay is named from where the game was started, before it changes folder.
     std::error_code ec;
     if (replayAsked == 1) {
         const std::filesystem::path absolute = std::filesystem::absolute(replay, ec);
         if (!ec) replay = absolute.string();
     }
+    if (!resultFile.empty()) {
+        const std::filesystem::path absolute = std::filesystem::absolute(resultFile, ec);
+        if (!ec) resultFile = absolute.string();
+    }
     sBoardChoice board;
     if (ReadBoardArguments(argc, argv, board, std::cerr) != 0) return 2;
     ChooseBoard(board);
     EnterGameFolder();
     QuitOnSignals();
-    if (replayAsked == 1 && check) return RunCheck(replay, digests);
+    if (replayAsked == 1 && check) {
+        if (resultFile.empty()) return RunCheck(replay, digests);
+        std::ofstream result(resultFile, std::ios::out | std::ios::trunc);
+        if (!result) {
+            std::cerr << "--result: cannot write " << resultFile << std::endl;
+            return 2;
+        }
+        return RunCheck(replay, digests, &result);
+    }
     if (replayAsked == 1) return RunReplay(replay, false);
     return RunGame();
 }

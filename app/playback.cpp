@@ -160,6 +160,8 @@ struct sPlayback {
     std::ostream* digests = nullptr;
 };
 sPlayback gPlayback;
+std::ostream* gOpeningOut = nullptr;
+bool gOpeningNoted = false;
 
 // "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
 void PrintDigest(std::ostream& out, std::uint32_t frame, std::uint64_t digest) {
@@ -180,7 +182,15 @@ void BeginReplay(const sReplay& replay, std::ostream* digests) {
     gPlayback.replay = &replay;
     gPlayback.frames.emplace(replay.frames);
     gPlayback.digests = digests;
-    HoldFrameClock(gPlayback.ticks);
+    gOpeningNoted = false;
+    // A first frame of no time was the first of the game's fresh clock.
+    sReplayFrame first;
+    cReplayFrameReader peek(replay.frames);
+    if (peek.Next(first) && first.delta == 0) {
+        ResetFrameClock();
+    } else {
+        HoldFrameClock(gPlayback.ticks);
+    }
     WatchGame();
 }
 
@@ -198,6 +208,15 @@ eReplayStep StepReplay() {
     // The total and rank under the end caption, as when it was played.
     NoteGameProgress(gElapsedMs);
     p.playedMs += frame.delta;
+
+    // Held paused frames do not move the game's clock: only played time counts.
+    const bool openingPlayed = static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs;
+    if (gOpeningOut != nullptr && !gOpeningNoted && (openingPlayed || p.index >= p.replay->frameCount || gQuit)) {
+        gOpeningNoted = true;
+        char line[40];
+        std::snprintf(line, sizeof line, "opening %016llx\n", static_cast<unsigned long long>(WorldDigest()));
+        *gOpeningOut << line << std::flush;
+    }
 
     const std::vector<sReplayCheck>& checks = p.replay->checks;
     bool same = true;
@@ -217,6 +236,8 @@ eReplayStep StepReplay() {
 }
 
 long long ReplayPlayedMs() { return gPlayback.playedMs; }
+
+void NoteOpeningTo(std::ostream* out) { gOpeningOut = out; }
 
 namespace {
 

@@ -56,5 +56,11 @@ long long WatchWaitMs();
 // result line last) and, with digests, the digest lines there. The exit
 // status: 0 the same game to its end, 1 diverged, 2 refused.
 int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr);
+// Where a replay's opening goes (nullptr: nowhere): "opening HHHHHHHHHHHHHHHH",
+// the world's digest once its clock has run kOpeningMs of play past the click
+// (or after the last frame of a shorter game). Frames, their encoding and the
+// file's own digests play no part in it: a world board knows a run by it.
+constexpr int kOpeningMs = 30000;
+void NoteOpeningTo(std::ostream* out);
 // The start of a check: the start-up lines, the world set up, nothing shown.
 void StartUpUnseen();

@@ -77,9 +77,14 @@ int RankOfSameResult(const sScoreRow& row) {
 }
 
 // The game's fixed output: tests and scripts read this line; keep its words.
+std::ostream* gResultCopy = nullptr;
+
 void PrintResultLine(const sScoreRow& row, int rank) {
     std::cout << "result: level " << row.level << " cleared " << row.cleared << " total " << row.total << " rank "
               << rank << std::endl;
+    if (gResultCopy != nullptr)
+        *gResultCopy << "result: level " << row.level << " cleared " << row.cleared << " total " << row.total
+                     << " rank " << rank << std::endl;
 }
 
 }  // namespace
@@ -146,6 +151,8 @@ void WatchGame() { gRun.watched = true; }
 void ForgetGameRun() { gRun = sGameRun(); }
 
 ScoreTable ScoreTableNow() { return CurrentTable(); }
+
+void CopyResultLineTo(std::ostream* out) { gResultCopy = out; }
 
 void PrintWatchedResult() {
     const sScoreRow row = CurrentRow(0);  // the rank needs no play time

@@ -3,6 +3,8 @@
 // result line and the table's row on every way out once play has started.
 #pragma once
 
+#include <iosfwd>
+
 #include "saves/scores.h"
 
 // At start-up: finds the player's folders (one line when there is no home)
@@ -26,6 +28,9 @@ sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocke
 // played: its rank is where the same result stands in the table now (0 when
 // it is not there). Nothing is recorded.
 void PrintWatchedResult();
+// The result line also goes to out (nullptr: only to the standard output):
+// a caller that reads the result reads it there, whatever else the game prints.
+void CopyResultLineTo(std::ostream* out);
 // The game under way is a replay being watched: the total and rank under its
 // end caption are those of its row in the table, as the result line says.
 void WatchGame();

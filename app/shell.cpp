@@ -222,8 +222,11 @@ int RunReplay(const std::string& path, bool check) {
     return status;
 }
 
-int RunCheck(const std::string& path, bool digests) {
+int RunCheck(const std::string& path, bool digests, std::ostream* result) {
     std::string bytes;
     if (!ReadReplayFile(path, bytes)) return 2;
-    return CheckReplay(path, bytes, digests ? &std::cout : nullptr);
+    CopyResultLineTo(result);
+    NoteOpeningTo(result);
+    std::ostream* digestsTo = result != nullptr ? result : &std::cout;
+    return CheckReplay(path, bytes, digests ? digestsTo : nullptr);
 }

@@ -55,4 +55,6 @@ int RunGame();
 int RunReplay(const std::string& path, bool check);
 // The check of glowchain --replay FILE --check, unseen (CheckReplay); digests:
 // their lines on standard output.
-int RunCheck(const std::string& path, bool digests);
+// result: where the digests (with digests) and the result line go besides;
+// nullptr: the digests go to the standard output.
+int RunCheck(const std::string& path, bool digests, std::ostream* result = nullptr);

@@ -73,6 +73,39 @@ std::string WithLongPause(const sReplay& replay, std::uint32_t frames) {
     return EncodeReplay(paused);
 }
 
+// The costliest replay the decoder still accepts, from a real game: every
+// frame of d ms played as d frames of 1 ms (the most frames a whole game can
+// have), then paused frames up to kReplayMaxFrames; no digests, so the check
+// plays every frame of it whatever the world does.
+std::string Costliest(const sReplay& replay) {
+    sReplay costly = replay;
+    cReplayFrameReader reader(replay.frames);
+    cReplayFrameWriter writer;
+    sReplayFrame frame;
+    // Short of the game's end at 306 s of its clock, which would end the check early.
+    const std::int64_t playMs = 305000 - replay.startElapsedMs;
+    const std::uint32_t pausedFrames = kReplayMaxFrames - static_cast<std::uint32_t>(playMs);
+    std::int64_t ms = 0;
+    while (reader.Next(frame) && ms < playMs) {
+        const std::int32_t steps = std::max(1, frame.delta);
+        frame.delta = 1;
+        frame.paused = false;
+        for (std::int32_t i = 0; i < steps && ms < playMs; ++i, ++ms) {
+            writer.Add(frame);
+            if (ms == playMs / 2) {
+                sReplayFrame still = frame;
+                still.paused = true;
+                still.delta = 0;
+                for (std::uint32_t k = 0; k < pausedFrames; ++k) writer.Add(still);
+            }
+        }
+    }
+    costly.frames = writer.Bytes();
+    costly.frameCount = writer.Count();
+    costly.checks.clear();
+    return EncodeReplay(costly);
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -109,6 +142,16 @@ int main(int argc, char** argv) {
 
     const std::uint32_t pausedFrames = 10 * 60 * 60;
     const std::string pausedBytes = WithLongPause(replay, pausedFrames);
+    const std::string costliestBytes = Costliest(replay);
+    {
+        sReplay check;
+        if (DecodeReplay(costliestBytes, check, why) != eReplayRead::kOk) {
+            std::fprintf(stderr, "replay_check_bench: the costliest replay is refused: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("costliest accepted: %u frames, %.1f game seconds, %zu bytes\n", check.frameCount,
+                    static_cast<double>(ReplayRecordedMs(check)) / 1000.0, costliestBytes.size());
+    }
     const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     struct sKind {
         const char* name;
@@ -122,6 +165,10 @@ int main(int argc, char** argv) {
         {"unseen, with 10 min paused (36000 frames)", false, [&] {
              unsetenv("DISPLAY");
              return CheckReplay(path, pausedBytes);
+         }},
+        {"costliest accepted (1 ms frames, paused to the limit)", false, [&] {
+             unsetenv("DISPLAY");
+             return CheckReplay(path, costliestBytes);
          }},
         {"drawn check (small window, never shown)", true, [&] { return RunReplay(path, true); }},
     };

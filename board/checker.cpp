@@ -1,5 +1,8 @@
 #include "board/checker.h"
 
+#include "board/confine.h"
+#include "board/fingerprint.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,8 +39,28 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The check's result file, at most kOutputLimit bytes of it; a link or
+// anything but a plain file reads as nothing.
+void ReadResultFile(const std::string& path, std::string& text) {
+    text.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st = {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        while (text.size() < kOutputLimit) {
+            const ssize_t n = read(fd, buffer, std::min(sizeof buffer, kOutputLimit - text.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+}
+
 // Everything in the child between fork and exec is async-signal-safe.
-[[noreturn]] void RunChild(const sCheckerConfig& config, int outFd, int errFd, char* const* argv, char* const* envp) {
+[[noreturn]] void RunChild(const sCheckerConfig& config, const sConfinement& confinement, int outFd, int errFd,
+                          char* const* argv, char* const* envp) {
     setpgid(0, 0);
     // A check outlives no board: its run is leased to another after the board dies.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -51,6 +74,8 @@ bool WriteAll(int fd, const std::string& bytes) {
     if (dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(126);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull < 0 || dup2(devNull, 0) < 0) _exit(126);
+    // No process of its own, no write outside its folder.
+    if (!ApplyConfinement(confinement)) _exit(126);
     // No descriptor of the board reaches the check.
     if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0) {
         for (int fd = 3; fd < 65536; ++fd) close(fd);
@@ -75,10 +100,11 @@ bool WriteAll(int fd, const std::string& bytes) {
 sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
     sCheckRun result;
     // A throw-away home: the check never sees or writes a player's files.
-    std::string folderTemplate = config.tempRoot + "/glowchain-check-XXXXXX";
+    std::string folderTemplate = CheckFolderTemplate(config.tempRoot);
     std::vector<char> folderName(folderTemplate.begin(), folderTemplate.end());
     folderName.push_back('\0');
     if (!mkdtemp(folderName.data())) {
+        result.started = false;
         result.outcome.reason = "the check could not start";
         return result;
     }
@@ -91,12 +117,16 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
         if (!written) {
             std::error_code ec;
             fs::remove_all(folder, ec);
-            result.outcome.reason = "the check could not start";
+            result.started = false;
+        result.outcome.reason = "the check could not start";
             return result;
         }
     }
 
-    std::vector<std::string> args = {config.binary, "--replay", file, "--check"};
+    // The verdict comes through a file of its own: what the game prints is
+    // only diagnostics, however much of it there is.
+    const std::string resultFile = folder + "/result.txt";
+    std::vector<std::string> args = {config.binary, "--replay", file, "--check", "--result", resultFile};
     std::vector<std::string> env = {
         "HOME=" + folder,
         "XDG_DATA_HOME=" + folder + "/data",
@@ -118,19 +148,23 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
     envp.push_back(nullptr);
 
     int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) {
-        result.outcome.reason = "the check could not start";
-        return result;
-    }
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        close(outPipe[0]);
-        close(outPipe[1]);
+    const bool piped = pipe2(outPipe, O_CLOEXEC) == 0;
+    if (!piped || pipe2(errPipe, O_CLOEXEC) != 0) {
+        if (piped) {
+            close(outPipe[0]);
+            close(outPipe[1]);
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        result.started = false;
         result.outcome.reason = "the check could not start";
         return result;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(config.wallSeconds);
+    sConfinement confinement = PrepareConfinement(folder);
     const pid_t pid = fork();
-    if (pid == 0) RunChild(config, outPipe[1], errPipe[1], argv.data(), envp.data());
+    if (pid == 0) RunChild(config, confinement, outPipe[1], errPipe[1], argv.data(), envp.data());
+    ReleaseConfinement(confinement);
     close(outPipe[1]);
     close(errPipe[1]);
     std::string out, err;
@@ -140,6 +174,7 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
     if (pid < 0) {
         close(outPipe[0]);
         close(errPipe[0]);
+        result.started = false;
         result.outcome.reason = "the check could not start";
     } else {
         setpgid(pid, pid);  // both sides set it: no race with the kill below
@@ -187,10 +222,19 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
         result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                             usage.ru_stime.tv_usec / 1e6;
         const bool exited = WIFEXITED(status);
+        std::string verdict;
+        ReadResultFile(resultFile, verdict);
         result.outcome = ReadCheckOutcome(exited ? WEXITSTATUS(status) : -1, timedOut,
-                                          WIFSIGNALED(status) ? WTERMSIG(status) : 0, out, err);
+                                          WIFSIGNALED(status) ? WTERMSIG(status) : 0, verdict, err);
+        result.outcome.opening = OpeningOf(verdict);
         if (!timedOut && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
             result.outcome.reason = "the check ran over its time";
+        // The child's own ways of saying it could not become the game (RunChild).
+        if (exited && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
+            result.started = false;
+            result.outcome = sCheckOutcome{};
+            result.outcome.reason = "the check could not start";
+        }
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

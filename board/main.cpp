@@ -33,7 +33,9 @@ void Usage(FILE* out) {
                  "                      0: serve only, other machines check)\n"
                  "  --worker-only       serve nothing: only check pending runs\n"
                  "  --web DIR           also serve the web build from DIR under /play/\n"
-                 "  --check-seconds N   a check's wall time before it is killed (default 40)\n"
+                 "  --check-seconds N   a check's CPU time, twice it its wall time (default 10)\n"
+                 "  --lease-seconds N   how long a worker holds a run it checks (default: the\n"
+                 "                      check's wall time and 10 s), on the database's clock\n"
                  "  --runs-per-minute N runs taken from one key or address a minute (default 30)\n"
                  "  --trusted-proxy ADDR a reverse proxy whose X-Forwarded-For names the client\n"
                  "                      (repeatable; from no one else is that header believed)\n"
@@ -107,6 +109,12 @@ int main(int argc, char** argv) {
             checker = value();
         } else if (arg == "--web" && hasValue) {
             config.webDir = value();
+        } else if (arg == "--lease-seconds" && hasValue) {
+            if (!ParseCount(value(), 86400, n) || n < 1) {
+                std::fprintf(stderr, "glowchain-board: --lease-seconds takes 1 to 86400\n");
+                return 2;
+            }
+            config.leaseSeconds = static_cast<int>(n);
         } else if (arg == "--workers" && hasValue) {
             if (!ParseCount(value(), 256, n)) {
                 std::fprintf(stderr, "glowchain-board: --workers takes 0 to 256\n");
@@ -118,8 +126,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "glowchain-board: --check-seconds takes 1 to 3600\n");
                 return 2;
             }
-            config.checker.wallSeconds = static_cast<int>(n);
             config.checker.cpuSeconds = static_cast<int>(n);
+            config.checker.wallSeconds = 2 * static_cast<int>(n);
         } else if (arg == "--metrics-from" && hasValue) {
             const std::string address = value();
             if (!MetricsAllowFrom(address)) {

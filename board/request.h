@@ -29,6 +29,7 @@ struct sCheckOutcome {
     int level = 0;
     int cleared = 0;
     long total = 0;
+    std::string opening;  // the world's digest after the run's opening (board/fingerprint.h)
 };
 // status: the checker's exit status, or -1 when it did not exit by itself
 // (killed, timed out: timedOut tells which).

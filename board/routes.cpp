@@ -5,9 +5,12 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "board/fingerprint.h"
 #include "board/log.h"
 #include "board/metrics.h"
+#include "board/names.h"
 #include "board/page.h"
+#include "board/queue.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
 #include "board/web_files.h"
@@ -104,11 +107,21 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res) {
     run.replay = std::move(body);
     run.seconds = seconds;
     run.now = Now();
+    run.address = req.client;
     WithStore(res, [&](cStore& store) {
         std::string id;
         switch (store.Submit(run, id)) {
             case eSubmit::kNameTaken: return Error(res, 409, "this name is held by another key");
-            case eSubmit::kReplayTaken: return Error(res, 409, "this replay was sent under another name");
+            case eSubmit::kReplayTaken: return Error(res, 409, kAnotherPlayersRun);
+            case eSubmit::kTooManyNames: return Error(res, 409, TooManyNamesMessage());
+            case eSubmit::kKeyQueueFull:
+                res.SetHeader("Retry-After", std::to_string(kPendingRetryAfterSeconds));
+                return Error(res, 429, "this key has " + std::to_string(kPendingPerKey) +
+                                           " runs waiting to be checked; try again later");
+            case eSubmit::kAddressQueueFull:
+                res.SetHeader("Retry-After", std::to_string(kPendingRetryAfterSeconds));
+                return Error(res, 429, "this address has " + std::to_string(kPendingPerAddress) +
+                                           " runs waiting to be checked; try again later");
             case eSubmit::kNew: WakeWorker(); break;
             case eSubmit::kAgain: tAgain = true; break;
         }
@@ -164,7 +177,11 @@ void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
     if (!IsValidRunId(id)) return Error(res, 404, "no such run");
     WithStore(res, [&](cStore& store) {
         std::string bytes;
-        if (!store.Replay(id, bytes)) return Error(res, 404, "no such run");
+        if (!store.Replay(id, bytes)) {
+            sRunRecord run;
+            if (store.GetRun(id, run)) return Error(res, 410, "a refused run's replay is deleted a day after its verdict");
+            return Error(res, 404, "no such run");
+        }
         res.status = 200;
         res.SetHeader("Content-Disposition", "attachment; filename=\"" + id + ".replay\"");
         res.SetContent(bytes, "application/octet-stream");

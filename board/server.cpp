@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/confine.h"
 #include "board/context.h"
 #include "board/http_front.h"
 #include "board/log.h"
@@ -29,6 +30,12 @@ int RunBoard(const sBoardConfig& config) {
             LogEvent("store_error", {{"error", error}});
             return 1;
         }
+        // A killed board's checks left their folders behind.
+        const int stale = RemoveStaleCheckFolders(config.checker.tempRoot);
+        if (stale > 0) LogEvent("removed_stale_check_folders", {{"count", std::to_string(stale)}});
+        if (config.workers > 0 && !WritesConfined())
+            LogEvent("checks_not_write_confined", {{"why", "this kernel has no Landlock: checks cannot create "
+                                                           "processes but may write where the board can"}});
         // An embedded store is checked by this process alone: a lease left by
         // one that was killed is free at once.
         if (!IsPostgresUrl(config.database)) store->ReleaseLeases();

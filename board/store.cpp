@@ -4,6 +4,10 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "board/fingerprint.h"
+#include "board/lease.h"
+#include "board/names.h"
+#include "board/queue.h"
 #include "board/request.h"
 
 namespace {
@@ -109,8 +113,10 @@ std::vector<std::vector<std::string>> cStore::Schema() {
             "hidden_at {int} NOT NULL)",
             "CREATE TABLE audit (seq {seq}, at {int} NOT NULL, action TEXT NOT NULL, "
             "target TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '')",
-        },
-    };
+        },    };
+    // Runs are their play, a fair queue, names by their look, leases on the
+    // database's clock: the same SQL for both stores.
+    for (auto step : {SchemaFingerprints(), SchemaQueue(), SchemaNames(), SchemaLeases()}) steps.push_back(step);
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -158,10 +164,33 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                 id = Text(rows[0][0]);
                 return eSubmit::kAgain;
             }
+            // A name that looks like another key's is that key's (board/names.h).
+            const std::string skeleton = BoardNameSkeleton(run.name);
+            rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1 AND name_key <> $2",
+                        {sValue::Text(skeleton), sValue::Text(nameKey)});
+            for (const tRow& row : rows)
+                if (Text(row[0]) != run.keyHash) return eSubmit::kNameTaken;
             Exec("INSERT INTO players (name_key, name, key_hash) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
                  {sValue::Text(nameKey), sValue::Text(run.name), sValue::Text(run.keyHash)});
             rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
             if (rows.empty() || Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+            rows = Exec("SELECT COUNT(*) FROM players WHERE key_hash = $1 AND name_key <> $2",
+                        {sValue::Text(run.keyHash), sValue::Text(nameKey)});
+            if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) {
+                Exec("DELETE FROM players WHERE name_key = $1 AND NOT EXISTS "
+                     "(SELECT 1 FROM runs WHERE runs.name_key = players.name_key)",
+                     {sValue::Text(nameKey)});
+                return eSubmit::kTooManyNames;
+            }
+            Exec("UPDATE players SET skeleton = $2 WHERE name_key = $1",
+                 {sValue::Text(nameKey), sValue::Text(skeleton)});
+            // A sender waits while the queue holds enough of its runs.
+            rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND key_hash = $1",
+                        {sValue::Text(run.keyHash)});
+            if (!rows.empty() && Int(rows[0][0]) >= kPendingPerKey) return eSubmit::kKeyQueueFull;
+            rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND address = $1",
+                        {sValue::Text(run.address)});
+            if (!rows.empty() && Int(rows[0][0]) >= kPendingPerAddress) return eSubmit::kAddressQueueFull;
             id = RandomRunId();
             rows = Exec(
                 "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "
@@ -172,6 +201,7 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                  sValue::Int(run.seconds), sValue::Int(run.now)});
             if (!rows.empty()) {
                 Exec("INSERT INTO replays (id, replay) VALUES ($1, $2)", {sValue::Text(id), sValue::Blob(run.replay)});
+                Exec("UPDATE runs SET address = $2 WHERE id = $1", {sValue::Text(id), sValue::Text(run.address)});
                 return eSubmit::kNew;
             }
             // The same replay came in at the same moment from another request: look again.
@@ -190,8 +220,12 @@ int cStore::Rank(const sRunRecord& run) {
     return 1 + static_cast<int>(rows.empty() ? 0 : Int(rows[0][0]));
 }
 
-bool cStore::GetRun(const std::string& id, sRunRecord& run) {
+bool cStore::GetRun(const std::string& asked, sRunRecord& run) {
     return InTransaction(false, [&] {
+        // A run found to be its key's earlier run is that run.
+        std::string id = asked;
+        const std::vector<tRow> same = Exec("SELECT same_as FROM runs WHERE id = $1", {sValue::Text(id)});
+        if (!same.empty() && same[0][0].kind == sValue::kText && !same[0][0].text.empty()) id = same[0][0].text;
         const std::vector<tRow> rows =
             Exec(std::string("SELECT ") + kRunColumns + " FROM runs WHERE id = $1 AND" + kVisible, {sValue::Text(id)});
         if (rows.empty()) return false;
@@ -245,13 +279,17 @@ bool cStore::Replay(const std::string& id, std::string& bytes) {
 
 bool cStore::Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim) {
     return InTransaction(true, [&] {
-        const std::vector<tRow> rows = Exec(ClaimSql(), {sValue::Int(now)});
+        const std::vector<tRow> clock = Exec(NowSql(), {});
+        const std::int64_t dbNow = clock.empty() || clock[0].empty() ? now : Int(clock[0][0]);
+        const std::vector<tRow> rows = Exec(ClaimSql(), {sValue::Int(dbNow)});
         if (rows.empty()) return false;
         claim.id = Text(rows[0][0]);
         const std::vector<tRow> replay = Exec("SELECT replay FROM replays WHERE id = $1", {sValue::Text(claim.id)});
         if (replay.empty()) throw std::runtime_error("run " + claim.id + " has no replay");
         claim.replay = Text(replay[0][0]);
-        Exec("UPDATE runs SET lease_until = $2 WHERE id = $1", {sValue::Text(claim.id), sValue::Int(leaseUntil)});
+        claim.token = RandomRunId();
+        Exec("UPDATE runs SET lease_until = $2, lease_token = $3 WHERE id = $1",
+             {sValue::Text(claim.id), sValue::Int(dbNow + (leaseUntil - now)), sValue::Text(claim.token)});
         return true;
     });
 }
@@ -263,14 +301,18 @@ void cStore::Finish(const std::string& id, bool listed, const std::string& reaso
              "WHERE id = $1 AND status = 'pending'",
              {sValue::Text(id), sValue::Text(listed ? "listed" : "refused"), sValue::Text(reason),
               sValue::Int(total), sValue::Int(cleared), sValue::Int(level), sValue::Int(now)});
-        // The name's best, should this run be it: more points, or as many and sent earlier.
-        if (listed)
-            Exec(std::string("INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM runs "
-                             "WHERE id = $1 AND status = 'listed' AND") + kVisible + " "
-                 "ON CONFLICT (name_key) DO UPDATE SET total = excluded.total, seq = excluded.seq "
-                 "WHERE excluded.total > best.total OR (excluded.total = best.total AND excluded.seq < best.seq)",
-                 {sValue::Text(id)});
+        if (listed) KeepIfBest(id);
     });
+}
+
+// The name's best, should this listed run be it: more points, or as many and
+// sent earlier. best holds visible runs only.
+void cStore::KeepIfBest(const std::string& id) {
+    Exec(std::string("INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM runs "
+                     "WHERE id = $1 AND status = 'listed' AND") + kVisible + " "
+         "ON CONFLICT (name_key) DO UPDATE SET total = excluded.total, seq = excluded.seq "
+         "WHERE excluded.total > best.total OR (excluded.total = best.total AND excluded.seq < best.seq)",
+         {sValue::Text(id)});
 }
 
 void cStore::RefreshBest(const std::string& nameKey) {
@@ -278,6 +320,60 @@ void cStore::RefreshBest(const std::string& nameKey) {
     Exec(std::string("INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM runs "
                      "WHERE name_key = $1 AND status = 'listed' AND") + kVisible + " ORDER BY total DESC, seq LIMIT 1",
          {sValue::Text(nameKey)});
+}
+
+std::string cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
+    const std::string& id = claim.id;
+    return InTransaction(true, [&] {
+        sCheckOutcome verdict = o;
+        std::string sameAs;
+        if (verdict.listed && !verdict.opening.empty()) {
+            const std::vector<tRow> mine = Exec("SELECT key_hash FROM runs WHERE id = $1", {sValue::Text(id)});
+            const std::vector<tRow> found =
+                Exec("SELECT id, key_hash FROM runs WHERE fingerprint = $1 AND id <> $2",
+                     {sValue::Text(verdict.opening), sValue::Text(id)});
+            if (!mine.empty() && !found.empty()) {
+                verdict.listed = false;
+                if (Text(found[0][1]) == Text(mine[0][0])) {
+                    sameAs = Text(found[0][0]);
+                    verdict.reason = "the same run as " + sameAs;
+                } else {
+                    verdict.reason = kAnotherPlayersRun;
+                }
+            }
+        }
+        const std::vector<tRow> finished = Exec(
+            "UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7, "
+            "fingerprint = NULLIF($8, ''), same_as = NULLIF($9, '') "
+            "WHERE id = $1 AND status = 'pending' AND lease_token = $10 RETURNING id",
+            {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"), sValue::Text(verdict.reason),
+             sValue::Int(verdict.total), sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
+             sValue::Text(verdict.listed ? verdict.opening : std::string()), sValue::Text(sameAs),
+             sValue::Text(claim.token)});
+        if (finished.empty()) return std::string(kLateResult);
+        if (verdict.listed) KeepIfBest(id);
+        return verdict.listed ? std::string("listed, total ") + std::to_string(verdict.total)
+                              : "refused: " + verdict.reason;
+    });
+}
+
+long cStore::DropRefusedReplays(std::int64_t before) {
+    return InTransaction(true, [&] {
+        const std::vector<tRow> rows = Exec(
+            "DELETE FROM replays WHERE id IN (SELECT id FROM runs WHERE status = 'refused' AND checked < $1) "
+            "RETURNING id",
+            {sValue::Int(before)});
+        return static_cast<long>(rows.size());
+    });
+}
+
+void cStore::Postpone(const sClaim& claim, std::int64_t seconds) {
+    InTransaction(true, [&] {
+        const std::vector<tRow> clock = Exec(NowSql(), {});
+        if (clock.empty() || clock[0].empty()) return;
+        Exec("UPDATE runs SET lease_until = $2 WHERE id = $1 AND status = 'pending' AND lease_token = $3",
+             {sValue::Text(claim.id), sValue::Int(Int(clock[0][0]) + seconds), sValue::Text(claim.token)});
+    });
 }
 
 void cStore::ReleaseLeases() {

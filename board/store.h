@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "board/request.h"
+
 struct sRunRecord {
     std::string id;
     std::string name;
@@ -31,13 +33,15 @@ struct sSubmission {
     std::string replay;
     int seconds = 0;
     std::int64_t now = 0;
+    std::string address;  // the sender's (board/queue.h)
 };
 
-enum class eSubmit { kNew, kAgain, kNameTaken, kReplayTaken };
+enum class eSubmit { kNew, kAgain, kNameTaken, kReplayTaken, kKeyQueueFull, kAddressQueueFull, kTooManyNames };
 
 struct sClaim {
     std::string id;
     std::string replay;
+    std::string token;  // the lease's holder (board/lease.h)
 };
 
 struct sStoreStats {
@@ -71,10 +75,19 @@ public:
     std::vector<sRunRecord> RunsByName(const std::string& name, int limit);
     std::vector<sRunRecord> Board(int limit, int offset);
     bool Replay(const std::string& id, std::string& bytes);
-    // Takes the oldest pending run whose lease ran out, leasing it until leaseUntil.
+    // Takes the next pending run whose lease ran out (board/queue.h), leasing it
+    // for leaseUntil - now seconds of the database's clock (board/lease.h).
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
     void Finish(const std::string& id, bool listed, const std::string& reason, long total, int cleared, int level,
                 std::int64_t now);
+    // Finishes a checked run as its verdict says, unless its opening is that
+    // of another listed run (board/fingerprint.h); what became of it, for the log.
+    // Only the lease's holder finishes it: a late result changes nothing (kLateResult).
+    std::string FinishRun(const sClaim& claim, const sCheckOutcome& outcome, std::int64_t now);
+    // Deletes the replay bytes of runs refused before the given time; how many.
+    long DropRefusedReplays(std::int64_t before);
+    // A run whose check could not start stays pending, free to claim again in seconds.
+    void Postpone(const sClaim& claim, std::int64_t seconds);
     // Every pending run free to claim: for a store no other process checks from.
     void ReleaseLeases();
     sStoreStats Stats();
@@ -102,11 +115,14 @@ protected:
     virtual void LockSchema() = 0;
     // The oldest pending run free to claim ($1: now), locked for this transaction: its id.
     virtual std::string ClaimSql() = 0;
+    // The database's clock in unix seconds, as one row of one field.
+    virtual std::string NowSql() = 0;
     int Rank(const sRunRecord& run);
 
 private:
     template <typename F> auto InTransaction(bool write, F&& f) -> decltype(f());
     std::vector<std::vector<std::string>> Schema();
+    void KeepIfBest(const std::string& id);
     bool inBatch_ = false;
 };
 

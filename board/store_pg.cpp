@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "board/queue.h"
 #include "board/store.h"
 
 namespace {
@@ -48,9 +49,9 @@ protected:
     // Two boards starting at once do not both create the tables.
     void LockSchema() override { work_->exec("SELECT pg_advisory_xact_lock(7114213)"); }
     std::string ClaimSql() override {
-        return "SELECT id FROM runs WHERE status = 'pending' AND lease_until < $1 ORDER BY seq LIMIT 1 "
-               "FOR UPDATE SKIP LOCKED";
+        return FairClaimSql("FOR UPDATE OF r SKIP LOCKED");
     }
+    std::string NowSql() override { return "SELECT CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)"; }
     std::string ColumnType(eColumn kind) override {
         switch (kind) {
             case eColumn::kSeq: return "BIGSERIAL PRIMARY KEY";

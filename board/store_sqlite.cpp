@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "board/queue.h"
 #include "board/store.h"
 
 namespace {
@@ -22,8 +23,9 @@ protected:
     void Rollback() override { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
     void LockSchema() override {}  // BEGIN IMMEDIATE holds the write lock already
     std::string ClaimSql() override {
-        return "SELECT id FROM runs WHERE status = 'pending' AND lease_until < $1 ORDER BY seq LIMIT 1";
+        return FairClaimSql("");
     }
+    std::string NowSql() override { return "SELECT CAST(strftime('%s', 'now') AS INTEGER)"; }
     std::string ColumnType(eColumn kind) override {
         switch (kind) {
             case eColumn::kSeq: return "INTEGER PRIMARY KEY AUTOINCREMENT";

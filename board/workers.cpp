@@ -1,13 +1,16 @@
 #include "board/workers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "board/checker.h"
 #include "board/context.h"
+#include "board/lease.h"
 #include "board/log.h"
 #include "board/metrics.h"
+#include "board/queue.h"
 
 std::atomic<bool> gStopping{false};
 
@@ -19,10 +22,53 @@ std::condition_variable gWake;  // a run came in, or the board is stopping
 void WakeWorker() { gWake.notify_one(); }
 void WakeAllWorkers() { gWake.notify_all(); }
 
+namespace {
+
+// Only the game's own verdict refuses a run: one whose check could not start
+// (no descriptors, memory or process) waits, longer each time in a row, up to
+// kMaxBackOffSeconds.
+const int kMaxBackOffSeconds = 300;
+void PostponeRun(int index, const sClaim& claim, int& backOff) {
+    backOff = backOff == 0 ? 1 : std::min(2 * backOff, kMaxBackOffSeconds);
+    LogEvent("check_not_started", {{"worker", std::to_string(index)}, {"run", claim.id},
+                                   {"retry_seconds", std::to_string(backOff)}});
+    MetricsRunChecked(eCheckVerdict::kRetried, 0);
+    try {
+        ThreadStore()->Postpone(claim, backOff);
+    } catch (const std::exception& e) {
+        // Its lease runs out instead.
+        LogEvent("store_error", {{"worker", std::to_string(index)}, {"error", e.what()}});
+        MetricsStoreError();
+        DropThreadStore();
+    }
+    std::unique_lock<std::mutex> lock(gWakeMutex);
+    gWake.wait_for(lock, std::chrono::seconds(backOff));
+}
+
+// A refused run's replay goes a day after its verdict: at start and every ten minutes.
+void PurgeRefusedReplays(std::int64_t& last) {
+    const std::int64_t now = Now();
+    if (last != 0 && now - last < 600) return;
+    last = now;
+    try {
+        const long dropped = ThreadStore()->DropRefusedReplays(now - kRefusedReplayKeptSeconds);
+        if (dropped > 0) LogEvent("dropped_refused_replays", {{"count", std::to_string(dropped)}});
+    } catch (const std::exception& e) {
+        LogEvent("store_error", {{"error", e.what()}});
+        MetricsStoreError();
+        DropThreadStore();
+    }
+}
+
+}  // namespace
+
 void Worker(int index) {
     const sBoardConfig& config = *gConfig;
     const int lease = config.leaseSeconds > 0 ? config.leaseSeconds : config.checker.wallSeconds + 10;
+    int backOff = 0;
+    std::int64_t purged = 0;
     while (!gStopping) {
+        if (index == 0) PurgeRefusedReplays(purged);
         sClaim claim;
         bool claimed = false;
         try {
@@ -43,13 +89,22 @@ void Worker(int index) {
         const sCheckRun check = CheckReplay(config.checker, claim.replay);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const sCheckOutcome& o = check.outcome;
+        if (!check.started) {
+            PostponeRun(index, claim, backOff);
+            continue;
+        }
+        backOff = 0;
         try {
-            ThreadStore()->Finish(claim.id, o.listed, o.reason, o.total, o.cleared, o.level, Now());
-            MetricsRunChecked(o.listed ? eCheckVerdict::kListed : eCheckVerdict::kRefused, check.cpuSeconds);
+            const std::string became = ThreadStore()->FinishRun(claim, o, Now());
+            const bool late = became == kLateResult;
+            const bool listed = became.rfind("listed", 0) == 0;
+            if (!late)
+                MetricsRunChecked(listed ? eCheckVerdict::kListed : eCheckVerdict::kRefused, check.cpuSeconds);
+            // A late result: another worker holds the run now; this one's is dropped.
             LogEvent("checked", {{"worker", std::to_string(index)}, {"run", claim.id},
-                                 {"verdict", o.listed ? "listed" : "refused"}, {"total", std::to_string(o.total)},
-                                 {"reason", o.reason}, {"seconds", LogSeconds(wall)},
-                                 {"cpu_seconds", LogSeconds(check.cpuSeconds)}});
+                                 {"verdict", late ? "late" : listed ? "listed" : "refused"},
+                                 {"total", std::to_string(o.total)}, {"reason", late || listed ? "" : became.substr(became.find(": ") + 2)},
+                                 {"seconds", LogSeconds(wall)}, {"cpu_seconds", LogSeconds(check.cpuSeconds)}});
         } catch (const std::exception& e) {
             // The lease runs out and the run is checked again.
             MetricsRunChecked(eCheckVerdict::kRetried, check.cpuSeconds);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "net/board_client.h"
+#include "net/board_key.h"
 #include "saves/outbox.h"
 
 namespace {
@@ -45,7 +46,8 @@ bool SendRound(sSender& s, long& waitMs) {
             Say(s, "board: queued run " + id + " is damaged; moved out of the queue");
             continue;
         }
-        const sBoardAnswer answer = PostRun(s.board, name, s.key, replay, s.stop);
+        // Each board gets a key of its own, derived from the player's secret.
+        const sBoardAnswer answer = PostRun(s.board, name, BoardKeyFor(s.key, s.board), replay, s.stop);
         if (answer.kind == sBoardAnswer::kSent) {
             RemoveWaitingRun(s.data, id);
             Say(s, "board: sent " + answer.id + " to " + s.board);

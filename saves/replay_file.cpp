@@ -314,7 +314,7 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
     const std::uint32_t frameBytes = in.U32();
     r.frames = in.Bytes(frameBytes);
     const std::uint32_t checks = in.U32();
-    if (checks > r.frameCount || checks * 12ull != in.Left()) in.Fail();
+    if (checks > r.frameCount || checks > kReplayMaxChecks || checks * 12ull != in.Left()) in.Fail();
     if (!in.ok()) {
         why = "damaged: a part of it is missing or out of range";
         r = sReplay{};
@@ -333,19 +333,31 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
 
     if (r.startElapsedMs < 0 || r.startElapsedMs > kReplayMaxMs) in.Fail();
 
-    // Every frame must decode, no frame may run the clock back or past the
-    // limit, and there must be exactly as many as it says.
+    // Every frame must decode and be one the game records: a step of the
+    // frame clock (none only for the first frame or a paused one), the whole
+    // within a game; and there must be exactly as many as it says.
     std::uint32_t count = 0;
     std::int64_t clockMs = r.startElapsedMs;
+    std::int64_t playMs = 0;
     if (in.ok()) {
         cReplayFrameReader frames(r.frames);
         sReplayFrame frame;
+        bool unplayable = false;
         while (count <= r.frameCount && frames.Next(frame)) {
             ++count;
             clockMs += frame.delta;
-            if (frame.delta < 0 || clockMs > kReplayMaxMs) break;
+            playMs += frame.delta;
+            unplayable = frame.delta < 0 || frame.delta > kReplayMaxFrameMs ||
+                         (frame.delta == 0 && !frame.paused && count > 1) || clockMs > kReplayMaxMs ||
+                         playMs > kReplayMaxPlayMs;
+            if (unplayable) break;
         }
-        if (frames.Failed() || count != r.frameCount || frame.delta < 0 || clockMs > kReplayMaxMs) in.Fail();
+        if (unplayable) {
+            why = "damaged: it holds frames the game never records";
+            r = sReplay{};
+            return eReplayRead::kDamaged;
+        }
+        if (frames.Failed() || count != r.frameCount) in.Fail();
     }
     if (!in.ok()) {
         why = "damaged: a part of it is missing or out of range";
@@ -360,6 +372,7 @@ std::int64_t ReplayRecordedMs(const sReplay& replay) {
     cReplayFrameReader frames(replay.frames);
     sReplayFrame frame;
     std::int64_t ms = 0;
-    while (frames.Next(frame)) ms += frame.delta;
+    while (frames.Next(frame))
+        if (!frame.paused) ms += frame.delta;
     return ms;
 }

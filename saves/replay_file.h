@@ -19,6 +19,17 @@ constexpr std::size_t kReplayMaxVersionLength = 64;
 // The game clock, from the start through every frame, stays at or below this
 // (twelve days), so that the game's millisecond clock cannot overflow.
 constexpr std::int64_t kReplayMaxMs = 1 << 30;
+// The longest step the game's frame clock takes in one frame (AdvanceFrameClock
+// in app/frame.cpp holds every measured step to 1 to 1000 ms; only the first
+// frame of a fresh clock measures 0, and a paused frame whose picture is kept
+// holds the clock at 0). A frame outside that was never recorded by the game.
+constexpr std::int32_t kReplayMaxFrameMs = 1000;
+// A whole game ends once its clock reaches 306 s (kQuitMs in game/update.cpp),
+// at most one frame later; the margin is a few frames more. The clock a replay
+// runs through, paused frames' steps included, stays within it.
+constexpr std::int64_t kReplayMaxPlayMs = 306000 + 4 * kReplayMaxFrameMs;
+// The game records a digest after each second of play and one after the last frame.
+constexpr std::uint32_t kReplayMaxChecks = static_cast<std::uint32_t>(kReplayMaxPlayMs / 1000 + 2);
 
 // The keys the game reads, as bits of sReplayFrame::keys.
 enum : std::uint8_t {
@@ -111,5 +122,6 @@ enum class eReplayRead { kOk, kNotReplay, kOtherFormat, kDamaged };
 // and count, every frame) before it is used. why: one line for the player.
 eReplayRead DecodeReplay(const std::string& bytes, sReplay& replay, std::string& why);
 
-// The recorded time of a decoded replay's frames (a paused frame counts none).
+// The recorded time of a decoded replay's frames: the steps of frames played
+// unpaused (a paused frame counts none, the one that begins a pause included).
 std::int64_t ReplayRecordedMs(const sReplay& replay);

@@ -6,14 +6,18 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +28,8 @@
 #include <fstream>
 #include <thread>
 
+#include "board/confine.h"
+#include "board/queue.h"
 #include "board/request.h"
 #include "tests/board/board_support.h"
 #include "saves/replay_file.h"
@@ -32,6 +38,7 @@
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -73,15 +80,21 @@ const sRecorded& Game() {
     return game;
 }
 
-// The game's check, started after a pause: slow enough that a worker can be
-// killed in the middle of one.
+// The test checker (check_helper.cpp) under a name of its own, doing what conf says.
+std::string HelperChecker(const std::string& name, const std::string& conf) {
+    const std::string path = TempDir() + "/" + name;
+    std::error_code ec;
+    fs::remove(path, ec);
+    fs::create_symlink(CHECK_HELPER_BINARY, path);
+    WriteFile(path + ".conf", conf + "\n");
+    return path;
+}
+
+// The game's check, started after a pause (a checker may create no process,
+// so no shell script sleeps): slow enough that a worker can be killed in the
+// middle of one.
 const std::string& SlowChecker() {
-    static const std::string path = [] {
-        const std::string p = TempDir() + "/slow-check";
-        WriteFile(p, std::string("#!/bin/sh\nsleep 1\nexec ") + GLOWCHAIN_BINARY + " \"$@\"\n");
-        chmod(p.c_str(), 0755);
-        return p;
-    }();
+    static const std::string path = HelperChecker("slow-check", std::string("delay 1 ") + GLOWCHAIN_BINARY);
     return path;
 }
 
@@ -802,6 +815,424 @@ TEST_P(BoardTest, ABackupTakenWhileRunsComeInRestoresEveryRunListedBefore) {
             EXPECT_EQ(run["total"], total) << id;
         }
         EXPECT_EQ(again.Stop(), 0) << again.Output();
+    }
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// The replay with frames of its own before its last (the one that quits):
+// frames that the decoder refuses, or that the check plays with the digest
+// of the last frame left out, since the frame that begins a pause is played.
+std::string WithFramesAfter(const std::string& bytes, std::uint32_t count, std::int32_t delta, bool paused) {
+    sReplay replay = Decode(bytes);
+    cReplayFrameReader reader(replay.frames);
+    cReplayFrameWriter writer;
+    sReplayFrame frame;
+    for (std::uint32_t i = 0; reader.Next(frame); ++i) {
+        if (i + 1 == replay.frameCount) {
+            sReplayFrame added = frame;
+            added.keys = 0;
+            added.delta = delta;
+            added.paused = paused;
+            for (std::uint32_t k = 0; k < count; ++k) writer.Add(added);
+        }
+        writer.Add(frame);
+    }
+    while (!replay.checks.empty() && replay.checks.back().frame + 1 >= replay.frameCount) replay.checks.pop_back();
+    replay.frames = writer.Bytes();
+    replay.frameCount = writer.Count();
+    return EncodeReplay(replay);
+}
+
+TEST_P(BoardTest, OnlyFramesTheGameRecordsAreCheckedAndPausedTimeCountsNone) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    const std::string& bytes = Game().bytes;
+    const struct {
+        const char* what;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"a flood of unpaused frames of no time", WithFramesAfter(bytes, 1u << 22, 0, false), 400},
+        {"paused frames of 900 000 000 ms", WithFramesAfter(bytes, 2, 900000000, true), 400},
+        {"a frame beyond the frame clock's longest step", WithFramesAfter(bytes, 1, kReplayMaxFrameMs + 1, false), 400},
+        {"more than a whole game of time", WithFramesAfter(bytes, 400, kReplayMaxFrameMs, false), 400},
+        {"a pause of 100 paused frames of a second each", WithFramesAfter(bytes, 100, 1000, true), 202},
+    };
+    std::string pausedId;
+    for (const auto& c : cases) {
+        auto res = board.Send(c.body, "Ann", kKeyA);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        if (c.status == 400) {
+            EXPECT_NE(res->body.find("frames the game never records"), std::string::npos) << c.what;
+        }
+        if (c.status == 202) pausedId = IdOf(res);
+    }
+    // Refused before any check: nothing but the paused game was stored.
+    ASSERT_NE(pausedId, "");
+    const json run = board.WaitChecked(pausedId);
+    ASSERT_EQ(run["status"], "listed") << run.dump() << board.Output();
+    EXPECT_EQ(run["seconds"], PlaySeconds(bytes)) << "paused time counted";
+    EXPECT_EQ(board.Get("/api/runs?name=Ann")["runs"].size(), 1u);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// A level set that sends the steady player enemies without end: a game of
+// well over 1000 kills, whose check prints far more than a board keeps of it.
+std::string CrowdedGameDir(const std::string& store) {
+    const std::string dir = TempDir() + "/crowded-" + store;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_directory_symlink(fs::path(GLOWCHAIN_GAME_DIR) / "data", dir + "/data");
+    fs::copy(fs::path(GLOWCHAIN_GAME_DIR) / "level5", dir + "/level1", fs::copy_options::recursive);
+    fs::copy_file(fs::path(GLOWCHAIN_GAME_DIR) / "resolution.vimt", dir + "/resolution.vimt");
+    WriteFile(dir + "/whois.vimt", "Glowchain level list, one level that never ends.\nNumber of levels:1\n"
+                                   "Level 1 folder:level1/:\nLevel 1 goal score:10000000\n");
+    std::string spawn = ReadWholeFile(dir + "/level1/spawn.vimt");
+    const std::pair<const char*, const char*> set[] = {
+        {"Least time between waves in milliseconds:", "600"},
+        {"Random extra time between waves in milliseconds:", "0"},
+        {"Least enemies per wave:", "4"},
+        {"Random extra enemies per wave:", "0"},
+    };
+    for (const auto& [label, value] : set) {
+        const std::size_t at = spawn.find(label);
+        EXPECT_NE(at, std::string::npos) << label;
+        if (at == std::string::npos) continue;
+        const std::size_t from = at + std::strlen(label);
+        spawn.replace(from, spawn.find('\n', from) - from, value);
+    }
+    WriteFile(dir + "/level1/spawn.vimt", spawn);
+    return dir;
+}
+
+TEST_P(BoardTest, AGameOfMoreThanAThousandKillsIsListedAtTheTotalOfALocalCheck) {
+    const std::string dir = CrowdedGameDir(GetParam());
+    const std::string path = dir + "/crowded.replay";
+    GameProcess autoplay(dir, {}, {AUTOPLAY_BINARY, "steady", "--record", path, "--seconds", "200"});
+    ASSERT_EQ(autoplay.WaitExit(600s), 0) << autoplay.Output();
+    GameProcess local(dir, {}, {GLOWCHAIN_BINARY, "--replay", path, "--check"});
+    ASSERT_EQ(local.WaitExit(120s), 0);
+    const std::string out = local.Output();
+    std::size_t kills = 0;
+    for (std::size_t at = 0; (at = out.find(" is shot\n", at)) != std::string::npos; ++at) ++kills;
+    EXPECT_GE(kills, 1000u);
+    EXPECT_GT(out.size(), 64u * 1024u) << "the check's output fits what the board kept before";
+    const std::size_t result = out.rfind("result: level 1 cleared 0 total ");
+    ASSERT_NE(result, std::string::npos) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
+    const long total = std::atol(out.c_str() + result + 32);
+
+    Board board(database_, {"--workers", "1", "--game", dir});
+    const std::string id = IdOf(board.Send(ReadWholeFile(path), "Ann", kKeyA));
+    ASSERT_NE(id, "");
+    const json run = board.WaitChecked(id);
+    ASSERT_EQ(run["status"], "listed") << run.dump() << board.Output();
+    EXPECT_EQ(run["total"], total);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+TEST_P(BoardTest, ACheckThatCouldNotStartLeavesItsRunPendingAndIsTriedAgain) {
+    // A checker that cannot become the game (its exec fails, as with no
+    // descriptors or memory left) until the game appears where it looks.
+    const std::string dir = TempDir() + "/late-checker-" + GetParam();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string script = dir + "/check";
+    WriteFile(script, "#!/bin/sh\nexec " + dir + "/game \"$@\"\n");
+    chmod(script.c_str(), 0755);
+    Board board(database_, {"--workers", "1", "--checker", script});
+    const std::string id = IdOf(board.Send(Game().bytes, "Ann", kKeyA));
+    ASSERT_NE(id, "");
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(board.Get("/api/runs/" + id)["status"], "pending") << board.Output();
+    EXPECT_NE(board.Output().find("event=check_not_started "), std::string::npos) << board.Output();
+    fs::create_symlink(GLOWCHAIN_BINARY, dir + "/game");
+    const json run = board.WaitChecked(id);
+    ASSERT_EQ(run["status"], "listed") << run.dump() << board.Output();
+    EXPECT_EQ(run["total"], Game().total);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// A game long enough to have an opening and a tail beyond it.
+const sRecorded& LongGame() {
+    static const sRecorded game = Record(36);
+    return game;
+}
+
+// The same frames encoded otherwise: the first run of equal frames as two runs.
+std::string RunSplit(const std::string& bytes) {
+    sReplay replay = Decode(bytes);
+    const std::string& f = replay.frames;
+    std::string out;
+    bool split = false;
+    for (std::size_t at = 0; at < f.size();) {
+        const std::uint8_t tag = static_cast<std::uint8_t>(f[at]);
+        if ((tag & 0x80) && (tag & 0x7f) > 0 && !split) {
+            // (tag & 0x7f) + 1 frames as one and (tag & 0x7f).
+            out.push_back(static_cast<char>(0x80));
+            out.push_back(static_cast<char>(0x80 | ((tag & 0x7f) - 1)));
+            split = true;
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        if (!(tag & 0x80)) {
+            auto varint = [&] {
+                while (end < f.size() && (static_cast<std::uint8_t>(f[end]) & 0x80)) ++end;
+                ++end;
+            };
+            if (tag & 1) varint();
+            if (tag & 2) ++end;
+            if (tag & 4) varint();
+            if (tag & 8) varint();
+            if (tag & 16) ++end;
+            if (tag & 32) { varint(); varint(); }
+            if (tag & 64) { varint(); varint(); }
+        }
+        out.append(f, at, end - at);
+        at = end;
+    }
+    EXPECT_TRUE(split);
+    replay.frames = out;
+    return EncodeReplay(replay);
+}
+
+std::string Stripped(const std::string& bytes) {
+    sReplay replay = Decode(bytes);
+    replay.checks.clear();
+    return EncodeReplay(replay);
+}
+
+// The pad's aim speed, which the world reads only while the pad aims, set in
+// every frame where it does not.
+std::string IdleInputsChanged(const std::string& bytes) {
+    sReplay replay = Decode(bytes);
+    cReplayFrameReader reader(replay.frames);
+    cReplayFrameWriter writer;
+    sReplayFrame frame;
+    while (reader.Next(frame)) {
+        if (!frame.aimByPad) frame.padAimSpeedX = 0.25f;
+        writer.Add(frame);
+    }
+    replay.frames = writer.Bytes();
+    return EncodeReplay(replay);
+}
+
+TEST_P(BoardTest, ARunIsItsPlayNotItsBytes) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    const std::string& bytes = LongGame().bytes;
+    ASSERT_GT(PlaySeconds(bytes), 32);
+    const std::string id = IdOf(board.Send(bytes, "Ann", kKeyA));
+    ASSERT_NE(id, "");
+    ASSERT_EQ(board.WaitChecked(id)["status"], "listed") << board.Output();
+
+    const sReplay replay = Decode(bytes);
+    const struct {
+        const char* what;
+        std::string body;
+    } variants[] = {
+        {"re-encoded: a run of equal frames as two", RunSplit(bytes)},
+        {"its digests stripped", Stripped(bytes)},
+        {"cut 60 frames short", EndedAt(bytes, replay.frameCount - 61)},
+        {"inputs changed where the world stays the same", IdleInputsChanged(bytes)},
+    };
+    // Unchanged: known by its bytes at once.
+    auto same = board.Send(bytes, "Bob", kKeyB);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->status, 409);
+    EXPECT_NE(same->body.find("this run is another player's run"), std::string::npos) << same->body;
+    for (const auto& v : variants) {
+        ASSERT_NE(v.body, bytes) << v.what;
+        const std::string other = IdOf(board.Send(v.body, "Bob", kKeyB));
+        ASSERT_NE(other, "") << v.what;
+        const json run = board.WaitChecked(other);
+        EXPECT_EQ(run["status"], "refused") << v.what << ": " << run.dump();
+        EXPECT_EQ(run.value("reason", ""), "this run is another player's run") << v.what;
+    }
+    // The owner sending it again, otherwise encoded or cut: the run already
+    // listed, under its own id.
+    for (const std::string& body : {RunSplit(Stripped(bytes)), EndedAt(bytes, replay.frameCount - 31)}) {
+        const std::string again = IdOf(board.Send(body, "Ann", kKeyA));
+        ASSERT_NE(again, "");
+        const json mine = board.WaitChecked(again);
+        EXPECT_EQ(mine["id"], id) << mine.dump();
+        EXPECT_EQ(mine["status"], "listed");
+    }
+    EXPECT_EQ(board.Settled("/api/board", 1)["runs"].size(), 1u);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// The run ids in the order a board's log says it began checking them.
+std::vector<std::string> CheckOrder(const std::string& log) {
+    std::vector<std::string> ids;
+    const std::string mark = "event=check_started worker=0 run=";
+    for (std::size_t at = 0; (at = log.find(mark, at)) != std::string::npos; at += mark.size())
+        ids.push_back(log.substr(at + mark.size(), kRunIdLength));
+    return ids;
+}
+
+TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedReplaysGoAfterADay) {
+    const std::string& bytes = Game().bytes;
+    std::vector<std::string> annIds;
+    std::string bobId, refusedId;
+    {
+        // Nothing checks here: the runs wait.
+        Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"});
+        for (int i = 0; i < kPendingPerKey; ++i) {
+            annIds.push_back(IdOf(board.Send(EndedAt(bytes, 100 + i), "Ann", kKeyA)));
+            ASSERT_NE(annIds.back(), "") << i;
+        }
+        auto sixth = board.Send(EndedAt(bytes, 200), "Ann", kKeyA);
+        ASSERT_TRUE(sixth);
+        EXPECT_EQ(sixth->status, 429) << sixth->body;
+        EXPECT_EQ(sixth->get_header_value("Retry-After"), std::to_string(kPendingRetryAfterSeconds));
+        bobId = IdOf(board.Send(EndedAt(bytes, 300), "Bob", kKeyB));
+        ASSERT_NE(bobId, "");
+        // A replay the check refuses: its last digest changed.
+        sReplay spoiled = Decode(EndedAt(bytes, 250));
+        spoiled.checks.back().digest ^= 1;
+        refusedId = IdOf(board.Send(EncodeReplay(spoiled), "Cy", "c0ffee" + kKeyA.substr(6)));
+        ASSERT_NE(refusedId, "");
+        // Up to 20 from one address, whatever the keys.
+        int answered = 7;
+        for (int k = 0; answered < kPendingPerAddress; ++k) {
+            char key[40];
+            std::snprintf(key, sizeof key, "%032x", 0xabc000 + k);
+            for (int i = 0; i < 2 && answered < kPendingPerAddress; ++i, ++answered)
+                ASSERT_NE(IdOf(board.Send(EndedAt(bytes, 400 + 2 * k + i), "Many" + std::to_string(k), key)), "");
+        }
+        auto full = board.Send(EndedAt(bytes, 500), "Dee", "dee0" + kKeyB.substr(4));
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->status, 429) << full->body;
+        EXPECT_NE(full->body.find("address"), std::string::npos) << full->body;
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    {
+        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+        ASSERT_EQ(board.WaitChecked(annIds.back())["status"], "listed") << board.Output();
+        ASSERT_EQ(board.WaitChecked(refusedId)["status"], "refused") << board.Output();
+        const std::vector<std::string> order = CheckOrder(board.Output());
+        ASSERT_GE(order.size(), 3u) << board.Output();
+        // Ann's first, then the other keys' first before Ann's second.
+        EXPECT_EQ(order[0], annIds[0]);
+        const auto at = [&](const std::string& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+        EXPECT_LT(at(bobId), at(annIds[1]));
+        EXPECT_LT(at(refusedId), at(annIds[1]));
+        auto kept = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->status, 200) << "refused, but not a day ago";
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    // A day after its verdict its bytes go, at the board's next start; the refusal stays.
+    ExecSql(database_, "UPDATE runs SET checked = 1 WHERE id = '" + refusedId + "'");
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    auto gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+    for (int i = 0; i < 50 && gone && gone->status == 200; ++i) {
+        std::this_thread::sleep_for(100ms);
+        gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+    }
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 410) << gone->body;
+    const json refused = board.Get("/api/runs/" + refusedId);
+    EXPECT_EQ(refused["status"], "refused");
+    EXPECT_NE(refused.value("reason", "").find("diverged"), std::string::npos) << refused.dump();
+    auto listed = board.Client().Get(("/api/runs/" + annIds[0] + "/replay").c_str());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 200);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+TEST_P(BoardTest, ANameThatLooksLikeAnotherKeysIsTakenAndAKeyHoldsThreeNames) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    const std::string& bytes = Game().bytes;
+    int frame = 100;
+    auto send = [&](const std::string& name, const std::string& key) {
+        return board.Send(EndedAt(bytes, static_cast<std::uint32_t>(frame++)), name, key);
+    };
+    ASSERT_EQ(send("Alice", kKeyA)->status, 202);
+    ASSERT_EQ(send("Ca rol", kKeyA)->status, 202);
+    const struct {
+        const char* name;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"AIice", 409, "held by another key"},  // capital i
+        {"A1ice", 409, "held by another key"},
+        {"ALICE", 409, "held by another key"},
+        {"Ca-rol", 409, "held by another key"},
+        {"Ca_.rol", 409, "held by another key"},
+        {"Ca  rol", 400, "X-Glowchain-Name"},  // (HTTP trims a header's ends itself)
+        {"Bob", 202, ""},
+    };
+    for (const auto& c : cases) {
+        auto res = send(c.name, kKeyB);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, c.status) << c.name << ": " << res->body;
+        EXPECT_NE(res->body.find(c.says), std::string::npos) << c.name << ": " << res->body;
+    }
+    // The owner may hold a look-alike of its own, up to three names.
+    EXPECT_EQ(send("AIice", kKeyA)->status, 202);
+    auto fourth = send("Dora", kKeyA);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->status, 409) << fourth->body;
+    EXPECT_EQ(json::parse(fourth->body)["error"], "this key holds 3 names already; send under one of them");
+    // Its names still take its runs; the refused name was not kept for it.
+    EXPECT_EQ(send("Alice", kKeyA)->status, 202);
+    EXPECT_EQ(send("Dora", kKeyB)->status, 202);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+TEST_P(BoardTest, OnlyTheWorkerHoldingARunsLeaseFinishesIt) {
+    // A check that takes longer than its lease: another worker takes the run.
+    const std::string slow = HelperChecker("slower-check-" + GetParam(), std::string("delay 4 ") + GLOWCHAIN_BINARY);
+    Board late(database_, {"--workers", "1", "--checker", slow, "--lease-seconds", "1"});
+    const std::string id = IdOf(late.Send(Game().bytes, "Ann", kKeyA));
+    ASSERT_NE(id, "");
+    for (int i = 0; i < 100 && late.Output().find("event=check_started worker=0 run=" + id) == std::string::npos; ++i)
+        std::this_thread::sleep_for(50ms);
+    Board holder(database_, {"--workers", "1", "--lease-seconds", "30"});
+    const json run = holder.WaitChecked(id);
+    ASSERT_EQ(run["status"], "listed") << run.dump() << holder.Output() << "\n--- late:\n" << late.Output();
+    // The first worker's result comes after its lease went: dropped, and said so.
+    for (int i = 0; i < 200 && late.Output().find("verdict=late") == std::string::npos; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(late.Output().find("run=" + id + " verdict=late"), std::string::npos) << late.Output();
+    EXPECT_EQ(holder.Get("/api/runs/" + id)["total"], Game().total);
+    EXPECT_EQ(late.Stop(), 0);
+    EXPECT_EQ(holder.Stop(), 0);
+}
+
+TEST_P(BoardTest, ACheckerCanNeitherCreateAProcessNorWriteOutsideItsFolder) {
+    // What it must not write: the board's SQLite file, or a file of the board's beside it.
+    const std::string target = Postgres(GetParam()) ? TempDir() + "/board-file" : database_.substr(7);
+    if (Postgres(GetParam())) WriteFile(target, "kept");
+    const std::string probe = HelperChecker("probe-check-" + GetParam(), "probe " + target);
+    // A killed board's check folder goes at the next start; a running board's stays.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string root = tmp && *tmp ? tmp : "/tmp";
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = root + "/glowchain-check-" + std::to_string(gone) + "-test37";
+    const std::string live = root + "/glowchain-check-" + std::to_string(getpid()) + "-test37";
+    fs::create_directories(stale + "/data");
+    fs::create_directories(live);
+    WriteFile(stale + "/run.replay", "left by a killed board");
+
+    Board board(database_, {"--workers", "1", "--checker", probe});
+    EXPECT_FALSE(fs::exists(stale)) << board.Output();
+    EXPECT_TRUE(fs::exists(live));
+    fs::remove_all(live);
+    const std::string id = IdOf(board.Send(Game().bytes, "Ann", kKeyA));
+    ASSERT_NE(id, "");
+    const json run = board.WaitChecked(id);
+    ASSERT_EQ(run["status"], "listed") << run.dump() << board.Output();
+    EXPECT_EQ(run["cleared"], 1) << "the probe could not write in its own folder";
+    const long total = run["total"];
+    EXPECT_EQ(total & 1, 0) << "the checker created a process";
+    if (WritesConfined()) {
+        EXPECT_EQ(total & 2, 0) << "the checker opened " << target << " for writing";
+    } else {
+        std::cout << "no Landlock in this kernel: writes outside the check's folder not confined" << std::endl;
     }
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }

@@ -211,3 +211,31 @@ TEST(BoardParsing, RoutesTakeTheirSegments) {
         }
     }
 }
+
+TEST(BoardNames, LookAlikesShareASkeletonAndSpacesStandAloneBetweenCharacters) {
+    const struct {
+        const char* name;
+        bool valid;
+        const char* skeleton;
+    } cases[] = {
+        {"Alice", true, "allce"},  // 1, i and l as one letter
+        {"AIice", true, "allce"},  // capital i
+        {"A1ice", true, "allce"},
+        {"ALICE", true, "allce"},
+        {"B0b", true, "bob"},
+        {"Ca rol", true, "ca rol"},
+        {"Ca-rol", true, "ca rol"},
+        {"Ca_.-rol", true, "ca rol"},
+        {"Ca  rol", false, "ca rol"},
+        {" Carol", false, " carol"},
+        {"Carol ", false, "carol "},
+        {"-Dee-", true, " dee "},
+        {"x", true, "x"},
+        {"", false, ""},
+        {"Ann<b>", false, "ann<b>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValidBoardName(c.name), c.valid) << '"' << c.name << '"';
+        EXPECT_EQ(BoardNameSkeleton(c.name), c.skeleton) << '"' << c.name << '"';
+    }
+}

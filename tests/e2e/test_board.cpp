@@ -55,10 +55,9 @@ protected:
         root_ = TempDir();
         port_ = FreePort();
         url_ = "http://127.0.0.1:" + std::to_string(port_);
-        // The check runs with a cleared environment: until it needs no display, it
-        // gets an X server of its own, so that its window never meets the test's input.
+        // The check needs no display, and may create no process: the game itself.
         checker_ = root_ + "/checker.sh";
-        WriteFile(checker_, "#!/bin/sh\nexec " GLOWCHAIN_SOURCE_DIR "/tests/with_xvfb.sh " GLOWCHAIN_BINARY " \"$@\"\n");
+        WriteFile(checker_, "#!/bin/sh\nexec " GLOWCHAIN_BINARY " \"$@\"\n");
         fs::permissions(checker_, fs::perms::owner_all);
         StartBoard();
         player_ = {"XDG_DATA_HOME=" + root_ + "/player/data", "XDG_CONFIG_HOME=" + root_ + "/player/config"};

@@ -29,6 +29,15 @@ static void CheckName(const std::string& name) {
     for (char c : name) Require(AllowedNameChar(c));
     Require(NameKey(name).size() == name.size() && NameKey(NameKey(name)) == NameKey(name));
     Require(HtmlEscape(name) == name);
+    // One space between characters, never at an end.
+    Require(name.front() != ' ' && name.back() != ' ' && name.find("  ") == std::string::npos);
+    // The look-alike rule: no longer than the name, the same for the name in
+    // another case, and its own skeleton.
+    const std::string skeleton = BoardNameSkeleton(name);
+    Require(!skeleton.empty() && skeleton.size() <= name.size());
+    Require(BoardNameSkeleton(NameKey(name)) == skeleton && BoardNameSkeleton(skeleton) == skeleton);
+    Require(skeleton.find("  ") == std::string::npos);
+    for (char c : skeleton) Require(c == ' ' || (c >= 'a' && c <= 'z' && c != 'i') || (c >= '2' && c <= '9'));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

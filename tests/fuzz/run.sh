@@ -96,7 +96,7 @@ for target in "${targets[@]}"; do
       build fuzz_replay "$(echo $core) tests/fuzz/fuzz_replay.cpp" \
         "app/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
         -DFUZZ_GAME_DIR="\"$PWD/content\"" -DGLOWCHAIN_VERSION="\"$version\"" -ffp-contract=off \
-        $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg libcurl) -lGL -lpthread
+        $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg libcurl libcrypto) -lGL -lpthread
       seeds=$out/seeds/replay
       mkdir -p "$seeds"
       "$out/fuzz_replay" -write_seeds="$seeds"

@@ -17,6 +17,7 @@
 #include "app/launch.h"
 #include "net/board_answer.h"
 #include "net/board_client.h"
+#include "net/board_key.h"
 #include "net/sender.h"
 #include "saves/outbox.h"
 #include "saves/settings.h"
@@ -333,7 +334,9 @@ TEST(BoardSender, SendsEveryWaitingRunWithNameKeyAndBytes) {
     EXPECT_TRUE(WaitingRuns(data).empty());
     std::lock_guard<std::mutex> hold(board.mutex_);
     EXPECT_EQ(board.names_, (std::vector<std::string>{"Ada", "Ada L."}));
-    EXPECT_EQ(board.keys_, (std::vector<std::string>{std::string(64, 'c'), std::string(64, 'c')}));
+    // The board's own key, derived from the secret: never the secret itself.
+    const std::string boardKey = BoardKeyFor(std::string(64, 'c'), board.Url("ok"));
+    EXPECT_EQ(board.keys_, (std::vector<std::string>{boardKey, boardKey}));
     EXPECT_EQ(board.bodies_, (std::vector<std::string>{first, second}));
     EXPECT_EQ(board.types_[0], "application/octet-stream");
 }
@@ -410,4 +413,30 @@ TEST(BoardSender, StoppingDuringASlowSendIsPromptAndKeepsTheRun) {
         EXPECT_EQ(log.str(), "board: " + board.Url("slow") + " not reached (the game ended first), the run waits\n")
             << round;
     }
+}
+
+TEST(BoardKey, EachBoardGetsAKeyOfItsOwnFromTheSecretAndItsOrigin) {
+    const std::string secret(64, 'c');
+    // As openssl dgst -sha256 -hmac SECRET gives it for the origin's text.
+    EXPECT_EQ(BoardKeyFor(secret, "http://127.0.0.1:8090"),
+              "b242b45f54f6fecd56b6fad5667fdd207e8f52f7b5fddb59afbd681dd1f6295f");
+    const struct {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"http://127.0.0.1:8090", "http://127.0.0.1:8090"},
+        {"HTTPS://Board.Example.ORG/path?x#y", "https://board.example.org"},
+        {"https://board.example.org:443/", "https://board.example.org"},
+        {"http://board.example.org:80", "http://board.example.org"},
+        {"http://board.example.org:8080/", "http://board.example.org:8080"},
+        {"http://[::1]:8090/api", "http://[::1]:8090"},
+        {"http://[::1]", "http://[::1]"},
+        {"ftp://board.example.org", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoardOrigin(c.url), c.origin) << c.url;
+    // One board under other spellings of its address: one key; another board: another.
+    EXPECT_EQ(BoardKeyFor(secret, "HTTP://127.0.0.1:8090/"), BoardKeyFor(secret, "http://127.0.0.1:8090"));
+    EXPECT_NE(BoardKeyFor(secret, "http://127.0.0.1:8091"), BoardKeyFor(secret, "http://127.0.0.1:8090"));
+    EXPECT_NE(BoardKeyFor(std::string(64, 'd'), "http://127.0.0.1:8090"), BoardKeyFor(secret, "http://127.0.0.1:8090"));
+    EXPECT_TRUE(ValidBoardKey(BoardKeyFor(secret, "https://board.example.org")));
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "game/random.h"
@@ -101,7 +102,10 @@ sReplay SampleReplay() {
     r.startEffects = {1.0f, -2.5f, 3.25f};
     cReplayFrameWriter writer;
     for (sReplayFrame f : SampleFrames()) {
-        if (f.delta < 0 || f.delta > 1000) f.delta = 7;  // a file holds only clock steps forward
+        // A file holds only steps of the game's frame clock: forward, at most a
+        // second, and none only in the first frame or a paused one.
+        const bool stillUnpaused = f.delta == 0 && !f.paused && writer.Count() > 0;
+        if (f.delta < 0 || f.delta > kReplayMaxFrameMs || stillUnpaused) f.delta = 7;
         EXPECT_TRUE(writer.Add(f));
     }
     r.frames = writer.Bytes();
@@ -237,12 +241,76 @@ TEST(ReplayFile, SaysWhichWayItIsWrong) {
              r.checks.clear();
          }},
         {"a run beyond the frames", [](sReplay& r) { r.frames += std::string(100000, '\xff'); }},
+        {"more digests than a whole game records", [](sReplay& r) {
+             r.checks.clear();
+             for (std::uint32_t i = 0; i <= kReplayMaxChecks && i < r.frameCount; ++i) r.checks.push_back({i, i});
+         }},
     };
     for (const sCase& c : cases) {
         sReplay r = SampleReplay();
         c.spoil(r);
         EXPECT_EQ(DecodeReplay(EncodeReplay(r), back, why), eReplayRead::kDamaged) << c.what;
         EXPECT_EQ(why.rfind("damaged", 0), 0u) << c.what << ": " << why;
+    }
+}
+
+// Frames as runs of equal ones: how many, their step, paused or not.
+struct sFrameRun {
+    std::uint32_t count;
+    std::int32_t delta;
+    bool paused;
+};
+std::string ReplayOf(std::initializer_list<sFrameRun> runs) {
+    sReplay r = SampleReplay();
+    cReplayFrameWriter w;
+    for (const sFrameRun& run : runs) {
+        sReplayFrame f;
+        f.delta = run.delta;
+        f.paused = run.paused;
+        for (std::uint32_t i = 0; i < run.count; ++i) EXPECT_TRUE(w.Add(f));
+    }
+    r.frames = w.Bytes();
+    r.frameCount = w.Count();
+    r.checks = {{r.frameCount - 1, 5}};
+    return EncodeReplay(r);
+}
+
+TEST(ReplayFile, HoldsOnlyFramesTheGameRecordsAndNoMoreThanAWholeGame) {
+    const std::uint32_t wholeGame = static_cast<std::uint32_t>(kReplayMaxPlayMs / 1000);
+    struct sCase {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        std::int64_t recordedMs;
+    } cases[] = {
+        {"a game at 60 frames a second", ReplayOf({{0, 0, false}, {19125, 16, false}}), true, 19125 * 16},
+        {"the first frame of a fresh clock takes no time", ReplayOf({{1, 0, false}, {10, 16, false}}), true, 160},
+        {"an unpaused frame of no time later on", ReplayOf({{10, 16, false}, {1, 0, false}}), false, 0},
+        {"a flood of frames of no time", ReplayOf({{1, 16, false}, {1u << 20, 0, false}}), false, 0},
+        {"a frame of the longest step", ReplayOf({{1, 16, false}, {1, kReplayMaxFrameMs, false}}), true, 1016},
+        {"a frame beyond the longest step", ReplayOf({{1, 16, false}, {1, kReplayMaxFrameMs + 1, false}}), false, 0},
+        {"a paused frame beyond the longest step", ReplayOf({{1, 16, false}, {2, 900000000, true}}), false, 0},
+        {"paused frames count no time",
+         ReplayOf({{100, 16, false}, {1, 16, true}, {1000, 0, true}, {5, 1000, true}, {100, 16, false}}), true, 3200},
+        {"a long pause: a day at 144 frames a second",
+         ReplayOf({{100, 16, false}, {144u * 86400u, 0, true}, {100, 16, false}}), true, 3200},
+        {"a whole game with its margin", ReplayOf({{wholeGame, 1000, false}}), true, kReplayMaxPlayMs},
+        {"more than a whole game", ReplayOf({{wholeGame, 1000, false}, {1, 1, false}}), false, 0},
+        {"more than a whole game in paused steps", ReplayOf({{10, 16, false}, {wholeGame, 1000, true}}), false, 0},
+        {"a whole game in steps of one millisecond",
+         ReplayOf({{static_cast<std::uint32_t>(kReplayMaxPlayMs), 1, false}}), true, kReplayMaxPlayMs},
+    };
+    for (const sCase& c : cases) {
+        sReplay back;
+        std::string why;
+        const eReplayRead got = DecodeReplay(c.bytes, back, why);
+        EXPECT_EQ(got == eReplayRead::kOk, c.ok) << c.what << ": " << why;
+        if (c.ok && got == eReplayRead::kOk) {
+            EXPECT_EQ(ReplayRecordedMs(back), c.recordedMs) << c.what;
+        }
+        if (!c.ok) {
+            EXPECT_EQ(why, "damaged: it holds frames the game never records") << c.what;
+        }
     }
 }
 

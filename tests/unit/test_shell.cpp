@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/frame.h"
+#include "saves/replay_file.h"
 #include "app/input.h"
 #include "app/shell.h"
 #include "game/constants.h"
@@ -242,13 +243,22 @@ TEST(FrameClock, DeltaAndElapsed) {
     EXPECT_EQ(gFrameDelta, 34);
     EXPECT_EQ(gElapsedMs, 50);
     // A clock set back (the browser's ticks follow the wall clock) measures
-    // nothing rather than running the game backwards, and goes on from there.
+    // the shortest step rather than running the game backwards, and goes on
+    // from there; so does a clock that stood still: no frame of no time.
     AdvanceFrameClock(950);
-    EXPECT_EQ(gFrameDelta, 0);
-    EXPECT_EQ(gElapsedMs, 50);
+    EXPECT_EQ(gFrameDelta, 1);
+    EXPECT_EQ(gElapsedMs, 51);
     AdvanceFrameClock(966);
     EXPECT_EQ(gFrameDelta, 16);
-    EXPECT_EQ(gElapsedMs, 66);
+    EXPECT_EQ(gElapsedMs, 67);
+    AdvanceFrameClock(966);
+    EXPECT_EQ(gFrameDelta, 1);
+    EXPECT_EQ(gElapsedMs, 68);
+    // A stall (a suspended machine) is the longest step a replay holds.
+    AdvanceFrameClock(966 + 3600000);
+    EXPECT_EQ(gFrameDelta, kReplayMaxFrameMs);
+    AdvanceFrameClock(966 + 3600000 + 1000);
+    EXPECT_EQ(gFrameDelta, 1000);
     // The ticks wrap after 49 days: still a step forward.
     AdvanceFrameClock(0xFFFFFFF0u);
     AdvanceFrameClock(0x10u);
