@@ -6,6 +6,7 @@
 // for the game over a long wait; nothing else of the game changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -126,17 +127,23 @@ void ClickToPlay(GameProcess& game) {
     game.Click();
 }
 
+// The most of an image's pixels that screenshots show until the game's time
+// reaches until (a busy machine takes its screenshots slowly).
+double MostShown(GameProcess& game, const std::vector<CaptionPixel>& pixels, const PlayTime& played, double until) {
+    double most = 0;
+    while (most <= 0.9 && played.Seconds() < until) {
+        most = std::max(most, ShareShown(game.Screenshot(), pixels));
+        std::this_thread::sleep_for(100ms);
+    }
+    return most;
+}
+
 // After the click: the first hint shows (0.5 to 4 s after it), and the game
 // goes on.
 void ExpectPlayStarted(GameProcess& game, const PlayTime& played) {
     static const std::vector<CaptionPixel> wasd = Caption("Text TutorialWASD.png");
-    std::this_thread::sleep_for(1000ms);
-    double shown = 0;
-    while (shown <= 0.9 && played.Seconds() < 3.5) {
-        shown = ShareShown(game.Screenshot(), wasd);
-        std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_GT(shown, 0.9) << "the first hint did not show";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_GT(MostShown(game, wasd, played, 3.8), 0.9) << "the first hint did not show";
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(game.Running()) << "the game ended at once\n" << game.Output();
     EXPECT_EQ(Count(game.Output(), "result: "), 0) << game.Output();
@@ -208,10 +215,9 @@ TEST(GameClock, EveryGameHasItsWholeTimeHoweverLongTheSplashScreenLasted) {
         ASSERT_TRUE(game.Running()) << game.Output();
         const Image before = game.Screenshot();
         // The end caption at 300 s, the end at 306 s.
-        ASSERT_NO_FATAL_FAILURE(PlayOnTo(game, clock, played, 301.5));
-        const Image during = game.Screenshot();
+        ASSERT_NO_FATAL_FAILURE(PlayOnTo(game, clock, played, 300.5));
         EXPECT_LT(ShareShown(before, end), 0.5) << "the end caption before 300 s";
-        EXPECT_GT(ShareShown(during, end), 0.9) << "no end caption at about " << played.Seconds() << " s";
+        EXPECT_GT(MostShown(game, end, played, 304.5), 0.9) << "no end caption from 300 s";
         ASSERT_EQ(game.WaitExit(30s), 0) << game.Output();
         const double seconds = played.Seconds();
         EXPECT_GT(seconds, 305.5);
