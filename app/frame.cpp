@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/watch_mark.h"
+#include "app/input.h"
 #include "app/results.h"
+#include "app/watch_mark.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
@@ -63,6 +64,13 @@ void HoldFrameClock(unsigned nowTicks) {
     gClockStarted = true;
     gPrevTicks = nowTicks;
     gFrameDelta = 0;
+}
+
+bool StartPlayClock(unsigned nowTicks) {
+    if (!gWorld.showSplash || !IsConfirmClicked()) return false;
+    gElapsedMs = 0;
+    HoldFrameClock(nowTicks);
+    return true;
 }
 
 void UpdateWorld() { gWorld.Update(); }

@@ -2,7 +2,7 @@
 #pragma once
 
 extern int gFrameDelta;       // ms, duration of the last frame
-extern int gElapsedMs;        // ms since the main loop began
+extern int gElapsedMs;        // ms of play: from the click that starts it (the splash screen counts up from start-up)
 extern float gMusicIntensity; // 0..1, follows the attached dot count
 
 void RunFrame();
@@ -20,3 +20,10 @@ void ResetFrameClock();
 // A frame that does not count: the clock stands still and the next frame is
 // measured from nowTicks, so a pause leaves no gap in the delta.
 void HoldFrameClock(unsigned nowTicks);
+// In the pass whose input starts play from the splash screen (the click or the
+// pad's button), before that frame runs: the game's clock starts there, at 0,
+// and that frame measures nothing, so however long the splash screen, the
+// records or the demo lasted, every game has its whole timeline. A replay
+// keeps the clock as this left it and never calls this: one recorded before
+// the clock started here plays on from the time it kept. True when it started.
+bool StartPlayClock(unsigned nowTicks);

@@ -24,6 +24,7 @@ namespace {
 // The last frame played before the pause, copied out of the window once.
 GLuint gFrozenTexture = 0;
 bool gPictureKept = false;
+const char* gPanelImage = "Paused.png";
 
 void KeepFrozenPicture() {
     // Whether a picture is kept decides how the next frames run: unseen too.
@@ -75,7 +76,7 @@ void DrawPausedPicture() {
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    GetTexture("Paused.png")->Bind(0);
+    GetTexture(gPanelImage)->Bind(0);
     DrawQuad(Vec2f(512, 384), Vec2f(512, 256));
     FlushQuads();
 
@@ -108,6 +109,8 @@ void SetPaused(bool paused) {
     if (!paused) gPictureKept = false;
     SetMusicHalved(paused);
 }
+
+void SetPausedEscapeGoesBack(bool back) { gPanelImage = back ? "Paused back.png" : "Paused.png"; }
 
 void KeepPausedPicture() { KeepFrozenPicture(); }
 

@@ -24,3 +24,7 @@ void RunPausableFrame(unsigned nowTicks);
 // frame shows it with the panel, touching nothing of the game.
 void KeepPausedPicture();
 void ShowViewerPause(unsigned nowTicks);
+
+// The paused panel says what Escape does where it shows: quits the game (in
+// play, and watching with --replay), or goes back (watching from the records).
+void SetPausedEscapeGoesBack(bool back);

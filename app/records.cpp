@@ -128,12 +128,20 @@ void FillRowText(sRecordRow& out, const sScoreRow& row, int rank) {
     out.known = true;
 }
 
-// The table as it is now and the last game; the row whose replay is the last
-// game's is the most recent game, marked.
+// The last game's replay as bytes (empty when it cannot be read); false when
+// there is no such file: no game was played here yet.
+bool ReadLastReplay(std::string& bytes) {
+    const std::string path = ReplayPath("last");
+    return !path.empty() && ReadFileIn(path, kReplayFileLimit, bytes) != FileInResult::kMissing;
+}
+
+// The table as it is now and, once a game was played, the last game; the row
+// whose replay is the last game's is the most recent game, marked.
 void LoadRows() {
     sRecords& r = gRecords;
     const ScoreTable table = ScoreTableNow();
-    const std::string last = ReadReplayBytes("last");
+    std::string last;
+    const bool played = ReadLastReplay(last);
     r.count = 0;
     int lastRow = -1;
     for (std::size_t i = 0; i < table.size() && r.count < kScoreTableRows; ++i) {
@@ -148,15 +156,17 @@ void LoadRows() {
         }
         ++r.count;
     }
-    sRecordRow& row = r.rows[r.count++];
-    row = sRecordRow();
-    row.name = "last";
-    if (lastRow >= 0) {
-        std::memcpy(row.text, r.rows[lastRow].text, sizeof row.text);
-        row.known = true;
-        row.newest = true;
+    if (played) {
+        sRecordRow& row = r.rows[r.count++];
+        row = sRecordRow();
+        row.name = "last";
+        if (lastRow >= 0) {
+            std::memcpy(row.text, r.rows[lastRow].text, sizeof row.text);
+            row.known = true;
+            row.newest = true;
+        }
     }
-    r.chosen = std::clamp(r.chosen, 0, r.count - 1);
+    r.chosen = std::clamp(r.chosen, 0, std::max(r.count - 1, 0));
 }
 
 float RowY(int i) { return kFirstRowY - kRowStep * static_cast<float>(i); }
@@ -201,8 +211,10 @@ void DrawRecordsView(unsigned nowTicks) {
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GetTexture("Records panel.png")->Bind(0);
     DrawQuad(Vec2f(512, 384), Vec2f(1000, 750));
-    GetTexture("Records row.png")->Bind(0);
-    DrawQuad(Vec2f(512, RowY(r.chosen)), Vec2f(968, 2 * kRowHalf));
+    if (r.count > 0) {
+        GetTexture("Records row.png")->Bind(0);
+        DrawQuad(Vec2f(512, RowY(r.chosen)), Vec2f(968, 2 * kRowHalf));
+    }
 
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
     GetTexture("Label records.png")->Bind(0);
@@ -272,6 +284,7 @@ void PutSplashBack(const sAside& aside) {
     SetMusicMix(gMusicIntensity);
     SetMusicHalved(false);
     SetWatchMark(eWatchMark::kNone);
+    SetPausedEscapeGoesBack(false);
     UpdateInput();
     UpdateInput();
     gRecords.holdEscape = true;
@@ -326,6 +339,7 @@ void StartWatching(bool demo) {
     sRecords& r = gRecords;
     gAside = SetSplashAside();
     SetWatchMark(demo ? eWatchMark::kDemo : eWatchMark::kReplay);
+    SetPausedEscapeGoesBack(true);
     r.demo = demo;
     if (demo) {
         SilenceEffects(true);
@@ -342,6 +356,7 @@ void StartWatching(bool demo) {
 
 void WatchChosenRow() {
     sRecords& r = gRecords;
+    if (r.count == 0) return;  // no game played yet: nothing to watch
     const sRecordRow& row = r.rows[r.chosen];
     std::string line;
     const char* reason = nullptr;
@@ -422,7 +437,7 @@ bool PadTouched(const sPadState& pad) {
 
 void Choose(int row) {
     sRecords& r = gRecords;
-    const int chosen = std::clamp(row, 0, r.count - 1);
+    const int chosen = std::clamp(row, 0, std::max(r.count - 1, 0));
     if (chosen != r.chosen) r.reason = nullptr;
     r.chosen = chosen;
 }

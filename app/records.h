@@ -1,8 +1,9 @@
-// The records on the splash screen: the ten best games and the last one, each
-// watched from its replay, and the demo that plays the best game once the
-// splash screen has been left alone for a while. Watching goes through the
-// same playback as --replay; afterwards the splash screen is put back exactly
-// as it was, so the next game starts as from a fresh start.
+// The records on the splash screen: the ten best games and, once a game was
+// played, the last one, each watched from its replay, and the demo that plays
+// the best game once the splash screen has been left alone for a while.
+// Watching goes through the same playback as --replay; afterwards the splash
+// screen is put back exactly as it was, so the next game starts as from a
+// fresh start.
 #pragma once
 
 #include "app/watch_mark.h"

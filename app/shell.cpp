@@ -156,8 +156,12 @@ bool MainLoopPass() {
     if ((IsKeyDown(SDLK_ESCAPE) && !escapeHeldOver) || gQuitRequested) gQuit = true;
     // Start works as P does.
     if (IsPausePressed()) TogglePause();
+    const unsigned now = SDL_GetTicks();
+    // The game's time begins with the click that starts it, and the replay
+    // keeps it from there.
+    StartPlayClock(now);
     RecordFrameStart();
-    RunPausableFrame(SDL_GetTicks());
+    RunPausableFrame(now);
     RecordFrameEnd();
     NoteGameProgress(gElapsedMs);
     SDL_GL_SwapBuffers();

@@ -1,14 +1,11 @@
 // The real game with a real SDL game controller: a virtual one of SDL 2, which
 // the SDL 1.2 layer shows the game as its first pad, driven from here.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "tests/support/fifo_lines.h"
 #include "tests/support/game_process.h"
 #include "tests/support/play_checks.h"
 
@@ -23,45 +20,22 @@ enum { kButtonA = 0, kButtonStart = 6 };
 // The pad's other end: lines into the FIFO that the preloaded library reads.
 class VirtualPad {
 public:
-    explicit VirtualPad(const std::string& dir) : fifo_(dir + "/pad.fifo"), done_(dir + "/pad.done") {
-        mkfifo(fifo_.c_str(), 0600);
-        // Read and write: opening does not wait for the game to open its end.
-        fd_ = open(fifo_.c_str(), O_RDWR);
-    }
-    ~VirtualPad() {
-        if (fd_ >= 0) close(fd_);
-    }
+    explicit VirtualPad(const std::string& dir) : lines_(dir, "pad") {}
     std::vector<std::string> Env() const {
-        return {"LD_PRELOAD=" GLOWCHAIN_VIRTUAL_PAD, "VIRTUAL_PAD_FIFO=" + fifo_, "VIRTUAL_PAD_DONE=" + done_};
+        return {"LD_PRELOAD=" GLOWCHAIN_VIRTUAL_PAD, "VIRTUAL_PAD_FIFO=" + lines_.fifo(),
+                "VIRTUAL_PAD_DONE=" + lines_.done()};
     }
-    void Axis(int axis, int value) { Send("axis " + std::to_string(axis) + " " + std::to_string(value)); }
-    void Button(int button, bool down) { Send("button " + std::to_string(button) + (down ? " 1" : " 0")); }
+    void Axis(int axis, int value) { lines_.Send("axis " + std::to_string(axis) + " " + std::to_string(value)); }
+    void Button(int button, bool down) { lines_.Send("button " + std::to_string(button) + (down ? " 1" : " 0")); }
     void Press(int button, std::chrono::milliseconds hold) {
         Button(button, true);
         std::this_thread::sleep_for(hold);
         Button(button, false);
     }
-    void Detach() { Send("detach"); }
+    void Detach() { lines_.Send("detach"); }
 
 private:
-    // Returns once the pad holds the value.
-    void Send(const std::string& line) {
-        ASSERT_GE(fd_, 0);
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ++sent_;
-        auto end = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < end) {
-            std::ifstream in(done_);
-            long done = 0;
-            if (in >> done && done >= sent_) return;
-            std::this_thread::sleep_for(10ms);
-        }
-        ADD_FAILURE() << "the pad did not take: " << line;
-    }
-    std::string fifo_, done_;
-    int fd_ = -1;
-    long sent_ = 0;
+    FifoLines lines_;
 };
 
 // Sweeps the aim over the arena with the right stick, row by row, the trigger

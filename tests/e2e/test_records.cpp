@@ -5,6 +5,7 @@
 // ended by a key without starting or quitting anything; a damaged replay chosen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -62,6 +63,33 @@ void PlayAMomentAndQuit(GameProcess& game) {
     game.HoldKey("Escape", 400ms);
     EXPECT_EQ(game.WaitExit(20s), 0) << game.Output();
 }
+
+// An image of the built game as drawn centred at playfield (x, y) (y up), w by
+// h units, in a 1024 by 768 window: its pixels there (see ImagePixels).
+std::vector<CaptionPixel> DrawnAt(const std::string& image, float x, float y, float w, float h, int minAlpha = 250,
+                                  int margin = 3) {
+    return ImagePixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + image, static_cast<int>(x - w / 2),
+                       static_cast<int>(768 - y - h / 2), static_cast<int>(w), static_cast<int>(h), minAlpha, margin);
+}
+
+// The words of one paused panel that the other does not have: its opaque
+// pixels where the other shows its dark panel. Drawn pixel for pixel, with
+// ordinary blending.
+std::vector<CaptionPixel> PanelWords(const std::string& panel, const std::string& other) {
+    const std::vector<CaptionPixel> mine = DrawnAt(panel, 512, 384, 512, 256, 240, 0);
+    const std::vector<CaptionPixel> theirs = DrawnAt(other, 512, 384, 512, 256, 240, 0);
+    std::vector<CaptionPixel> own;
+    for (const CaptionPixel& p : mine) {
+        const bool shared =
+            std::any_of(theirs.begin(), theirs.end(), [&](const CaptionPixel& q) { return q.x == p.x && q.y == p.y; });
+        if (!shared) own.push_back(p);
+    }
+    EXPECT_GT(own.size(), 100u) << panel;
+    return own;
+}
+
+// The records view's row i (from 0), playfield y.
+float RowY(int i) { return 600.0f - 44.0f * static_cast<float>(i); }
 
 // What the game printed after the given text's first appearance.
 std::string After(const std::string& output, const std::string& text) {
@@ -169,5 +197,94 @@ TEST(Records, TheBestRowIsWatchedFromTheRecordsAndPlayedAsTheDemo) {
         game.HoldKey("Escape", 400ms);
         EXPECT_EQ(game.WaitExit(20s), 0) << game.Output();
         EXPECT_EQ(Count(game.Output(), "result: "), 0) << game.Output();
+    }
+}
+
+// On a first start the records have no "last game" row, and Enter there
+// watches nothing. The paused panel says what Escape does: "Esc quits" in play
+// and watching with --replay, "Esc goes back" watching from the records, where
+// it does; the words are checked by what the window shows of each panel.
+TEST(Records, NoLastGameRowBeforeAGameAndThePausedPanelSaysWhatEscapeDoes) {
+    const std::string dir = MakeGameDir(true);
+    const std::vector<CaptionPixel> quits = PanelWords("Paused.png", "Paused back.png");
+    const std::vector<CaptionPixel> back = PanelWords("Paused back.png", "Paused.png");
+    const std::vector<CaptionPixel> heading = DrawnAt("Head rank.png", 109, 652, 128, 32);
+    auto lastGame = [](int row) { return DrawnAt("Label last game.png", 150, RowY(row), 168, 42); };
+    const std::vector<CaptionPixel> notRanked = DrawnAt("Label not ranked.png", 560, RowY(0), 352, 44);
+    for (const auto* pixels : {&heading, &notRanked}) EXPECT_GT(pixels->size(), 50u);
+    EXPECT_GT(lastGame(0).size(), 50u);
+    // P, then the panel's words: the ones shown, not the others.
+    auto pauseAndExpectPanel = [&](GameProcess& game, const std::vector<CaptionPixel>& shown,
+                                   const std::vector<CaptionPixel>& notShown, const char* where) {
+        game.HoldKey("p", 200ms);
+        std::this_thread::sleep_for(700ms);
+        const Image paused = game.Screenshot();
+        EXPECT_GT(ShareShown(paused, shown), 0.9) << where;
+        EXPECT_LT(ShareShown(paused, notShown), 0.5) << where;
+    };
+    // A game of a few seconds started on the splash screen, paused, and ended by Escape.
+    auto playPauseAndQuit = [&](GameProcess& game, const char* where) {
+        game.MouseMove(512, 384);
+        game.Click();
+        std::this_thread::sleep_for(4000ms);
+        pauseAndExpectPanel(game, quits, back, where);
+        game.HoldKey("Escape", 400ms);
+        ASSERT_EQ(game.WaitExit(20s), 0) << game.Output();
+    };
+    auto openRecords = [](GameProcess& game) {
+        ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+        std::this_thread::sleep_for(800ms);
+        game.HoldKey("Tab", 150ms);
+        std::this_thread::sleep_for(500ms);
+    };
+
+    {
+        SCOPED_TRACE("a first start");
+        GameProcess game(dir, Env(dir, "3600"));
+        ASSERT_NO_FATAL_FAILURE(openRecords(game));
+        const Image records = game.Screenshot();
+        EXPECT_GT(ShareShown(records, heading), 0.9) << "the records did not open";
+        EXPECT_LT(ShareShown(records, lastGame(0)), 0.5) << "a last game before any game";
+        EXPECT_LT(ShareShown(records, notRanked), 0.5);
+        game.HoldKey("Return", 150ms);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(Count(game.Output(), "replay "), 0) << game.Output();
+        EXPECT_LT(MeanDifference(records, game.Screenshot(), 0, 0, 1024, 768), 1.0) << "Enter changed the view";
+        game.HoldKey("Escape", 300ms);
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(game.Running());
+        playPauseAndQuit(game, "paused in play");
+    }
+
+    {
+        SCOPED_TRACE("after a game");
+        GameProcess game(dir, Env(dir, "3600"));
+        ASSERT_NO_FATAL_FAILURE(openRecords(game));
+        // The game's row, then the last game's.
+        EXPECT_GT(ShareShown(game.Screenshot(), lastGame(1)), 0.9) << "no last game row after a game";
+        game.HoldKey("Return", 150ms);
+        std::this_thread::sleep_for(1500ms);
+        pauseAndExpectPanel(game, back, quits, "watching from the records, paused");
+        game.HoldKey("p", 200ms);
+        std::this_thread::sleep_for(300ms);
+        for (int i = 0; i < 2; ++i) {
+            game.HoldKey("Escape", 300ms);
+            std::this_thread::sleep_for(700ms);
+            ASSERT_TRUE(game.Running()) << "Escape " << i + 1 << " quit the game";
+        }
+        playPauseAndQuit(game, "paused in play after watching");
+        // The watching ended before its result line.
+        EXPECT_EQ(Count(game.Output(), "result: "), 1) << game.Output();
+    }
+
+    {
+        SCOPED_TRACE("watched with --replay");
+        GameProcess game(dir, Env(dir, "3600"),
+                         {GLOWCHAIN_BINARY, "--replay", dir + "/xdg-data/glowchain/replays/last"});
+        ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+        std::this_thread::sleep_for(1000ms);
+        pauseAndExpectPanel(game, quits, back, "watching with --replay, paused");
+        game.HoldKey("Escape", 300ms);
+        EXPECT_EQ(game.WaitExit(20s), 0) << game.Output();
     }
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -296,6 +297,11 @@ Image GameProcess::Screenshot() {
 }
 
 std::vector<CaptionPixel> CaptionPixels(const std::string& imagePath) {
+    return ImagePixels(imagePath, 0, 128, 1024, 768);
+}
+
+std::vector<CaptionPixel> ImagePixels(const std::string& imagePath, int left, int top, int drawnWidth,
+                                      int drawnHeight, int minAlpha, int margin) {
     std::vector<CaptionPixel> pixels;
     std::istringstream size(Shell("identify -format '%w %h' '" + imagePath + "' 2>/dev/null"));
     int width = 0, height = 0;
@@ -305,18 +311,18 @@ std::vector<CaptionPixel> CaptionPixels(const std::string& imagePath) {
     auto at = [&](int x, int y) {
         return reinterpret_cast<const unsigned char*>(&rgba[(static_cast<size_t>(y) * width + x) * 4]);
     };
-    const int margin = 3;
-    for (int row = 128; row < 768; ++row) {
-        int y = static_cast<int>((row - 128) * static_cast<double>(height) / 768);
-        for (int col = 0; col < 1024; ++col) {
-            int x = static_cast<int>(col * static_cast<double>(width) / 1024);
+    if (drawnWidth < 1 || drawnHeight < 1) return pixels;
+    for (int row = std::max(top, 0); row < std::min(top + drawnHeight, 768); ++row) {
+        int y = static_cast<int>((row - top) * static_cast<double>(height) / drawnHeight);
+        for (int col = std::max(left, 0); col < std::min(left + drawnWidth, 1024); ++col) {
+            int x = static_cast<int>((col - left) * static_cast<double>(width) / drawnWidth);
             if (x < margin || y < margin || x >= width - margin || y >= height - margin) continue;
             const unsigned char* centre = at(x, y);
             bool uniform = true;
             for (int dy = -margin; dy <= margin && uniform; ++dy)
                 for (int dx = -margin; dx <= margin && uniform; ++dx) {
                     const unsigned char* p = at(x + dx, y + dy);
-                    uniform = p[3] >= 250 && std::abs(p[0] - centre[0]) <= 12 && std::abs(p[1] - centre[1]) <= 12 &&
+                    uniform = p[3] >= minAlpha && std::abs(p[0] - centre[0]) <= 12 && std::abs(p[1] - centre[1]) <= 12 &&
                               std::abs(p[2] - centre[2]) <= 12;
                 }
             if (uniform) pixels.push_back(CaptionPixel{col, row, {centre[0], centre[1], centre[2]}});

@@ -56,6 +56,11 @@ struct CaptionPixel {
     unsigned char rgb[3];
 };
 std::vector<CaptionPixel> CaptionPixels(const std::string& imagePath);
+// The same for any image drawn over the window's rectangle left, top, width,
+// height (window pixels, y down): the pixels at least minAlpha opaque amid
+// (margin pixels around) opaque ones of nearly their colour.
+std::vector<CaptionPixel> ImagePixels(const std::string& imagePath, int left, int top, int width, int height,
+                                      int minAlpha = 250, int margin = 3);
 // Share of the pixels that the screenshot shows at least as bright as the
 // caption in every channel: the caption adds its light over the picture.
 double ShareShown(const Image& shot, const std::vector<CaptionPixel>& pixels);

@@ -13,6 +13,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "tests/support/preload_count.h"
+
 typedef struct SDL2Joystick SDL2Joystick;
 
 static int (*InitSubSystem2)(unsigned);
@@ -24,18 +26,6 @@ static int (*SetVirtualButton2)(SDL2Joystick*, int, unsigned char);
 
 static int gDevice = -1;
 static SDL2Joystick* gPad;
-
-static void CountDone(long done) {
-    const char* path = getenv("VIRTUAL_PAD_DONE");
-    if (path == NULL) return;
-    char temp[4096];
-    snprintf(temp, sizeof temp, "%s.new", path);
-    FILE* out = fopen(temp, "w");
-    if (out == NULL) return;
-    fprintf(out, "%ld\n", done);
-    fclose(out);
-    rename(temp, path);
-}
 
 static void* Listen(void* unused) {
     (void)unused;
@@ -53,7 +43,7 @@ static void* Listen(void* unused) {
         } else if (strncmp(line, "detach", 6) == 0) {
             DetachVirtual2(gDevice);
         }
-        CountDone(++done);
+        CountDone("VIRTUAL_PAD_DONE", ++done);
     }
     fclose(in);
     return NULL;

@@ -148,7 +148,7 @@ std::vector<std::map<std::string, Definition>> ReadAllLevels(const LevelList& li
 // ---- What the game asks for by fixed name ----------------------------------------
 
 std::vector<std::string> FixedImageNames() {
-    std::vector<std::string> names = {"Backdrop.png", "splash.png", "AimCircle.png", "Paused.png",
+    std::vector<std::string> names = {"Backdrop.png", "splash.png", "AimCircle.png", "Paused.png", "Paused back.png",
                                       "Text TutorialWASD.png", "Text TutorialDrag.png",
                                       "Text TutorialBullets.png", "Text end.png",
                                       "0-9/-.png", "0-9/Percent.png"};

@@ -151,23 +151,22 @@ struct sCapturedLines {
     ~sCapturedLines() { std::cout.rdbuf(before); }
 };
 
-// A game recorded unseen in the game folder, then checked from its bytes as
-// the browser's and the command line's checks do it: every recorded digest
-// comes out as a line, the same as recorded, and the result line ends it. A
-// pause and a chain are in it; the player's folder is left as it was.
-TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
-    EnterDir(GLOWCHAIN_GAME_DIR);
-    // Recorded by a child, so that the check starts from this process's state
-    // as a new process starts from its own.
+// A game recorded unseen by a child process in the game folder (so that the
+// check starts from this process's state as a new process starts from its
+// own): a few frames of the splash screen, splashMs of ticks passing there, the
+// click, then play with a pause and chains, up to 1200 frames or the game's end.
+// clockAtClick: the game's clock started at the click, as the game does it;
+// otherwise as games were recorded before, their clock counting from start-up.
+std::string RecordUnseen(int splashMs, bool clockAtClick) {
     const std::string recording = TempDir() + "/game";
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return std::string();
     if (child == 0) {
         sCapturedLines quiet;
         StartUpUnseen();
         ArmRecording();
         unsigned ticks = 0;
-        for (int i = 0; i < 1200; ++i) {
+        for (int i = 0; i < 1200 && !gQuit; ++i) {
             std::uint8_t keys[323] = {};
             keys['d'] = (i / 60) % 2;
             keys['w'] = (i / 90) % 2;
@@ -175,8 +174,9 @@ TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
             TakeInputSnapshot(keys, 323, button ? 1 : 0, (i * 7) % 1024, 300 + i % 50);
             TakePadSnapshot(sPadState{}, true);
             if (i == 400 || i == 460) TogglePause();
+            ticks += 16 + i % 3 + (i == 3 ? splashMs : 0);
+            if (clockAtClick) StartPlayClock(ticks);
             RecordFrameStart();
-            ticks += 16 + i % 3;
             RunPausableFrame(ticks);
             RecordFrameEnd();
             NoteGameProgress(gElapsedMs);
@@ -184,39 +184,74 @@ TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
         _exit(SaveRecording(recording) ? 0 : 1);
     }
     int childStatus = -1;
-    ASSERT_EQ(waitpid(child, &childStatus, 0), child);
-    ASSERT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0);
-    const std::string bytes = ReadWholeFile(recording);
-    sReplay recorded;
-    std::string why;
-    ASSERT_EQ(DecodeReplay(bytes, recorded, why), eReplayRead::kOk) << why;
-    ASSERT_GE(recorded.checks.size(), 15u);
-    std::string expected;
-    for (const sReplayCheck& c : recorded.checks) {
-        char line[48];
-        std::snprintf(line, sizeof line, "digest %u %016llx\n", c.frame, static_cast<unsigned long long>(c.digest));
-        expected += line;
+    if (waitpid(child, &childStatus, 0) != child || !WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
+        return std::string();
+    return ReadWholeFile(recording);
+}
+
+// Checked from its bytes as the browser's and the command line's checks do it:
+// every recorded digest comes out as a line, the same as recorded, and the
+// result line ends it; the player's folder is left as it was. Games recorded
+// before the game's clock started at the click keep their clock, and end
+// where their timeline ended them.
+TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
+    EnterDir(GLOWCHAIN_GAME_DIR);
+    const struct {
+        const char* name;
+        bool clockAtClick;
+        int splashMs;
+    } cases[] = {
+        {"the clock started at the click", true, 0},
+        {"the clock started at the click after 290 s on the splash screen", true, 290000},
+        {"recorded before: the clock from start-up", false, 0},
+        {"recorded before: 290 s on the splash screen counted, the game ended 16 s after the click", false, 290000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gQuit = false;
+        const std::string bytes = RecordUnseen(c.splashMs, c.clockAtClick);
+        sReplay recorded;
+        std::string why;
+        ASSERT_EQ(DecodeReplay(bytes, recorded, why), eReplayRead::kOk) << why;
+        ASSERT_GE(recorded.checks.size(), 15u);
+        if (c.clockAtClick) {
+            EXPECT_EQ(recorded.startElapsedMs, 0);
+            EXPECT_EQ(recorded.frameCount, 1195u);
+        } else {
+            // The four frames measured before the click's, and the splash screen's ticks.
+            EXPECT_GE(recorded.startElapsedMs, c.splashMs + 4 * 16);
+            EXPECT_LE(recorded.startElapsedMs, c.splashMs + 4 * 18);
+            // The timeline ended it 306 s after start-up.
+            EXPECT_EQ(recorded.startElapsedMs + ReplayRecordedMs(recorded) >= 306000, c.splashMs > 0);
+        }
+        std::string expected;
+        for (const sReplayCheck& check : recorded.checks) {
+            char line[48];
+            std::snprintf(line, sizeof line, "digest %u %016llx\n", check.frame,
+                          static_cast<unsigned long long>(check.digest));
+            expected += line;
+        }
+
+        std::ostringstream digests;
+        sCapturedLines lines;
+        const int status = CheckReplay("game", bytes, &digests);
+        std::cout.rdbuf(lines.before);
+        SetHeadless(false);
+        EXPECT_EQ(status, 0) << lines.text.str();
+        EXPECT_EQ(digests.str(), expected);
+        EXPECT_EQ(lines.text.str().rfind("hello world!\n", 0), 0u);
+        EXPECT_NE(lines.text.str().find("\nresult: level "), std::string::npos) << lines.text.str();
+        EXPECT_FALSE(fs::exists(data_ + "/glowchain"));
+
+        // The same bytes from another game: refused before anything starts.
+        std::string other = bytes;
+        other[other.size() / 2] ^= 1;
+        sCapturedLines none;
+        EXPECT_EQ(CheckReplay("other", other, &digests), 2);
+        std::cout.rdbuf(none.before);
+        EXPECT_EQ(none.text.str(), "");
+        SetHeadless(false);
     }
-
-    std::ostringstream digests;
-    sCapturedLines lines;
-    const int status = CheckReplay("game", bytes, &digests);
-    std::cout.rdbuf(lines.before);
-    SetHeadless(false);
-    EXPECT_EQ(status, 0) << lines.text.str();
-    EXPECT_EQ(digests.str(), expected);
-    EXPECT_EQ(lines.text.str().rfind("hello world!\n", 0), 0u);
-    EXPECT_NE(lines.text.str().find("\nresult: level "), std::string::npos) << lines.text.str();
-    EXPECT_FALSE(fs::exists(data_ + "/glowchain"));
-
-    // The same bytes from another game: refused before anything starts.
-    std::string other = bytes;
-    other[other.size() / 2] ^= 1;
-    sCapturedLines none;
-    EXPECT_EQ(CheckReplay("other", other, &digests), 2);
-    std::cout.rdbuf(none.before);
-    EXPECT_EQ(none.text.str(), "");
-    SetHeadless(false);
 }
 
 TEST(ReplayArguments, TheCheckAndItsDigestsAreAskedForWithTheFile) {

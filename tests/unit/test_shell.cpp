@@ -9,6 +9,7 @@
 #include "app/input.h"
 #include "app/shell.h"
 #include "game/constants.h"
+#include "game/world.h"
 #include "tests/support/bad_files.h"
 #include "tests/support/files.h"
 
@@ -229,6 +230,43 @@ TEST(MusicIntensity, FollowsTheDotCountInSteps) {
         ASSERT_GE(gMusicIntensity, 0.0f);
     }
     EXPECT_EQ(gMusicIntensity, 0.0f);
+}
+
+// The click (or the pad's A) that starts play from the splash screen starts the
+// game's clock at 0, its own frame measuring nothing; nothing else touches it.
+TEST(FrameClock, PlayStartsTheClockAtTheClick) {
+    const struct {
+        const char* name;
+        bool splash, click, padA, started;
+    } cases[] = {
+        {"the click on the splash screen", true, true, false, true},
+        {"the pad's A on the splash screen", true, false, true, true},
+        {"the splash screen untouched", true, false, false, false},
+        {"a click in play", false, true, false, false},
+    };
+    const std::uint8_t keys[128] = {};
+    const bool splashBefore = gWorld.showSplash;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gWorld.showSplash = c.splash;
+        ResetFrameClock();
+        gElapsedMs = 0;
+        TakeInputSnapshot(keys, 128, 0, 10, 10);
+        TakePadSnapshot(sPadState{}, false);
+        AdvanceFrameClock(1000);
+        AdvanceFrameClock(341000);  // minutes on the splash screen, or of play
+        TakeInputSnapshot(keys, 128, c.click ? 1 : 0, 10, 10);
+        sPadState pad;
+        pad.a = c.padA;
+        TakePadSnapshot(pad, false);
+        EXPECT_EQ(StartPlayClock(341016), c.started);
+        AdvanceFrameClock(341016);
+        EXPECT_EQ(gFrameDelta, c.started ? 0 : 16);
+        EXPECT_EQ(gElapsedMs, c.started ? 0 : 340016);
+        AdvanceFrameClock(341032);
+        EXPECT_EQ(gElapsedMs, c.started ? 16 : 340032);
+    }
+    gWorld.showSplash = splashBefore;
 }
 
 TEST(FrameClock, DeltaAndElapsed) {

@@ -52,7 +52,8 @@ int GenerateImages(const std::string& dataDir) {
 
     save(*MakeBackdrop(), "Backdrop.png");
     save(*MakeSplash(s), "splash.png");
-    save(*MakePausedPanel(), "Paused.png");
+    save(*MakePausedPanel("Esc quits"), "Paused.png");
+    save(*MakePausedPanel("Esc goes back"), "Paused back.png");  // watching from the records
 
     save(*MakeTutorialWasd(), "Text TutorialWASD.png");
     save(*MakeTutorialDrag(s), "Text TutorialDrag.png");

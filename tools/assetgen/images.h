@@ -31,7 +31,7 @@ struct Sprites {
 // Screens (tools/assetgen/screens.cpp).
 CanvasPtr MakeBackdrop();
 CanvasPtr MakeSplash(const Sprites& s);
-CanvasPtr MakePausedPanel();
+CanvasPtr MakePausedPanel(const std::string& escape);
 CanvasPtr MakeRecordsPanel();
 CanvasPtr MakeRecordsRow();
 

@@ -203,8 +203,9 @@ CanvasPtr MakeSplash(const Sprites& s) {
 }
 
 // Shown over the frozen playfield, centred, 512 by 256 units, with ordinary
-// (not additive) blending so that the dark panel darkens what lies beneath.
-CanvasPtr MakePausedPanel() {
+// (not additive) blending so that the dark panel darkens what lies beneath;
+// its last line says what Escape does there.
+CanvasPtr MakePausedPanel(const std::string& escape) {
     auto cv = std::make_unique<Canvas>(512, 256);
     cairo_t* cr = cv->cr;
     Panel(cr, 8, 8, 496, 240, 22, 0.88);
@@ -215,7 +216,7 @@ CanvasPtr MakePausedPanel() {
     SetColour(cr, line);
     cairo_fill(cr);
     SetFont(cr, 22, false);
-    CenteredTextPath(cr, "Esc quits", 256, 218);
+    CenteredTextPath(cr, escape, 256, 218);
     SetColour(cr, line, 0.8);
     cairo_fill(cr);
     return cv;

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
         // A level is marked cleared early in the frame after the goal was reached;
         // what happens later in that frame belongs to the next level.
         const int hitsBeforeFrame = counter.hits;
+        StartPlayClock(ticks);
         RecordFrameStart();
         RunFrame(ticks);
         RecordFrameEnd();
