@@ -66,7 +66,9 @@ private:
 void PlayOnTo(GameProcess& game, ClockJump& clock, const PlayTime& played, double seconds) {
     while (played.Seconds() < seconds - 0.05) {
         ASSERT_TRUE(game.Running()) << "the game ended at " << played.Seconds() << " s\n" << game.Output();
-        clock.Jump(std::lround(std::min(10.0, seconds - played.Seconds()) * 1000), 1000);
+        // Half a second a frame: with the frame's own time still below the
+        // longest step the frame clock takes (1000 ms), so none is cut.
+        clock.Jump(std::lround(std::min(10.0, seconds - played.Seconds()) * 1000), 500);
     }
 }
 
