@@ -22,7 +22,7 @@ void ResetFrameClock();
 void HoldFrameClock(unsigned nowTicks);
 // In the pass whose input starts play from the splash screen (the click or the
 // pad's button), before that frame runs: the game's clock starts there, at 0,
-// and that frame measures nothing, so however long the splash screen, the
+// and that frame counts only a frame's least step, so however long the splash screen, the
 // records or the demo lasted, every game has its whole timeline. A replay
 // keeps the clock as this left it and never calls this: one recorded before
 // the clock started here plays on from the time it kept. True when it started.

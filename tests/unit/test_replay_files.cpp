@@ -174,7 +174,14 @@ std::string RecordUnseen(int splashMs, bool clockAtClick) {
             TakeInputSnapshot(keys, 323, button ? 1 : 0, (i * 7) % 1024, 300 + i % 50);
             TakePadSnapshot(sPadState{}, true);
             if (i == 400 || i == 460) TogglePause();
-            ticks += 16 + i % 3 + (i == 3 ? splashMs : 0);
+            // splashMs on the splash screen, in frames of the longest step the frame clock takes.
+            for (int waited = 0; i == 3 && waited < splashMs; waited += kReplayMaxFrameMs) {
+                ticks += kReplayMaxFrameMs;
+                RecordFrameStart();
+                RunPausableFrame(ticks);
+                RecordFrameEnd();
+            }
+            ticks += 16 + i % 3;
             if (clockAtClick) StartPlayClock(ticks);
             RecordFrameStart();
             RunPausableFrame(ticks);
@@ -222,7 +229,12 @@ TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
             EXPECT_GE(recorded.startElapsedMs, c.splashMs + 4 * 16);
             EXPECT_LE(recorded.startElapsedMs, c.splashMs + 4 * 18);
             // The timeline ended it 306 s after start-up.
-            EXPECT_EQ(recorded.startElapsedMs + ReplayRecordedMs(recorded) >= 306000, c.splashMs > 0);
+            // (its recorded seconds leave out the paused frames' least steps)
+            EXPECT_EQ(recorded.frameCount < 1195u, c.splashMs > 0) << recorded.frameCount;
+            if (c.splashMs > 0) {
+                EXPECT_NEAR(recorded.startElapsedMs + ReplayRecordedMs(recorded), 306000, 100)
+                    << recorded.startElapsedMs << " + " << ReplayRecordedMs(recorded);
+            }
         }
         std::string expected;
         for (const sReplayCheck& check : recorded.checks) {

@@ -253,18 +253,20 @@ TEST(FrameClock, PlayStartsTheClockAtTheClick) {
         gElapsedMs = 0;
         TakeInputSnapshot(keys, 128, 0, 10, 10);
         TakePadSnapshot(sPadState{}, false);
-        AdvanceFrameClock(1000);
-        AdvanceFrameClock(341000);  // minutes on the splash screen, or of play
+        // Minutes on the splash screen, or of play, in frames of a second.
+        for (unsigned ticks = 1000; ticks <= 341000; ticks += 1000) AdvanceFrameClock(ticks);
+        ASSERT_EQ(gElapsedMs, 340000);
         TakeInputSnapshot(keys, 128, c.click ? 1 : 0, 10, 10);
         sPadState pad;
         pad.a = c.padA;
         TakePadSnapshot(pad, false);
         EXPECT_EQ(StartPlayClock(341016), c.started);
+        // The click's frame measures nothing but the least step a frame takes.
         AdvanceFrameClock(341016);
-        EXPECT_EQ(gFrameDelta, c.started ? 0 : 16);
-        EXPECT_EQ(gElapsedMs, c.started ? 0 : 340016);
+        EXPECT_EQ(gFrameDelta, c.started ? 1 : 16);
+        EXPECT_EQ(gElapsedMs, c.started ? 1 : 340016);
         AdvanceFrameClock(341032);
-        EXPECT_EQ(gElapsedMs, c.started ? 16 : 340032);
+        EXPECT_EQ(gElapsedMs, c.started ? 17 : 340032);
     }
     gWorld.showSplash = splashBefore;
 }
