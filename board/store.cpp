@@ -1,5 +1,6 @@
 #include "board/store.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
@@ -137,19 +138,48 @@ std::vector<sRunRecord> cStore::RunsByName(const std::string& name, int limit) {
     });
 }
 
-std::vector<sRunRecord> cStore::Board(int limit, int offset) {
+namespace {
+
+// Each name's best listed run received since then, best first: the board's order.
+std::string BestSql(const char* where, const char* tail) {
+    return std::string("SELECT ") + kRunColumns + " FROM (SELECT " + kRunColumns +
+           ", ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth"
+           " FROM runs WHERE status = 'listed' AND submitted >= $1" + where + ") AS best WHERE nth = 1" + tail;
+}
+
+}  // namespace
+
+std::vector<sRunRecord> cStore::Board(int limit, int offset, std::int64_t since) {
     return InTransaction(false, [&] {
         std::vector<sRunRecord> runs;
         int rank = offset;
-        for (const tRow& row :
-             Exec(std::string("SELECT ") + kRunColumns +
-                      " FROM (SELECT " + kRunColumns +
-                      ", ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth"
-                      " FROM runs WHERE status = 'listed') AS best WHERE nth = 1"
-                      " ORDER BY total DESC, seq LIMIT $1 OFFSET $2",
-                  {sValue::Int(limit), sValue::Int(offset)})) {
+        for (const tRow& row : Exec(BestSql("", " ORDER BY total DESC, seq LIMIT $2 OFFSET $3"),
+                                    {sValue::Int(since), sValue::Int(limit), sValue::Int(offset)})) {
             runs.push_back(ReadRun(row));
             runs.back().rank = ++rank;
+        }
+        return runs;
+    });
+}
+
+std::vector<sRunRecord> cStore::Around(const std::string& name, std::int64_t since) {
+    return InTransaction(false, [&] {
+        std::vector<sRunRecord> runs;
+        const std::vector<tRow> own = Exec(BestSql(" AND name_key = $2", ""), {sValue::Int(since), sValue::Text(NameKey(name))});
+        if (own.empty()) return runs;
+        const sRunRecord best = ReadRun(own[0]);
+        // Names whose best in the period is ahead of this one, as Board orders them.
+        const std::vector<tRow> ahead = Exec(
+            "SELECT COUNT(DISTINCT name_key) FROM runs WHERE status = 'listed' AND submitted >= $1 "
+            "AND name_key <> $2 AND (total > $3 OR (total = $3 AND seq < $4))",
+            {sValue::Int(since), sValue::Text(NameKey(name)), sValue::Int(best.total), sValue::Int(best.seq)});
+        const int rank = 1 + static_cast<int>(ahead.empty() ? 0 : Int(ahead[0][0]));
+        const int first = std::max(1, rank - 2);
+        int at = first - 1;
+        for (const tRow& row : Exec(BestSql("", " ORDER BY total DESC, seq LIMIT $2 OFFSET $3"),
+                                    {sValue::Int(since), sValue::Int(rank + 2 - at), sValue::Int(at)})) {
+            runs.push_back(ReadRun(row));
+            runs.back().rank = ++at;
         }
         return runs;
     });
