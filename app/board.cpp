@@ -38,6 +38,7 @@ void SendFinishedGame(const std::string& runId, const std::string& replay) {
 }
 
 void StopBoard() {
+    PlatformWorldStop();
     if (gStarted) PlatformBoardStop();
     gStarted = false;
 }

@@ -16,6 +16,7 @@
 #include "audio/ogg_decoder.h"
 #include "game/constants.h"
 #include "net/sender.h"
+#include "net/world_client.h"
 #include "render/image_decoder.h"
 #include "saves/outbox.h"
 #include "saves/player_files.h"
@@ -50,6 +51,7 @@ enum {
     kButtonX = 2,
     kButtonY = 3,
     kButtonStart = 6,
+    kButtonLeftShoulder = 9,
     kButtonRightShoulder = 10,
     kButtonDpadUp = 11,
     kButtonDpadDown = 12,
@@ -98,6 +100,7 @@ void PlatformReadPad(sPadState& pad) {
     pad.y = Button(kButtonY, buttons);
     pad.start = Button(kButtonStart, buttons);
     pad.rightShoulder = Button(kButtonRightShoulder, buttons);
+    pad.leftShoulder = Button(kButtonLeftShoulder, buttons);
     pad.dpadUp = Button(kButtonDpadUp, buttons);
     pad.dpadDown = Button(kButtonDpadDown, buttons);
     pad.dpadLeft = Button(kButtonDpadLeft, buttons);
@@ -140,5 +143,9 @@ void PlatformBoardQueue(const std::string& runId, const std::string& name, const
 }
 
 void PlatformBoardStop() { StopBoardSender(kBoardQuitGraceMs); }
+
+void PlatformWorldAsk(const sWorldAsk& ask) { AskWorldPage(ask); }
+bool PlatformWorldTake(sWorldPage& page) { return TakeWorldPage(page); }
+void PlatformWorldStop() { StopWorldClient(); }
 
 bool PlatformWatchesInPass() { return true; }

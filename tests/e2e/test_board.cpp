@@ -226,3 +226,68 @@ TEST_F(BoardTest, ANameTheBoardRefusesGivesItsLineAndLeavesTheQueue) {
         EXPECT_EQ(std::distance(fs::directory_iterator(Outbox()), fs::directory_iterator()), 1);  // refused/ alone
     }
 }
+
+// The world page of the records against the real board: W on the splash
+// opens it, its three periods read in the background, Left and Right move
+// between the pages, and the listed game shows.
+TEST_F(BoardTest, TheWorldPageReadsTheBoardForEachPeriod) {
+    auto first = StartGame({"--board", url_, "--name", "World Seer"}, player_);
+    Play(*first);
+    Escape(*first);
+    std::string id = SentId(first->Output(), url_);
+    auto game = StartGame({}, player_);
+    if (id.empty()) {
+        ASSERT_TRUE(game->WaitForOutput("board: sent ", 20s)) << game->Output();
+        id = SentId(game->Output(), url_);
+    }
+    ASSERT_EQ(Checked(id).value("status", ""), "listed") << board_->Output();
+    std::this_thread::sleep_for(1200ms);  // the board's pages are shared for a second
+    std::this_thread::sleep_for(800ms);
+    game->MouseMove(1000, 20);
+    game->TapKey("w", 100ms);
+    const std::string all = "world: 1 rows from " + url_ + " (all)";
+    ASSERT_TRUE(game->WaitForOutput(all, 10s)) << game->Output();
+    const struct {
+        const char* key;
+        const char* period;
+    } periods[] = {{"2", "week"}, {"3", "day"}, {"p", "all"}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.key);
+        game->TapKey(p.key, 100ms);
+        ASSERT_TRUE(game->WaitForOutput("world: 1 rows from " + url_ + " (" + p.period + ")", 10s)) << game->Output();
+    }
+    EXPECT_EQ(Count(game->Output(), all), 2) << game->Output();
+    // Left to the local records, Right back: the world is read again.
+    game->TapKey("Left", 100ms);
+    std::this_thread::sleep_for(300ms);
+    game->TapKey("Right", 100ms);
+    for (int i = 0; i < 40 && Count(game->Output(), all) < 3; ++i) std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(Count(game->Output(), all), 3) << game->Output();
+    const Image shot = game->Screenshot();
+    // The names and numbers drawn on the left half, where the top ten stand.
+    EXPECT_GT(LitShare(shot, 40, 140, 500, 200), 0.01);
+    game->TapKey("Escape", 100ms);  // back to the splash screen
+    std::this_thread::sleep_for(500ms);
+    Escape(*game);
+}
+
+// With the board stopped the page says so at once and the game runs on.
+TEST_F(BoardTest, TheWorldPageSaysWhenTheBoardIsNotReached) {
+    StopBoard();
+    auto game = StartGame({"--board", url_, "--name", "Lone Player"}, player_);
+    std::this_thread::sleep_for(800ms);
+    game->MouseMove(1000, 20);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto start = std::chrono::steady_clock::now();
+        game->TapKey(round == 0 ? "w" : "F5", 100ms);
+        ASSERT_TRUE(game->WaitForOutput("world: " + url_ + " not reached (", 5s)) << game->Output();
+        for (int i = 0; i < 20 && Count(game->Output(), "world: " + url_ + " not reached (") <= round; ++i)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(Count(game->Output(), "world: " + url_ + " not reached ("), round + 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    }
+    game->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(500ms);
+    Escape(*game);
+}
