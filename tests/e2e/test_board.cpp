@@ -244,25 +244,25 @@ TEST_F(BoardTest, TheWorldPageReadsTheBoardForEachPeriod) {
     std::this_thread::sleep_for(1200ms);  // the board's pages are shared for a second
     std::this_thread::sleep_for(800ms);
     game->MouseMove(1000, 20);
+    // The output holds the line n times within the timeout.
+    auto lines = [&](const std::string& line, int n) {
+        for (int i = 0; i < 100 && Count(game->Output(), line) < n; ++i) std::this_thread::sleep_for(100ms);
+        return Count(game->Output(), line) == n;
+    };
     game->TapKey("w", 100ms);
     const std::string all = "world: 1 rows from " + url_ + " (all)";
-    ASSERT_TRUE(game->WaitForOutput(all, 10s)) << game->Output();
+    ASSERT_TRUE(lines(all, 1)) << game->Output();
     const struct {
         const char* key;
         const char* period;
-    } periods[] = {{"2", "week"}, {"3", "day"}, {"p", "all"}};
+        int times;
+    } periods[] = {{"2", "week", 1}, {"3", "day", 1}, {"p", "all", 2}, {"Left", "all", 2}, {"Right", "all", 3}};
     for (const auto& p : periods) {
         SCOPED_TRACE(p.key);
         game->TapKey(p.key, 100ms);
-        ASSERT_TRUE(game->WaitForOutput("world: 1 rows from " + url_ + " (" + p.period + ")", 10s)) << game->Output();
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(lines("world: 1 rows from " + url_ + " (" + p.period + ")", p.times)) << game->Output();
     }
-    EXPECT_EQ(Count(game->Output(), all), 2) << game->Output();
-    // Left to the local records, Right back: the world is read again.
-    game->TapKey("Left", 100ms);
-    std::this_thread::sleep_for(300ms);
-    game->TapKey("Right", 100ms);
-    for (int i = 0; i < 40 && Count(game->Output(), all) < 3; ++i) std::this_thread::sleep_for(250ms);
-    EXPECT_EQ(Count(game->Output(), all), 3) << game->Output();
     const Image shot = game->Screenshot();
     // The names and numbers drawn on the left half, where the top ten stand.
     EXPECT_GT(LitShare(shot, 40, 140, 500, 200), 0.01);
