@@ -503,6 +503,11 @@ constexpr int kFramesPerPass = 4;
 
 bool RecordsWatching() { return gRecords.watching; }
 
+void WatchFromRecords(const sReplay& replay) {
+    gWatched = replay;
+    StartWatching(false);
+}
+
 bool RecordsWatchPass() {
     if (!gRecords.watching) return false;
     if (WatchPass(kFramesPerPass) >= 0) FinishWatching();
@@ -574,6 +579,8 @@ bool RecordsPass(unsigned nowTicks) {
         const int tab = IsMouseClicked() ? TabUnderPointer() : -1;
         if (r.open && tab >= 0) {
             Act(tab == 1 ? eAsk::kWorldPage : eAsk::kRecordsPage);
+        } else if (r.open && r.world && (moved || IsMouseClicked())) {
+            WorldViewPointer(IsMouseClicked());
         } else if (r.open && !r.world && ask != eAsk::kWatch && (moved || IsMouseClicked())) {
             const int row = RowUnderPointer();
             if (row >= 0) {
@@ -582,13 +589,14 @@ bool RecordsPass(unsigned nowTicks) {
             }
         }
     }
+    // A world run's replay may have come: watched from here.
+    if (r.open && r.world) UpdateWorldView();
     // A replay begun here has the frame clock at its own start.
     if (r.watching) return true;
     // The time spent in the records is no part of the next game's; the
     // splash screen comes back in the next pass.
     HoldFrameClock(nowTicks);
     if (r.world) {
-        UpdateWorldView();
         DrawWorldView();
         gFrameBuffer.Unbind();
         return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/watch_mark.h"
+#include "saves/replay_file.h"
 
 #include <string>
 
@@ -27,6 +28,9 @@ bool RecordsPass(unsigned nowTicks);
 // (the caller presents); false otherwise.
 bool RecordsWatchPass();
 bool RecordsWatching();
+// Watches a replay read from elsewhere (a world run) as a record is watched;
+// the records come back after it.
+void WatchFromRecords(const sReplay& replay);
 
 // Escape still held from the records or a replay watched: it quits nothing
 // until it is let go.

@@ -6,13 +6,19 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 
 #include "app/frame.h"
 #include "app/gamepad.h"
+#include "app/board.h"
 #include "app/input.h"
 #include "app/platform.h"
+#include "app/playback.h"
+#include "app/records.h"
 #include "app/volume.h"
 #include "net/world_rows.h"
+#include "saves/board_identity.h"
+#include "saves/identity_code.h"
 #include "render/draw.h"
 #include "render/texture.h"
 #include "saves/outbox.h"
@@ -33,6 +39,17 @@ struct sWorldView {
     bool loaded = false;
     sWorldPage page;
     int localWaiting = 0;
+    int chosen = 0;              // of the top rows, then the rows around the player
+    unsigned watchSerial = 0;    // the replay asked for, 0 when none
+    sWorldRow watched;           // its row
+    std::string why;             // why the chosen row cannot be watched
+    sReplay replay;
+    bool typing = false;
+    bool typingCode = false;  // the identity code, else the name
+    std::string typed;
+    bool showCode = false;
+    std::string code;  // grouped, while shown
+    std::string problem;  // why the name typed was not taken
 };
 sWorldView gView;
 
@@ -51,6 +68,113 @@ void Ask() {
     ask.serial = ++v.serial;
     v.loading = true;
     PlatformWorldAsk(ask);
+}
+
+const float kTop = 630, kStep = 26, kLeft = 40, kRight = 540;
+
+int RowCount() { return static_cast<int>(gView.page.top.size() + gView.page.around.size()); }
+
+const sWorldRow* ChosenRow() {
+    const sWorldView& v = gView;
+    const auto at = static_cast<std::size_t>(v.chosen);
+    if (v.chosen < 0) return nullptr;
+    if (at < v.page.top.size()) return &v.page.top[at];
+    if (at - v.page.top.size() < v.page.around.size()) return &v.page.around[at - v.page.top.size()];
+    return nullptr;
+}
+
+// Where row i stands: its left edge and its middle.
+Vec2f RowAt(int i) {
+    const int top = static_cast<int>(gView.page.top.size());
+    if (i < top) return Vec2f(kLeft, kTop - kStep * static_cast<float>(i + 1));
+    return Vec2f(kRight, kTop - kStep * static_cast<float>(i - top + 1));
+}
+
+void Choose(int row) {
+    sWorldView& v = gView;
+    const int n = RowCount();
+    const int next = n == 0 ? 0 : (row + n) % n;
+    if (next != v.chosen) v.why.clear();
+    v.chosen = next;
+}
+
+void WatchChosen() {
+    sWorldView& v = gView;
+    const sWorldRow* row = ChosenRow();
+    if (row == nullptr || v.watchSerial != 0) return;
+    if (row->id.empty()) {
+        v.why = "the board gave no replay for this run";
+        return;
+    }
+    v.why = "reading its replay...";
+    v.watched = *row;
+    sWorldAsk ask;
+    ask.board = v.page.ask.board;
+    ask.replayId = row->id;
+    ask.serial = v.watchSerial = ++v.serial;
+    PlatformWorldAsk(ask);
+}
+
+// The replay of the chosen run came: it plays here, or says why not.
+void WatchCame(sWorldPage& page) {
+    sWorldView& v = gView;
+    v.watchSerial = 0;
+    if (!page.reached) {
+        v.why = "its replay could not be read: " + page.reason;
+        std::cout << "world: " << v.watched.id << " cannot be watched (" << page.reason << ")" << std::endl;
+        return;
+    }
+    std::ostringstream said;
+    std::streambuf* console = std::cerr.rdbuf(said.rdbuf());
+    const bool accepted = AcceptReplay("world run " + v.watched.id, page.replay, v.replay);
+    std::cerr.rdbuf(console);
+    if (!accepted) {
+        std::string line = said.str();
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        std::cerr << line << std::endl;
+        const std::string lead = "replay world run " + v.watched.id + ": ";
+        const std::string why = line.rfind(lead, 0) == 0 ? line.substr(lead.size()) : line;
+        v.why = "cannot be watched: " + why;
+        std::cout << "world: " << v.watched.id << " cannot be watched (" << why << ")" << std::endl;
+        return;
+    }
+    v.why.clear();
+    std::cout << "world: watching " << v.watched.id << " (" << v.watched.name << ", rank " << v.watched.rank << ")"
+              << std::endl;
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s, rank %d", v.watched.name.c_str(), v.watched.rank);
+    SetWatchCaption(caption);
+    WatchFromRecords(v.replay);
+}
+
+void StartTyping(bool code) {
+    sWorldView& v = gView;
+    v.typing = true;
+    v.typingCode = code;
+    v.typed = code ? std::string() : gSettings.name;
+    v.problem.clear();
+}
+
+// The player's key: the one place the world page reads or replaces it.
+std::string PlayerKey() {
+    std::string data, key;
+    if (!PlayerFolderPath(PlayerFolder::kData, data) || !LoadOrMakeBoardKey(data, key, std::cout)) return std::string();
+    return key;
+}
+
+void KeepTypedCode() {
+    sWorldView& v = gView;
+    std::string key, data;
+    if (!ReadIdentityCode(v.typed, key)) {
+        v.problem = "a code is 32 to 128 of 0-9 a-f (spaces do not count)";
+        std::cout << "world: identity code not taken (" << v.problem << ")" << std::endl;
+        return;
+    }
+    v.typing = false;
+    if (!PlayerFolderPath(PlayerFolder::kData, data) || !KeepBoardKey(data, key, std::cout)) return;
+    std::cout << "world: identity code kept; runs go as that player's" << std::endl;
+    if (v.showCode) v.code = GroupedIdentityCode(key);
+    RestartBoardSending();
 }
 
 void ChoosePeriod(int period) {
@@ -102,7 +226,73 @@ void DrawWorldText(const std::string& text, float x, float y, float height) {
     }
 }
 
-void OpenWorldView() { Ask(); }
+void OpenWorldView() {
+    Ask();
+    if (!gSettings.board.empty() && gSettings.name.empty()) StartTyping(false);
+}
+
+bool WorldViewTyping() { return gView.typing; }
+
+std::string NameProblem(const std::string& name) {
+    if (name.empty()) return "a name has at least one letter";
+    if (name.size() > kBoardNameMax) return "a name has at most 24 characters";
+    if (name.front() == ' ' || name.back() == ' ') return "no space at the start or the end";
+    if (name.find("  ") != std::string::npos) return "no two spaces in a row";
+    if (!ValidBoardName(name)) return "only A-Z, a-z, 0-9, space, - _ and .";
+    return std::string();
+}
+
+void NoteWorldTyping(int sym, bool shift) {
+    sWorldView& v = gView;
+    if (!v.typing) return;
+    char c = 0;
+    if (v.typingCode && ((sym >= SDLK_a && sym <= SDLK_z && sym > SDLK_f) || sym == SDLK_MINUS || sym == SDLK_PERIOD))
+        return;  // not in a code
+    if (sym >= SDLK_a && sym <= SDLK_z) {
+        c = static_cast<char>((shift ? 'A' : 'a') + (sym - SDLK_a));
+    } else if (sym >= SDLK_0 && sym <= SDLK_9 && !shift) {
+        c = static_cast<char>('0' + (sym - SDLK_0));
+    } else if (sym >= SDLK_KP0 && sym <= SDLK_KP9) {
+        c = static_cast<char>('0' + (sym - SDLK_KP0));
+    } else if (sym == SDLK_SPACE) {
+        c = ' ';
+    } else if (sym == SDLK_MINUS) {
+        c = shift ? '_' : '-';
+    } else if (sym == SDLK_PERIOD || sym == SDLK_KP_PERIOD) {
+        c = '.';
+    } else if (sym == SDLK_BACKSPACE) {
+        if (!v.typed.empty()) v.typed.pop_back();
+        v.problem.clear();
+    } else if (sym == SDLK_ESCAPE) {
+        v.typing = false;
+    } else if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && v.typingCode) {
+        KeepTypedCode();
+        return;
+    } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+        v.problem = NameProblem(v.typed);
+        if (!v.problem.empty()) {
+            std::cout << "world: name \"" << v.typed << "\" not taken (" << v.problem << ")" << std::endl;
+            return;
+        }
+        v.typing = false;
+        if (v.typed == gSettings.name) return;
+        SetBoardName(v.typed);
+        std::cout << "world: name " << v.typed << " kept for " << gSettings.board << std::endl;
+        Ask();
+    }
+    if (c == 0) return;
+    if (v.typingCode) {
+        if (v.typed.size() < kBoardKeyMax + kBoardKeyMax / 4) v.typed.push_back(c);
+        return;
+    }
+    // Past 24 the key is refused in words, never cut silently.
+    if (v.typed.size() >= kBoardNameMax) {
+        v.problem = "a name has at most 24 characters";
+        return;
+    }
+    v.typed.push_back(c);
+    v.problem.clear();
+}
 
 bool WorldViewKey(int sym) {
     switch (sym) {
@@ -117,27 +307,73 @@ bool WorldViewKey(int sym) {
     case SDLK_F5:
         Ask();
         return true;
+    case SDLK_n:
+        if (!gSettings.board.empty()) StartTyping(false);
+        return true;
+    case SDLK_i:
+        gView.showCode = !gView.showCode;
+        gView.code = gView.showCode ? GroupedIdentityCode(PlayerKey()) : std::string();
+        return true;
+    case SDLK_k:
+        StartTyping(true);
+        return true;
+    case SDLK_UP:
+        Choose(gView.chosen - 1);
+        return true;
+    case SDLK_DOWN:
+        Choose(gView.chosen + 1);
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        WatchChosen();
+        return true;
     default:
         return false;
     }
 }
 
 bool WorldViewPad(const sPadState& pad, const sPadState& was) {
+    const bool up = pad.dpadUp || pad.leftY > 0.5f, wasUp = was.dpadUp || was.leftY > 0.5f;
+    const bool down = pad.dpadDown || pad.leftY < -0.5f, wasDown = was.dpadDown || was.leftY < -0.5f;
     if (pad.x && !was.x) {
         ChoosePeriod(static_cast<int>(gView.period) + 1);
-        return true;
+    } else if (pad.a && !was.a) {
+        WatchChosen();
+    } else if (up && !wasUp) {
+        Choose(gView.chosen - 1);
+    } else if (down && !wasDown) {
+        Choose(gView.chosen + 1);
+    } else {
+        return false;
     }
-    return false;
+    return true;
+}
+
+void WorldViewPointer(bool clicked) {
+    const float x = MouseX() * 1024, y = MouseY() * 768;
+    for (int i = 0; i < RowCount(); ++i) {
+        const Vec2f at = RowAt(i);
+        if (x >= at.x - 8 && x <= at.x + 470 && std::fabs(y - at.y) <= kStep / 2) {
+            Choose(i);
+            if (clicked) WatchChosen();
+            return;
+        }
+    }
 }
 
 void UpdateWorldView() {
     sWorldView& v = gView;
     sWorldPage page;
     while (PlatformWorldTake(page)) {
+        if (!page.ask.replayId.empty()) {
+            if (page.ask.serial == v.watchSerial) WatchCame(page);
+            continue;
+        }
         if (page.ask.serial != v.serial) continue;  // an older period's read
         v.loading = false;
         v.loaded = true;
         v.page = std::move(page);
+        Choose(v.chosen);
         if (v.page.reached)
             std::cout << "world: " << v.page.top.size() << " rows from " << v.page.ask.board << " ("
                       << WorldPeriodName(v.page.ask.period) << ")" << std::endl;
@@ -196,7 +432,7 @@ void DrawWorldView() {
     if (!v.page.ask.board.empty() || !gSettings.board.empty())
         DrawWorldText(gSettings.board, 560, 676, 20);
 
-    const float top = 630, step = 26, h = 22;
+    const float top = kTop, step = kStep, h = 22;
     std::string message;
     if (gSettings.board.empty()) {
         message = "No board set. Start once with  glowchain --board URL --name NAME";
@@ -205,17 +441,51 @@ void DrawWorldView() {
     } else if (!v.page.reached) {
         message = "Board not reached (" + v.page.reason + ")";
     }
-    if (!message.empty()) {
+    if (v.typing && v.typingCode) {
+        DrawWorldText("Identity code from your other device:", 40, 560, 30);
+        QuadColor(1, 0.85f, 0.4f, 1);
+        DrawWorldText(v.typed.substr(0, 80) + "_", 40, 510, 24);
+        if (v.typed.size() > 80) DrawWorldText(v.typed.substr(80), 40, 480, 24);
+        QuadColor(1, 1, 1, 1);
+        DrawWorldText("0-9 and a-f, spaces as you like. Your name then goes with it.", 40, 440, 24);
+        DrawWorldText("Enter: keep it   Backspace: erase   Esc: not now", 40, 400, 24);
+        if (!v.problem.empty()) {
+            QuadColor(1, 0.5f, 0.4f, 1);
+            DrawWorldText("Not taken: " + v.problem, 40, 350, 24);
+            QuadColor(1, 1, 1, 1);
+        }
+    } else if (v.typing) {
+        DrawWorldText("Your name on the board:", 40, 560, 30);
+        QuadColor(1, 0.85f, 0.4f, 1);
+        DrawWorldText(v.typed + "_", 40, 510, 36);
+        QuadColor(1, 1, 1, 1);
+        DrawWorldText("1 to 24 of A-Z a-z 0-9 space - _ .", 40, 450, 24);
+        DrawWorldText("no space at either end, no two spaces in a row", 40, 420, 24);
+        DrawWorldText("Enter: keep it   Backspace: erase   Esc: not now", 40, 380, 24);
+        if (!gSettings.name.empty())
+            DrawWorldText("Runs already sent stay under " + gSettings.name + ".", 40, 330, 24);
+        if (!v.problem.empty()) {
+            QuadColor(1, 0.5f, 0.4f, 1);
+            DrawWorldText("Not taken: " + v.problem, 40, 290, 26);
+            QuadColor(1, 1, 1, 1);
+        }
+    } else if (!message.empty()) {
         DrawWorldText(message.substr(0, 78), 40, 400, 26);
         if (message.size() > 78) DrawWorldText(message.substr(78, 78), 40, 370, 26);
     } else {
+        if (ChosenRow() != nullptr) {
+            QuadBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            GetTexture("Records row.png")->Bind(0);
+            DrawQuad(RowAt(v.chosen) + Vec2f(230, 0), Vec2f(476, kStep));
+            QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        }
+        if (!v.why.empty()) DrawWorldText(v.why.substr(0, 80), 40, 84, 22);
         DrawWorldText("World top 10", 40, top, h);
         for (std::size_t i = 0; i < v.page.top.size(); ++i)
             DrawWorldText(RowText(v.page.top[i]), 40, top - step * static_cast<float>(i + 1), h);
         const float right = 540;
         if (v.page.ask.name.empty()) {
-            DrawWorldText("No name yet. Start once with", right, top, h);
-            DrawWorldText("glowchain --name NAME", right, top - step, h);
+            DrawWorldText("No name yet: N to type one", right, top, h);
         } else {
             char head[80];
             if (v.page.rank > 0)
@@ -241,7 +511,11 @@ void DrawWorldView() {
             }
         }
     }
-    DrawWorldText("Left, Right: your best / world   1 2 3, P: period   Esc: back", 80, 36, 24);
+    if (v.showCode && !v.typing) {
+        DrawWorldText("Identity code (keep it secret; K on another device takes it):", 40, 110, 20);
+        DrawWorldText(v.code, 40, 84, 20);
+    }
+    DrawWorldText("Left, Right: pages  1 2 3, P: period  Enter: watch  N: name  I, K: identity code  Esc: back", 40, 36, 18);
     DrawVolumeLevel(SDL_GetTicks());
     QuadColor(1, 1, 1, 1);
 }

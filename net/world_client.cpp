@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "net/board_client.h"
+#include "saves/board_identity.h"
 
 namespace {
 
@@ -39,11 +40,12 @@ std::string Escaped(const std::string& text) {
 }
 
 // GET of the board's path: true with the body of a 200; else why.
-bool Get(const std::string& board, const std::string& path, std::string& body, std::string& why) {
+bool Get(const std::string& board, const std::string& path, std::string& body, std::string& why,
+         std::size_t limit = kWorldReplyLimit) {
     std::string url = board;
     while (!url.empty() && url.back() == '/') url.pop_back();
     sBoardTransfer t;
-    if (!BoardTransfer(url + path, {}, nullptr, kWorldReplyLimit, gClient.stop, t)) {
+    if (!BoardTransfer(url + path, {}, nullptr, limit, gClient.stop, t)) {
         why = t.why;
         return false;
     }
@@ -61,6 +63,15 @@ sWorldPage Read(const sWorldAsk& ask) {
     const std::string period = WorldPeriodName(ask.period);
     std::string body;
     int unused = 0;
+    if (!ask.replayId.empty()) {
+        if (!IsWorldRunId(ask.replayId)) {
+            page.reason = "not a run of the board";
+        } else if (Get(ask.board, "/api/runs/" + ask.replayId + "/replay", page.replay, page.reason,
+                       kBoardReplayLimit)) {
+            page.reached = true;
+        }
+        return page;
+    }
     if (!Get(ask.board, "/api/board?limit=" + std::to_string(kWorldTopRows) + "&period=" + period, body,
              page.reason))
         return page;

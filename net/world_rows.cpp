@@ -51,6 +51,7 @@ bool ReadWorldBoard(const std::string& body, std::vector<sWorldRow>& rows, int& 
         row.total = Number(r, "total", 999999999);
         row.level = static_cast<int>(Number(r, "level", 99));
         row.id = Text(r, "id", 32);
+        if (!IsWorldRunId(row.id)) row.id.clear();  // shown, not watchable
         rows.push_back(row);
     }
     auto at = answer.find("rank");

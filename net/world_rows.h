@@ -40,6 +40,7 @@ struct sWorldAsk {
     std::string name;   // "" when the player has none yet
     eWorldPeriod period = eWorldPeriod::kAll;
     unsigned serial = 0;
+    std::string replayId;  // set: the replay of this run is read instead of a page
 };
 
 struct sWorldPage {
@@ -50,7 +51,16 @@ struct sWorldPage {
     std::vector<sWorldRow> around;
     int rank = 0;  // the name's rank in the period; 0 without a listed run
     std::vector<sWorldRun> latest;
+    std::string replay;  // the replay asked for, at most kBoardReplayLimit bytes
 };
+
+// A run id as a board gives them: 16 lowercase hex digits (it goes into a path).
+inline bool IsWorldRunId(const std::string& id) {
+    if (id.size() != 16) return false;
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
 
 // The answers of GET /api/board and GET /api/runs?name=: false for anything
 // that is not such an answer. Names outside the board's rule, and rows past

@@ -266,6 +266,23 @@ TEST_F(BoardTest, TheWorldPageReadsTheBoardForEachPeriod) {
     const Image shot = game->Screenshot();
     // The names and numbers drawn on the left half, where the top ten stand.
     EXPECT_GT(LitShare(shot, 40, 140, 500, 200), 0.01);
+
+    // The listed run watched from its row: the board's own total at its end,
+    // then the page again.
+    const int board = Checked(id).value("total", -99999);
+    game->TapKey("Return", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: watching " + id + " (World Seer, rank 1)", 10s)) << game->Output();
+    const std::string watched = "result: level ";
+    for (int i = 0; i < 1200 && Count(game->Output(), watched) < 1; ++i) std::this_thread::sleep_for(100ms);
+    const std::string out = game->Output();
+    ASSERT_EQ(Count(out, watched), 1) << out;
+    EXPECT_EQ(ResultTotal(out.substr(out.find("world: watching "))), board) << out;
+    // With the board gone the row says why it cannot be watched, and the game goes on.
+    StopBoard();
+    std::this_thread::sleep_for(500ms);
+    game->TapKey("Return", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: " + id + " cannot be watched (", 10s)) << game->Output();
+    EXPECT_TRUE(game->Running());
     game->TapKey("Escape", 100ms);  // back to the splash screen
     std::this_thread::sleep_for(500ms);
     Escape(*game);
@@ -290,4 +307,86 @@ TEST_F(BoardTest, TheWorldPageSaysWhenTheBoardIsNotReached) {
     game->TapKey("Escape", 100ms);
     std::this_thread::sleep_for(500ms);
     Escape(*game);
+}
+
+// A board without a name: the world page asks for one, typed in the game,
+// refuses one outside the rule in words, keeps the next, and the games go
+// under it.
+TEST_F(BoardTest, TheNameIsTypedInTheWorldPageAndGamesGoUnderIt) {
+    auto game = StartGame({"--board", url_}, player_);
+    ASSERT_TRUE(game->WaitForOutput("board: no name to send games under", 10s)) << game->Output();
+    std::this_thread::sleep_for(800ms);
+    game->MouseMove(1000, 20);
+    game->TapKey("w", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: 0 rows from " + url_ + " (all)", 10s)) << game->Output();
+    // m, p and - are the game's own keys elsewhere: here they are letters.
+    for (const char* key : {"shift+a", "d", "a", "space", "space", "m", "Return"}) game->TapKey(key, 60ms);
+    ASSERT_TRUE(game->WaitForOutput("world: name \"Ada  m\" not taken (no two spaces in a row)", 10s)) << game->Output();
+    for (const char* key : {"BackSpace", "BackSpace", "shift+l", "period", "minus", "p", "Return"})
+        game->TapKey(key, 60ms);
+    ASSERT_TRUE(game->WaitForOutput("world: name Ada L.-p kept for " + url_, 10s)) << game->Output();
+    EXPECT_EQ(game->Output().find("volume "), std::string::npos) << "m and - were letters";
+    EXPECT_NE(ReadWholeFile(root_ + "/player/config/glowchain/settings.txt").find("name Ada L.-p\n"), std::string::npos);
+    ASSERT_TRUE(game->WaitForOutput("world: 0 rows from " + url_ + " (all)", 10s));
+    game->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(500ms);
+    // The sending began with the name: this game goes under it.
+    game->MouseMove(1000, 20);
+    Play(*game);
+    Escape(*game);
+    std::string id = SentId(game->Output(), url_);
+    if (id.empty()) {
+        auto next = StartGame({}, player_);
+        ASSERT_TRUE(next->WaitForOutput("board: sent ", 20s)) << next->Output();
+        id = SentId(next->Output(), url_);
+        Escape(*next);
+    }
+    ASSERT_NE(id, "") << game->Output();
+    EXPECT_EQ(Checked(id).value("name", ""), "Ada L.-p");
+}
+
+// The identity code carried to another device: typed there, the same name
+// is taken from it, where before it was refused as another player's.
+TEST_F(BoardTest, AnIdentityCodeTypedOnAnotherDeviceKeepsTheName) {
+    auto first = StartGame({"--board", url_, "--name", "Carry On"}, player_);
+    Play(*first);
+    Escape(*first);
+    const std::string keyFile = ReadWholeFile(root_ + "/player/data/glowchain/board-key.txt");
+    const std::string key = keyFile.substr(keyFile.find('\n') + 1, 64);
+    ASSERT_EQ(key.size(), 64u) << keyFile;
+    std::string code;
+    for (std::size_t i = 0; i < key.size(); i += 4) code += (i ? " " : "") + key.substr(i, 4);
+
+    const std::vector<std::string> other = {"XDG_DATA_HOME=" + root_ + "/other/data",
+                                            "XDG_CONFIG_HOME=" + root_ + "/other/config"};
+    auto game = StartGame({"--board", url_, "--name", "Carry On"}, other);
+    std::this_thread::sleep_for(800ms);
+    game->MouseMove(1000, 20);
+    game->TapKey("w", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: ", 10s)) << game->Output();
+    game->TapKey("k", 100ms);
+    Shell("xdotool type --delay 30 '12 34'");
+    game->TapKey("Return", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: identity code not taken (", 10s)) << game->Output();
+    for (int i = 0; i < 5; ++i) game->TapKey("BackSpace", 30ms);
+    Shell("xdotool type --delay 30 '" + code + "'");
+    game->TapKey("Return", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: identity code kept", 10s)) << game->Output();
+    EXPECT_EQ(ReadWholeFile(root_ + "/other/data/glowchain/board-key.txt"), keyFile);
+    game->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(500ms);
+    game->MouseMove(1000, 20);
+    Play(*game);
+    Escape(*game);
+    std::string out = game->Output();
+    EXPECT_EQ(out.find("refused run"), std::string::npos) << out;
+    std::string id = SentId(out, url_);
+    if (id.empty()) {
+        auto next = StartGame({}, other);
+        ASSERT_TRUE(next->WaitForOutput("board: sent ", 20s)) << next->Output();
+        id = SentId(next->Output(), url_);
+        Escape(*next);
+    }
+    ASSERT_NE(id, "") << out;
+    EXPECT_EQ(Checked(id).value("name", ""), "Carry On");
 }

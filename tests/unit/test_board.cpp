@@ -20,6 +20,7 @@
 #include "net/sender.h"
 #include "net/world_client.h"
 #include "net/world_rows.h"
+#include "saves/identity_code.h"
 #include "saves/outbox.h"
 #include "saves/settings.h"
 #include "tests/support/files.h"
@@ -553,4 +554,45 @@ TEST(WorldClient, ReadsInTheBackgroundAndBoundsWhatComes) {
     closing = true;
     server.stop();
     thread.join();
+}
+
+TEST(IdentityCode, GroupedForTypingReadBackAndKeptAsThePlayersKey) {
+    const std::string key = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    const std::string code = GroupedIdentityCode(key);
+    EXPECT_EQ(code.substr(0, 15), "0123 4567 89ab ");
+    EXPECT_EQ(code.size(), 64u + 15u);
+    const struct {
+        std::string typed;
+        bool ok;
+    } cases[] = {
+        {code, true},
+        {key, true},
+        {"0123-4567-89AB-CDEF-0123-4567-89ab-cdef-0123 4567 89ab cdef 0123 4567 89ab cdef", true},
+        {"  " + code + "  ", true},
+        {code.substr(0, 30), false},           // too short
+        {"g123" + code.substr(4), false},
+        {std::string(200, '0'), false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string read = "untouched";
+        EXPECT_EQ(ReadIdentityCode(c.typed, read), c.ok);
+        EXPECT_EQ(read, c.ok ? key : "untouched");
+    }
+    const std::string data = TempDir() + "/identity";
+    std::ostringstream log;
+    std::string made;
+    ASSERT_TRUE(LoadOrMakeBoardKey(data, made, log)) << log.str();
+    ASSERT_NE(made, key);
+    ASSERT_TRUE(KeepBoardKey(data, key, log)) << log.str();
+    std::string now;
+    ASSERT_TRUE(LoadOrMakeBoardKey(data, now, log)) << log.str();
+    EXPECT_EQ(now, key);
+    struct stat st{};
+    ASSERT_EQ(stat((data + "/board-key.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(KeepBoardKey(data, "not a key", log));
+    ASSERT_TRUE(LoadOrMakeBoardKey(data, now, log));
+    EXPECT_EQ(now, key) << "a bad key changes nothing";
 }
