@@ -14,7 +14,9 @@ namespace {
 struct sClient {
     std::mutex mutex;
     std::condition_variable wake;
-    std::thread thread;
+    // Never destroyed: a process that ends without StopWorldClient is not
+    // stopped by a joinable thread's destructor.
+    std::thread* thread = nullptr;
     bool asked = false;
     sWorldAsk ask;
     bool done = false;
@@ -121,9 +123,9 @@ void AskWorldPage(const sWorldAsk& ask) {
     std::lock_guard<std::mutex> lock(gClient.mutex);
     gClient.ask = ask;
     gClient.asked = true;
-    if (!gClient.thread.joinable()) {
+    if (gClient.thread == nullptr) {
         gClient.stop = false;
-        gClient.thread = std::thread(Loop);
+        gClient.thread = new std::thread(Loop);
     }
     gClient.wake.notify_one();
 }
@@ -142,5 +144,8 @@ void StopWorldClient() {
         gClient.stop = true;
     }
     gClient.wake.notify_all();
-    if (gClient.thread.joinable()) gClient.thread.join();
+    if (gClient.thread == nullptr) return;
+    gClient.thread->join();
+    delete gClient.thread;
+    gClient.thread = nullptr;
 }

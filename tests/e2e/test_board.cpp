@@ -390,3 +390,36 @@ TEST_F(BoardTest, AnIdentityCodeTypedOnAnotherDeviceKeepsTheName) {
     ASSERT_NE(id, "") << out;
     EXPECT_EQ(Checked(id).value("name", ""), "Carry On");
 }
+
+// A board that takes the connection and never answers: the page says it is
+// reading, the game answers its keys meanwhile, and quitting ends the read.
+TEST_F(BoardTest, AHangingBoardNeverHoldsThePageOrQuitting) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(fd, 16), 0);  // connections complete and wait unanswered
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string hanging = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    auto game = StartGame({"--board", hanging, "--name", "Patient"}, player_);
+    std::this_thread::sleep_for(800ms);
+    game->MouseMove(1000, 20);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // To the world page, to the records, out and in again: every key is
+        // taken at once although no read ever ends.
+        game->TapKey("w", 60ms);
+        game->TapKey("Left", 60ms);
+        game->TapKey("Escape", 60ms);
+        std::this_thread::sleep_for(400ms);
+    }
+    game->TapKey("w", 60ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(game->Output().find("world: "), std::string::npos) << game->Output();
+    game->TapKey("Escape", 60ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(Escape(*game), 1500ms) << game->Output();
+    close(fd);
+}
