@@ -69,6 +69,12 @@ void PlatformBoardStop();
 void PlatformWorldAsk(const sWorldAsk& ask);
 bool PlatformWorldTake(sWorldPage& page);
 void PlatformWorldStop();
+// The player's key for the identity code: read (made when missing) and
+// replaced; the page keeps its own and has neither (false).
+bool PlatformBoardKey(std::string& key);
+// Finished games waiting in the local queue (the page's own queue is its script's: 0).
+int PlatformWaitingRuns();
+bool PlatformKeepBoardKey(const std::string& key);
 // Whether the records and the demo play a replay whole inside one pass of the
 // main loop, in a loop of their own: the desktop's can; the browser's frames
 // must return to it, so there a replay plays a step in each pass.

@@ -18,6 +18,7 @@
 #include "net/sender.h"
 #include "net/world_client.h"
 #include "render/image_decoder.h"
+#include "saves/identity_code.h"
 #include "saves/outbox.h"
 #include "saves/player_files.h"
 
@@ -147,5 +148,20 @@ void PlatformBoardStop() { StopBoardSender(kBoardQuitGraceMs); }
 void PlatformWorldAsk(const sWorldAsk& ask) { AskWorldPage(ask); }
 bool PlatformWorldTake(sWorldPage& page) { return TakeWorldPage(page); }
 void PlatformWorldStop() { StopWorldClient(); }
+
+bool PlatformBoardKey(std::string& key) {
+    std::string data;
+    return PlayerFolderPath(PlayerFolder::kData, data) && LoadOrMakeBoardKey(data, key, std::cout);
+}
+
+int PlatformWaitingRuns() {
+    std::string data;
+    return PlayerFolderPath(PlayerFolder::kData, data) ? static_cast<int>(WaitingRuns(data).size()) : 0;
+}
+
+bool PlatformKeepBoardKey(const std::string& key) {
+    std::string data;
+    return PlayerFolderPath(PlayerFolder::kData, data) && KeepBoardKey(data, key, std::cout);
+}
 
 bool PlatformWatchesInPass() { return true; }

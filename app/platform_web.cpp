@@ -232,4 +232,7 @@ bool PlatformWorldTake(sWorldPage& page) {
     return true;
 }
 void PlatformWorldStop() {}
+bool PlatformBoardKey(std::string&) { return false; }
+int PlatformWaitingRuns() { return 0; }
+bool PlatformKeepBoardKey(const std::string&) { return false; }
 bool PlatformWatchesInPass() { return false; }

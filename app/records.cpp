@@ -415,8 +415,8 @@ eAsk PadAsk(const sPadState& pad, const sPadState& was) {
 }
 
 bool PadTouched(const sPadState& pad) {
-    return pad.a || pad.b || pad.x || pad.y || pad.start || pad.rightShoulder || pad.dpadUp || pad.dpadDown ||
-           pad.dpadLeft || pad.dpadRight || pad.rightTrigger > 0.3f || std::fabs(pad.leftX) > kPadDeadZone ||
+    return pad.a || pad.b || pad.x || pad.y || pad.start || pad.rightShoulder || pad.leftShoulder ||
+           pad.dpadUp || pad.dpadDown || pad.dpadLeft || pad.dpadRight || pad.rightTrigger > 0.3f || std::fabs(pad.leftX) > kPadDeadZone ||
            std::fabs(pad.leftY) > kPadDeadZone || std::fabs(pad.rightX) > kPadDeadZone ||
            std::fabs(pad.rightY) > kPadDeadZone;
 }

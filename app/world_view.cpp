@@ -21,8 +21,6 @@
 #include "saves/identity_code.h"
 #include "render/draw.h"
 #include "render/texture.h"
-#include "saves/outbox.h"
-#include "saves/player_files.h"
 
 namespace {
 
@@ -57,8 +55,7 @@ const char* const kPeriodWords[kWorldPeriods] = {"all time", "this week", "today
 
 void Ask() {
     sWorldView& v = gView;
-    std::string data;
-    v.localWaiting = PlayerFolderPath(PlayerFolder::kData, data) ? static_cast<int>(WaitingRuns(data).size()) : 0;
+    v.localWaiting = PlatformWaitingRuns();
     v.loaded = false;
     if (gSettings.board.empty()) return;
     sWorldAsk ask;
@@ -155,23 +152,21 @@ void StartTyping(bool code) {
     v.problem.clear();
 }
 
-// The player's key: the one place the world page reads or replaces it.
 std::string PlayerKey() {
-    std::string data, key;
-    if (!PlayerFolderPath(PlayerFolder::kData, data) || !LoadOrMakeBoardKey(data, key, std::cout)) return std::string();
-    return key;
+    std::string key;
+    return PlatformBoardKey(key) ? key : std::string();
 }
 
 void KeepTypedCode() {
     sWorldView& v = gView;
-    std::string key, data;
+    std::string key;
     if (!ReadIdentityCode(v.typed, key)) {
         v.problem = "a code is 32 to 128 of 0-9 a-f (spaces do not count)";
         std::cout << "world: identity code not taken (" << v.problem << ")" << std::endl;
         return;
     }
     v.typing = false;
-    if (!PlayerFolderPath(PlayerFolder::kData, data) || !KeepBoardKey(data, key, std::cout)) return;
+    if (!PlatformKeepBoardKey(key)) return;
     std::cout << "world: identity code kept; runs go as that player's" << std::endl;
     if (v.showCode) v.code = GroupedIdentityCode(key);
     RestartBoardSending();
