@@ -134,6 +134,15 @@ try {
   await again.evaluate(() => window.dispatchEvent(new Event('online')));
   check(await waitForLine(againLog, 'board: sent ', 20000), 'online again, it is sent',
     againLog.lines.filter((l) => l.startsWith('board: ')).join(' | '));
+
+  // A name outside the rule is refused in words, and nothing is queued.
+  for (const bad of ['Zoë 🚀', '<b>bold</b>', 'x'.repeat(40)]) {
+    await again.$eval('#board-name', (f, v) => { f.value = v; }, bad);
+    await again.evaluate(() => Module.board.queueRun('AAAA'));
+    check(await waitForLine(againLog, `board: the name "${bad.slice(0, 40)}" is not taken (`, 5000),
+      `the name ${bad} is refused in words`, againLog.lines.slice(-3).join(' | '));
+    check(await again.evaluate(() => Module.board.pending()) === 0, `and ${bad} queues nothing`);
+  }
 } finally {
   await browser.close();
   board.kill('SIGTERM');
