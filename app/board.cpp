@@ -33,11 +33,25 @@ void StartBoard() {
     gStarted = PlatformBoardStart(gSettings.board);
 }
 
+void SetBoardName(const std::string& name) {
+    gSettings.name = name;
+    std::string folder;
+    if (PlayerFolderPath(PlayerFolder::kConfig, folder)) SaveSettingsFile(folder, gSettings, std::cout);
+    if (!gStarted && !gSettings.board.empty()) gStarted = PlatformBoardStart(gSettings.board);
+}
+
+void RestartBoardSending() {
+    if (!gStarted) return;
+    PlatformBoardStop();
+    gStarted = PlatformBoardStart(gSettings.board);
+}
+
 void SendFinishedGame(const std::string& runId, const std::string& replay) {
     if (gStarted && !runId.empty() && !replay.empty()) PlatformBoardQueue(runId, gSettings.name, replay);
 }
 
 void StopBoard() {
+    PlatformWorldStop();
     if (gStarted) PlatformBoardStop();
     gStarted = false;
 }

@@ -13,6 +13,7 @@ struct sPadState {
     bool b = false, x = false, y = false;  // the records' back, the demo's end, the records
     bool start = false;
     bool rightShoulder = false;
+    bool leftShoulder = false;  // the records' pages (the desktop's pads)
     bool dpadUp = false, dpadDown = false, dpadLeft = false, dpadRight = false;
 };
 

@@ -10,6 +10,8 @@
 class cImageDecoder;
 class cOggDecoder;
 struct sPadState;
+struct sWorldAsk;
+struct sWorldPage;
 
 // The image decoder the texture loader uses.
 cImageDecoder& PlatformImages();
@@ -61,6 +63,18 @@ bool PlatformBoardStart(const std::string& board);
 void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay);
 // Gives a send under way a moment, then stops: what is unsent stays queued.
 void PlatformBoardStop();
+// The world view's reads from the board: on the desktop a thread of their
+// own asks, the main loop takes the page once done; the page reads nothing
+// yet and answers at once that it cannot. Stop ends a read under way.
+void PlatformWorldAsk(const sWorldAsk& ask);
+bool PlatformWorldTake(sWorldPage& page);
+void PlatformWorldStop();
+// The player's key for the identity code: read (made when missing) and
+// replaced; the page keeps its own and has neither (false).
+bool PlatformBoardKey(std::string& key);
+// Finished games waiting in the local queue (the page's own queue is its script's: 0).
+int PlatformWaitingRuns();
+bool PlatformKeepBoardKey(const std::string& key);
 // Whether the records and the demo play a replay whole inside one pass of the
 // main loop, in a loop of their own: the desktop's can; the browser's frames
 // must return to it, so there a replay plays a step in each pass.

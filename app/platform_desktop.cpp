@@ -16,7 +16,9 @@
 #include "audio/ogg_decoder.h"
 #include "game/constants.h"
 #include "net/sender.h"
+#include "net/world_client.h"
 #include "render/image_decoder.h"
+#include "saves/identity_code.h"
 #include "saves/outbox.h"
 #include "saves/player_files.h"
 
@@ -50,6 +52,7 @@ enum {
     kButtonX = 2,
     kButtonY = 3,
     kButtonStart = 6,
+    kButtonLeftShoulder = 9,
     kButtonRightShoulder = 10,
     kButtonDpadUp = 11,
     kButtonDpadDown = 12,
@@ -98,6 +101,7 @@ void PlatformReadPad(sPadState& pad) {
     pad.y = Button(kButtonY, buttons);
     pad.start = Button(kButtonStart, buttons);
     pad.rightShoulder = Button(kButtonRightShoulder, buttons);
+    pad.leftShoulder = Button(kButtonLeftShoulder, buttons);
     pad.dpadUp = Button(kButtonDpadUp, buttons);
     pad.dpadDown = Button(kButtonDpadDown, buttons);
     pad.dpadLeft = Button(kButtonDpadLeft, buttons);
@@ -140,5 +144,24 @@ void PlatformBoardQueue(const std::string& runId, const std::string& name, const
 }
 
 void PlatformBoardStop() { StopBoardSender(kBoardQuitGraceMs); }
+
+void PlatformWorldAsk(const sWorldAsk& ask) { AskWorldPage(ask); }
+bool PlatformWorldTake(sWorldPage& page) { return TakeWorldPage(page); }
+void PlatformWorldStop() { StopWorldClient(); }
+
+bool PlatformBoardKey(std::string& key) {
+    std::string data;
+    return PlayerFolderPath(PlayerFolder::kData, data) && LoadOrMakeBoardKey(data, key, std::cout);
+}
+
+int PlatformWaitingRuns() {
+    std::string data;
+    return PlayerFolderPath(PlayerFolder::kData, data) ? static_cast<int>(WaitingRuns(data).size()) : 0;
+}
+
+bool PlatformKeepBoardKey(const std::string& key) {
+    std::string data;
+    return PlayerFolderPath(PlayerFolder::kData, data) && KeepBoardKey(data, key, std::cout);
+}
 
 bool PlatformWatchesInPass() { return true; }

@@ -11,6 +11,7 @@
 #include "app/platform.h"
 #include "audio/ogg_decoder.h"
 #include "game/constants.h"
+#include "net/world_rows.h"
 #include "render/image_decoder.h"
 
 namespace {
@@ -214,4 +215,24 @@ void PlatformReadPad(sPadState& pad) {
 bool PlatformBoardStart(const std::string&) { return false; }
 void PlatformBoardQueue(const std::string&, const std::string&, const std::string&) {}
 void PlatformBoardStop() {}
+namespace {
+bool gWorldAsked = false;
+sWorldAsk gWorldAsk;
+}  // namespace
+void PlatformWorldAsk(const sWorldAsk& ask) {
+    gWorldAsk = ask;
+    gWorldAsked = true;
+}
+bool PlatformWorldTake(sWorldPage& page) {
+    if (!gWorldAsked) return false;
+    gWorldAsked = false;
+    page = sWorldPage();
+    page.ask = gWorldAsk;
+    page.reason = "the page does not read the board yet";
+    return true;
+}
+void PlatformWorldStop() {}
+bool PlatformBoardKey(std::string&) { return false; }
+int PlatformWaitingRuns() { return 0; }
+bool PlatformKeepBoardKey(const std::string&) { return false; }
 bool PlatformWatchesInPass() { return false; }

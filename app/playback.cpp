@@ -104,8 +104,8 @@ struct sViewer {
 bool AnyPadButton() {
     sPadState pad;
     PlatformReadPad(pad);
-    return pad.a || pad.b || pad.x || pad.y || pad.start || pad.rightShoulder || pad.dpadUp || pad.dpadDown ||
-           pad.dpadLeft || pad.dpadRight;
+    return pad.a || pad.b || pad.x || pad.y || pad.start || pad.rightShoulder || pad.leftShoulder ||
+           pad.dpadUp || pad.dpadDown || pad.dpadLeft || pad.dpadRight;
 }
 
 void DrainViewerEvents(sViewer& viewer) {

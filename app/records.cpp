@@ -19,6 +19,7 @@
 #include "app/results.h"
 #include "app/shell.h"
 #include "app/volume.h"
+#include "app/world_view.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
 #include "game/random.h"
@@ -75,6 +76,7 @@ struct sRecords {
     float prevMouseX = -1, prevMouseY = -1;
     bool watching = false;  // a replay watched a step a pass (the browser)
     bool demo = false;
+    bool world = false;  // the world page shows
 };
 sRecords gRecords;
 
@@ -201,21 +203,13 @@ float ColumnMiddle(int column) {
 
 void DrawRecordsView(unsigned nowTicks) {
     const sRecords& r = gRecords;
-    BeginPlayfieldFrame();
-    QuadDisableBlend();
-    QuadColor(1, 1, 1, 1);
-    GetTexture("Backdrop.png")->Bind(0);
-    DrawQuad(Vec2f(512, 462), Vec2f(1024, 1024));
-
-    QuadEnableBlend();
-    QuadBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    GetTexture("Records panel.png")->Bind(0);
-    DrawQuad(Vec2f(512, 384), Vec2f(1000, 750));
+    DrawRecordsPanel();
     if (r.count > 0) {
         GetTexture("Records row.png")->Bind(0);
         DrawQuad(Vec2f(512, RowY(r.chosen)), Vec2f(968, 2 * kRowHalf));
     }
 
+    DrawRecordsTabs(false);
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
     GetTexture("Label records.png")->Bind(0);
     DrawQuad(Vec2f(512, kTitleY), Vec2f(384, 96));
@@ -382,7 +376,7 @@ void RunDemo() {
 
 // ---- Input ------------------------------------------------------------------
 
-enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack };
+enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage };
 
 bool TakeKey(int& sym) {
     sRecords& r = gRecords;
@@ -411,6 +405,11 @@ eAsk KeyAsk(int sym) {
         return eAsk::kWatch;
     case SDLK_ESCAPE:
         return eAsk::kBack;
+    case SDLK_LEFT:
+        return eAsk::kRecordsPage;
+    case SDLK_RIGHT:
+    case SDLK_w:
+        return eAsk::kWorldPage;
     default:
         return eAsk::kNone;
     }
@@ -423,14 +422,16 @@ eAsk PadAsk(const sPadState& pad, const sPadState& was) {
     if (pad.y && !was.y) return eAsk::kOpen;
     if (pad.a && !was.a) return eAsk::kWatch;
     if (pad.b && !was.b) return eAsk::kBack;
+    if ((pad.leftShoulder && !was.leftShoulder) || (pad.dpadLeft && !was.dpadLeft)) return eAsk::kRecordsPage;
+    if ((pad.rightShoulder && !was.rightShoulder) || (pad.dpadRight && !was.dpadRight)) return eAsk::kWorldPage;
     if (up && !wasUp) return eAsk::kUp;
     if (down && !wasDown) return eAsk::kDown;
     return eAsk::kNone;
 }
 
 bool PadTouched(const sPadState& pad) {
-    return pad.a || pad.b || pad.x || pad.y || pad.start || pad.rightShoulder || pad.dpadUp || pad.dpadDown ||
-           pad.dpadLeft || pad.dpadRight || pad.rightTrigger > 0.3f || std::fabs(pad.leftX) > kPadDeadZone ||
+    return pad.a || pad.b || pad.x || pad.y || pad.start || pad.rightShoulder || pad.leftShoulder ||
+           pad.dpadUp || pad.dpadDown || pad.dpadLeft || pad.dpadRight || pad.rightTrigger > 0.3f || std::fabs(pad.leftX) > kPadDeadZone ||
            std::fabs(pad.leftY) > kPadDeadZone || std::fabs(pad.rightX) > kPadDeadZone ||
            std::fabs(pad.rightY) > kPadDeadZone;
 }
@@ -446,6 +447,14 @@ void Choose(int row) {
 void Act(eAsk ask) {
     sRecords& r = gRecords;
     switch (ask) {
+    case eAsk::kRecordsPage:
+        r.world = false;
+        break;
+    case eAsk::kWorldPage:
+        if (!r.world) OpenWorldView();
+        r.world = true;
+        r.reason = nullptr;
+        break;
     case eAsk::kUp:
         Choose(r.chosen - 1);
         break;
@@ -509,6 +518,11 @@ constexpr int kFramesPerPass = 4;
 
 bool RecordsWatching() { return gRecords.watching; }
 
+void WatchFromRecords(const sReplay& replay) {
+    gWatched = replay;
+    StartWatching(false);
+}
+
 bool RecordsWatchPass() {
     if (!gRecords.watching) return false;
     if (WatchPass(kFramesPerPass) >= 0) FinishWatching();
@@ -528,13 +542,19 @@ bool RecordsPass(unsigned nowTicks) {
 
     if (!r.open) {
         bool open = IsMouseClicked() && PointerOnLabel();
+        bool world = false;
         int sym = 0;
-        while (!open && TakeKey(sym)) open = KeyAsk(sym) == eAsk::kOpen;
+        while (!open && TakeKey(sym)) {
+            world = sym == SDLK_w;  // straight to the world page
+            open = world || KeyAsk(sym) == eAsk::kOpen;
+        }
         if (!open) open = PadAsk(pad, was) == eAsk::kOpen;
         if (open) {
             r.open = true;
             r.reason = nullptr;
+            r.world = false;
             LoadRows();
+            if (world) Act(eAsk::kWorldPage);
         } else {
             r.keyCount = 0;
             if (touched || !r.idleStarted) {
@@ -555,7 +575,9 @@ bool RecordsPass(unsigned nowTicks) {
         int sym = 0;
         eAsk ask = eAsk::kNone;
         while (r.open && ask != eAsk::kWatch && TakeKey(sym)) {
+            if (r.world && WorldViewKey(sym)) continue;
             ask = KeyAsk(sym);
+            if (r.world && (ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch)) ask = eAsk::kNone;
             // An Escape that came right after in the same frame would end the
             // watching at once: the records stay, and that Escape is spent.
             if (ask == eAsk::kWatch && EscapeQueued()) {
@@ -565,8 +587,16 @@ bool RecordsPass(unsigned nowTicks) {
             }
             Act(ask);
         }
-        if (r.open && ask != eAsk::kWatch) Act(ask = PadAsk(pad, was));
-        if (r.open && ask != eAsk::kWatch && (moved || IsMouseClicked())) {
+        if (r.open && ask != eAsk::kWatch && !(r.world && WorldViewPad(pad, was))) {
+            ask = PadAsk(pad, was);
+            if (!(r.world && (ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch))) Act(ask);
+        }
+        const int tab = IsMouseClicked() ? TabUnderPointer() : -1;
+        if (r.open && tab >= 0) {
+            Act(tab == 1 ? eAsk::kWorldPage : eAsk::kRecordsPage);
+        } else if (r.open && r.world && (moved || IsMouseClicked())) {
+            WorldViewPointer(IsMouseClicked());
+        } else if (r.open && !r.world && ask != eAsk::kWatch && (moved || IsMouseClicked())) {
             const int row = RowUnderPointer();
             if (row >= 0) {
                 Choose(row);
@@ -574,11 +604,18 @@ bool RecordsPass(unsigned nowTicks) {
             }
         }
     }
+    // A world run's replay may have come: watched from here.
+    if (r.open && r.world) UpdateWorldView();
     // A replay begun here has the frame clock at its own start.
     if (r.watching) return true;
     // The time spent in the records is no part of the next game's; the
     // splash screen comes back in the next pass.
     HoldFrameClock(nowTicks);
+    if (r.world) {
+        DrawWorldView();
+        gFrameBuffer.Unbind();
+        return true;
+    }
     DrawRecordsView(SDL_GetTicks());
     return true;
 }

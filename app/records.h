@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/watch_mark.h"
+#include "saves/replay_file.h"
 
 #include <string>
 
@@ -28,6 +29,9 @@ bool RecordsPass(unsigned nowTicks);
 // (the caller presents); false otherwise.
 bool RecordsWatchPass();
 bool RecordsWatching();
+// Watches a replay read from elsewhere (a world run) as a record is watched;
+// the records come back after it.
+void WatchFromRecords(const sReplay& replay);
 
 // Escape still held from the records or a replay watched: it quits nothing
 // until it is let go.

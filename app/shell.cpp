@@ -20,6 +20,7 @@
 #include "app/records.h"
 #include "app/results.h"
 #include "app/volume.h"
+#include "app/world_view.h"
 #include "audio/audio.h"
 #include "game/labels.h"
 #include "game/world.h"
@@ -61,6 +62,10 @@ void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }
 
 // Commands taken from key events, so that a short tap is never missed between frames.
 static void OnKeyDown(const SDL_keysym& key) {
+    if (WorldViewTyping()) {
+        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0);
+        return;
+    }
     NoteRecordsKey(PlatformKeyIndex(key.sym));
     if (IsFullscreenKey(key.sym, key.mod)) {
         ToggleFullscreen();

@@ -2,15 +2,22 @@
 
 #include <GL/glew.h>
 
+#include "app/world_view.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"
 
 namespace {
 eWatchMark gMark = eWatchMark::kNone;
+std::string gCaption;
 }  // namespace
 
-void SetWatchMark(eWatchMark mark) { gMark = mark; }
+void SetWatchMark(eWatchMark mark) {
+    gMark = mark;
+    if (mark == eWatchMark::kNone) gCaption.clear();
+}
+
+void SetWatchCaption(const std::string& caption) { gCaption = caption; }
 
 void DrawRecordsMarks() {
     const eWatchMark mark = gMark;
@@ -28,4 +35,5 @@ void DrawRecordsMarks() {
     // Clear of the display and the volume.
     GetTexture(mark == eWatchMark::kDemo ? "Label demo.png" : "Label replay.png")->Bind(0);
     DrawQuad(kRecordsLabelAt, kRecordsLabelSize);
+    if (!gCaption.empty()) DrawWorldText(gCaption, kRecordsLabelAt.x + kRecordsLabelSize.x / 2 + 8, kRecordsLabelAt.y, 24);
 }

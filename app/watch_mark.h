@@ -2,10 +2,15 @@
 // the splash screen, or "Replay" or "Demo" over a game that is not live.
 #pragma once
 
+#include <string>
+
 #include "game/vec.h"
 
 enum class eWatchMark { kNone, kReplay, kDemo };
+// kNone also takes the caption away.
 void SetWatchMark(eWatchMark mark);
+// A line beside the mark while a replay is watched: whose run it is.
+void SetWatchCaption(const std::string& caption);
 // Drawn last in a frame, over the playfield.
 void DrawRecordsMarks();
 

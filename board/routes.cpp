@@ -15,6 +15,7 @@
 #include "board/request.h"
 #include "board/web_files.h"
 #include "board/workers.h"
+#include "board/world_reads.h"
 #include "saves/replay_file.h"
 
 using nlohmann::json;
@@ -46,14 +47,6 @@ json RunJson(const sRunRecord& run) {
         j["rank"] = run.rank;
     }
     return j;
-}
-
-json BoardJson(const std::vector<sRunRecord>& runs) {
-    json list = json::array();
-    for (const sRunRecord& r : runs)
-        list.push_back({{"rank", r.rank}, {"name", r.name}, {"total", r.total}, {"cleared", r.cleared},
-                        {"level", r.level}, {"seconds", r.seconds}, {"date", UtcDate(r.submitted)}, {"id", r.id}});
-    return json{{"runs", list}};
 }
 
 // The seconds of play the replay holds: every frame's recorded duration, a
@@ -218,18 +211,18 @@ bool PageParams(const sHttpRequest& req, sHttpResponse& res, long& limit, long& 
 // and a run listed shows within a second on every board sharing the store.
 class cBoardCache {
 public:
-    bool Find(long limit, long offset, std::string& body) {
+    bool Find(const std::string& key, std::string& body) {
         std::lock_guard<std::mutex> lock(mutex_);
         Expire();
-        auto found = pages_.find({limit, offset});
+        auto found = pages_.find(key);
         if (found == pages_.end()) return false;
         body = found->second;
         return true;
     }
-    void Keep(long limit, long offset, const std::string& body) {
+    void Keep(const std::string& key, const std::string& body) {
         std::lock_guard<std::mutex> lock(mutex_);
         Expire();
-        if (pages_.size() < 1000) pages_[{limit, offset}] = body;
+        if (pages_.size() < 1000) pages_[key] = body;
     }
 
 private:
@@ -241,23 +234,31 @@ private:
         }
     }
     std::mutex mutex_;
-    std::map<std::pair<long, long>, std::string> pages_;
+    std::map<std::string, std::string> pages_;
     std::chrono::steady_clock::time_point since_;
 };
 cBoardCache gBoardCache;
 
 void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
-    long limit = 0, offset = 0;
-    if (!PageParams(req, res, limit, offset)) return;
+    sBoardQuery query;
+    if (!PageParams(req, res, query.limit, query.offset)) return;
+    if (req.HasParam("period") && !ParseBoardPeriod(req.Param("period"), query.period))
+        return Error(res, 400, "period must be all, week or day");
+    if (req.HasParam("around")) {
+        query.around = req.Param("around");
+        if (!ValidBoardName(query.around))
+            return Error(res, 400, "around must be a name: 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    }
+    const std::string key = BoardQueryKey(query);
     std::string body;
-    if (gBoardCache.Find(limit, offset, body)) {
+    if (gBoardCache.Find(key, body)) {
         res.status = 200;
         res.SetContent(body, "application/json");
         return;
     }
     WithStore(res, [&](cStore& store) {
-        body = BoardJson(store.Board(static_cast<int>(limit), static_cast<int>(offset))).dump();
-        gBoardCache.Keep(limit, offset, body);
+        body = BoardQueryBody(store, query, Now());
+        gBoardCache.Keep(key, body);
         res.status = 200;
         res.SetContent(body, "application/json");
     });

@@ -1,5 +1,6 @@
 #include "board/store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -117,6 +118,8 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     // Runs are their play, a fair queue, names by their look, leases on the
     // database's clock: the same SQL for both stores.
     for (auto step : {SchemaFingerprints(), SchemaQueue(), SchemaNames(), SchemaLeases()}) steps.push_back(step);
+    // A week's or a day's board reads the listed runs received since its start.
+    steps.push_back({"CREATE INDEX runs_listed_since ON runs (status, submitted)"});
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -249,20 +252,67 @@ std::vector<sRunRecord> cStore::RunsByName(const std::string& name, int limit) {
     });
 }
 
-std::vector<sRunRecord> cStore::Board(int limit, int offset) {
+namespace {
+
+// Each visible name's best visible listed run received since then (not 0),
+// best first: the board's order for a week or a day, from that period's runs.
+std::string BestSinceSql(const char* where, const char* tail) {
+    return std::string("SELECT ") + kRunColumns + " FROM (SELECT " + kRunColumns +
+           ", ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth"
+           " FROM runs WHERE status = 'listed' AND submitted >= $1 AND" + kVisible + where +
+           ") AS best WHERE nth = 1" + tail;
+}
+
+}  // namespace
+
+std::vector<sRunRecord> cStore::BoardPage(int limit, int offset, std::int64_t since) {
+    std::vector<sRunRecord> runs;
+    int rank = offset;
+    const std::vector<tRow> rows =
+        since <= 0
+            // The page is cut from best's index before any run is read.
+            ? Exec(std::string("SELECT ") + kRunColumnsOfRuns +
+                       " FROM (SELECT total, seq FROM best ORDER BY total DESC, seq LIMIT $1 OFFSET $2) AS page"
+                       " JOIN runs ON runs.seq = page.seq ORDER BY page.total DESC, page.seq",
+                   {sValue::Int(limit), sValue::Int(offset)})
+            : Exec(BestSinceSql("", " ORDER BY total DESC, seq LIMIT $2 OFFSET $3"),
+                   {sValue::Int(since), sValue::Int(limit), sValue::Int(offset)});
+    for (const tRow& row : rows) {
+        runs.push_back(ReadRun(row));
+        runs.back().rank = ++rank;
+    }
+    return runs;
+}
+
+std::vector<sRunRecord> cStore::Board(int limit, int offset, std::int64_t since) {
+    return InTransaction(false, [&] { return BoardPage(limit, offset, since); });
+}
+
+std::vector<sRunRecord> cStore::Around(const std::string& name, std::int64_t since) {
     return InTransaction(false, [&] {
-        std::vector<sRunRecord> runs;
-        int rank = offset;
-        for (const tRow& row :
-             // The page is cut from best's index before any run is read.
-             Exec(std::string("SELECT ") + kRunColumnsOfRuns +
-                      " FROM (SELECT total, seq FROM best ORDER BY total DESC, seq LIMIT $1 OFFSET $2) AS page"
-                      " JOIN runs ON runs.seq = page.seq ORDER BY page.total DESC, page.seq",
-                  {sValue::Int(limit), sValue::Int(offset)})) {
-            runs.push_back(ReadRun(row));
-            runs.back().rank = ++rank;
+        const std::string nameKey = NameKey(name);
+        int rank = 0;
+        if (since <= 0) {
+            const std::vector<tRow> own =
+                Exec(std::string("SELECT ") + kRunColumnsOfRuns +
+                         " FROM best JOIN runs ON runs.seq = best.seq WHERE best.name_key = $1",
+                     {sValue::Text(nameKey)});
+            if (own.empty()) return std::vector<sRunRecord>();
+            rank = Rank(ReadRun(own[0]));
+        } else {
+            const std::vector<tRow> own =
+                Exec(BestSinceSql(" AND name_key = $2", ""), {sValue::Int(since), sValue::Text(nameKey)});
+            if (own.empty()) return std::vector<sRunRecord>();
+            const sRunRecord best = ReadRun(own[0]);
+            // Names whose best in the period is ahead of this one, as Board orders them.
+            const std::vector<tRow> ahead = Exec(
+                std::string("SELECT COUNT(DISTINCT name_key) FROM runs WHERE status = 'listed' AND submitted >= $1 "
+                            "AND name_key <> $2 AND (total > $3 OR (total = $3 AND seq < $4)) AND") + kVisible,
+                {sValue::Int(since), sValue::Text(nameKey), sValue::Int(best.total), sValue::Int(best.seq)});
+            rank = 1 + static_cast<int>(ahead.empty() ? 0 : Int(ahead[0][0]));
         }
-        return runs;
+        const int first = std::max(1, rank - 2);
+        return BoardPage(rank + 3 - first, first - 1, since);
     });
 }
 

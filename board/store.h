@@ -73,7 +73,11 @@ public:
     eSubmit Submit(const sSubmission& run, std::string& id);
     bool GetRun(const std::string& id, sRunRecord& run);
     std::vector<sRunRecord> RunsByName(const std::string& name, int limit);
-    std::vector<sRunRecord> Board(int limit, int offset);
+    // since: only runs received at or after it (unix seconds) count; 0 for all time.
+    std::vector<sRunRecord> Board(int limit, int offset, std::int64_t since = 0);
+    // The name's best (since, as Board) with the two names above and below it,
+    // ranked; empty when the name has no listed run then.
+    std::vector<sRunRecord> Around(const std::string& name, std::int64_t since);
     bool Replay(const std::string& id, std::string& bytes);
     // Takes the next pending run whose lease ran out (board/queue.h), leasing it
     // for leaseUntil - now seconds of the database's clock (board/lease.h).
@@ -123,6 +127,8 @@ private:
     template <typename F> auto InTransaction(bool write, F&& f) -> decltype(f());
     std::vector<std::vector<std::string>> Schema();
     void KeepIfBest(const std::string& id);
+    // Board without its own transaction.
+    std::vector<sRunRecord> BoardPage(int limit, int offset, std::int64_t since);
     bool inBatch_ = false;
 };
 

@@ -12,13 +12,14 @@ constexpr int kPollMs = 50;
 
 struct sReceived {
     std::string body;
+    std::size_t limit = 0;
     bool tooLarge = false;
 };
 
 size_t Receive(char* data, size_t size, size_t count, void* user) {
     auto* received = static_cast<sReceived*>(user);
     const size_t bytes = size * count;
-    if (received->body.size() + bytes > kBoardReplyLimit) {
+    if (received->body.size() + bytes > received->limit) {
         received->tooLarge = true;
         return 0;  // ends the transfer
     }
@@ -44,43 +45,43 @@ void StartBoardClient() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-sBoardAnswer PostRun(const std::string& board, const std::string& name, const std::string& key,
-                     const std::string& replay, const std::atomic<bool>& stop) {
+bool BoardTransfer(const std::string& url, const std::vector<std::string>& lines, const std::string* post,
+                   std::size_t limit, const std::atomic<bool>& stop, sBoardTransfer& out) {
     StartBoardClient();
-    sBoardAnswer answer;
+    out = sBoardTransfer();
     std::unique_ptr<CURLM, sMultiDeleter> multi(curl_multi_init());
     std::unique_ptr<CURL, sEasyDeleter> easy(curl_easy_init());
     if (!multi || !easy) {
-        answer.reason = "libcurl could not start";
-        return answer;
+        out.why = "libcurl could not start";
+        return false;
     }
     std::unique_ptr<curl_slist, sListDeleter> headers;
-    for (const std::string& line :
-         {std::string("Content-Type: application/octet-stream"), "X-Glowchain-Name: " + name,
-          "X-Glowchain-Key: " + key, std::string("Expect:")}) {
+    for (const std::string& line : lines) {
         curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
         if (grown == nullptr) {
-            answer.reason = "out of memory";
-            return answer;
+            out.why = "out of memory";
+            return false;
         }
         headers.release();
         headers.reset(grown);
     }
     sReceived received;
+    received.limit = limit;
     char error[CURL_ERROR_SIZE] = "";
-    const std::string url = BoardRunsUrl(board);
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, replay.data());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(replay.size()));
+    if (post != nullptr) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, post->data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->size()));
+    }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kBoardConnectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, kBoardRequestTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kBoardReplyLimit));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Receive);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
@@ -91,8 +92,8 @@ sBoardAnswer PostRun(const std::string& board, const std::string& name, const st
     const char* authorities = std::getenv("CURL_CA_BUNDLE");
     if (authorities && *authorities) curl_easy_setopt(e, CURLOPT_CAINFO, authorities);
     if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
-        answer.reason = "libcurl could not start";
-        return answer;
+        out.why = "libcurl could not start";
+        return false;
     }
     int running = 1;
     CURLcode result = CURLE_OK;
@@ -100,8 +101,8 @@ sBoardAnswer PostRun(const std::string& board, const std::string& name, const st
     while (!done) {
         if (stop) {
             curl_multi_remove_handle(multi.get(), e);
-            answer.reason = "stopped";
-            return answer;
+            out.why = "stopped";
+            return false;
         }
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
         int queued = 0;
@@ -116,20 +117,35 @@ sBoardAnswer PostRun(const std::string& board, const std::string& name, const st
     }
     curl_multi_remove_handle(multi.get(), e);
     if (!done) {
-        answer.reason = "libcurl failed";
-        return answer;
+        out.why = "libcurl failed";
+        return false;
     }
     if (received.tooLarge) {
-        answer.reason = "its answer is over " + std::to_string(kBoardReplyLimit) + " bytes";
-        return answer;
+        out.why = "its answer is over " + std::to_string(limit) + " bytes";
+        return false;
     }
     if (result != CURLE_OK) {
-        answer.reason = PrintableReason(error[0] != '\0' ? error : curl_easy_strerror(result));
-        return answer;
+        out.why = PrintableReason(error[0] != '\0' ? error : curl_easy_strerror(result));
+        return false;
     }
-    long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &out.status);
     curl_off_t retryAfter = 0;
     curl_easy_getinfo(e, CURLINFO_RETRY_AFTER, &retryAfter);
-    return ReadBoardAnswer(status, received.body, static_cast<long>(retryAfter));
+    out.retryAfterS = static_cast<long>(retryAfter);
+    out.body = std::move(received.body);
+    return true;
+}
+
+sBoardAnswer PostRun(const std::string& board, const std::string& name, const std::string& key,
+                     const std::string& replay, const std::atomic<bool>& stop) {
+    sBoardAnswer answer;
+    sBoardTransfer t;
+    if (!BoardTransfer(BoardRunsUrl(board),
+                       {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + name,
+                        "X-Glowchain-Key: " + key, "Expect:"},
+                       &replay, kBoardReplyLimit, stop, t)) {
+        answer.reason = t.why;
+        return answer;
+    }
+    return ReadBoardAnswer(t.status, t.body, t.retryAfterS);
 }

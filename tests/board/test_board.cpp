@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -482,6 +483,117 @@ TEST_P(BoardTest, EveryRunAnsweredWith202SurvivesAKillAndIsChecked) {
     std::cout << sent.size() << " runs answered with 202 across three kills" << std::endl;
 }
 
+// A listed run written straight into the store: reads need no checks. Each
+// name's best is kept in best as the board keeps it. The runs' ids, in order.
+struct sPlaced {
+    std::string name;
+    long total;
+    std::int64_t submitted;
+    const char* status = "listed";
+};
+std::vector<std::string> Place(const std::string& database, const std::vector<sPlaced>& runs) {
+    static int serial = 0;
+    std::vector<std::string> ids;
+    std::string sql;
+    for (const sPlaced& r : runs) {
+        char id[17];
+        std::snprintf(id, sizeof id, "%016x", ++serial);
+        ids.push_back(id);
+        std::string key = r.name;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        sql += "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, status, "
+               "total, level) VALUES ('" + std::string(id) + "', '" + r.name + "', '" + key + "', 'k', 'h" + id +
+               "', 1, 5, " + std::to_string(r.submitted) + ", '" + r.status + "', " + std::to_string(r.total) +
+               ", 1);";
+    }
+    sql += "DELETE FROM best; INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM (SELECT "
+           "name_key, total, seq, ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth "
+           "FROM runs WHERE status = 'listed') AS ranked WHERE nth = 1;";
+    ExecSql(database, sql);
+    return ids;
+}
+
+std::vector<std::string> Names(const json& page) {
+    std::vector<std::string> names;
+    if (!page.is_object() || !page["runs"].is_array()) return names;
+    for (const json& r : page["runs"]) names.push_back(r["name"].get<std::string>() + "#" + std::to_string(r["rank"].get<int>()));
+    return names;
+}
+
+TEST_P(BoardTest, AroundANameAndThePeriodsByTheBoardsUtcClock) {
+    Board board(database_, {"--workers", "0"});
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t dayStart = now - now % 86400;
+    std::tm tm{};
+    const std::time_t t = static_cast<std::time_t>(now);
+    gmtime_r(&t, &tm);
+    const std::int64_t weekStart = dayStart - ((tm.tm_wday + 6) % 7) * 86400;
+    // 30 other players, 1000 down to 710, sent today.
+    std::vector<sPlaced> runs;
+    for (int i = 0; i < 30; ++i) runs.push_back({"P" + std::to_string(100 + i), 1000 - 10 * i, dayStart});
+    // Me: best all time long ago; this week's best 905 (between P109 and P110);
+    // higher runs still pending or refused do not count.
+    runs.push_back({"Me", 5000, 1000000});
+    runs.push_back({"Me", 905, weekStart});
+    runs.push_back({"Me", 600, now});
+    runs.push_back({"Me", 9000, now, "pending"});
+    runs.push_back({"Me", 8000, now, "refused"});
+    // At the edges of the periods.
+    runs.push_back({"EdgeDay", 10, dayStart});
+    runs.push_back({"BeforeDay", 9, dayStart - 1});
+    runs.push_back({"EdgeWeek", 8, weekStart});
+    runs.push_back({"BeforeWeek", 7, weekStart - 1});
+    Place(database_, runs);
+    std::this_thread::sleep_for(1100ms);  // pages read before are shared for a second
+
+    const struct {
+        const char* query;
+        std::vector<std::string> names;
+        json rank;
+    } cases[] = {
+        {"around=Me", {"Me#1", "P100#2", "P101#3"}, 1},
+        {"around=me&period=all", {"Me#1", "P100#2", "P101#3"}, 1},
+        {"around=Me&period=week", {"P108#9", "P109#10", "Me#11", "P110#12", "P111#13"}, 11},
+        {"around=P%20100", {}, nullptr},
+        {"around=P128&period=day", {"P126#27", "P127#28", "P128#29", "P129#30", "Me#31"}, 29},
+        {"around=P101&period=day", {"P100#1", "P101#2", "P102#3", "P103#4"}, 2},
+        {"around=Nobody", {}, nullptr},
+        {"around=BeforeWeek&period=week", {}, nullptr},
+        {"around=BeforeWeek&period=all", {"BeforeDay#33", "EdgeWeek#34", "BeforeWeek#35"}, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const json page = board.Get(std::string("/api/board?") + c.query);
+        EXPECT_EQ(Names(page), c.names) << page.dump();
+        EXPECT_EQ(page["rank"], c.rank);
+    }
+    // Today: Me's 600 sent now; the week's runs: Me's 905, the edges from Monday.
+    const json day = board.Get("/api/board?period=day&limit=100");
+    EXPECT_EQ(day["period"], "day");
+    EXPECT_EQ(day["since"], UtcDate(dayStart));
+    std::set<std::string> dayNames, weekNames, allNames;
+    for (const json& r : day["runs"]) dayNames.insert(r["name"]);
+    const json week = board.Get("/api/board?period=week&limit=100"), all = board.Get("/api/board?limit=100");
+    for (const json& r : week["runs"]) weekNames.insert(r["name"]);
+    for (const json& r : all["runs"]) allNames.insert(r["name"]);
+    EXPECT_TRUE(dayNames.count("EdgeDay") && !dayNames.count("BeforeDay"));
+    EXPECT_TRUE(weekNames.count("EdgeWeek") && !weekNames.count("BeforeWeek"));
+    EXPECT_EQ(weekNames.count("BeforeDay"), dayStart - 1 >= weekStart ? 1u : 0u);
+    EXPECT_TRUE(allNames.count("BeforeWeek"));
+    EXPECT_EQ(dayNames.size(), 32u);
+    EXPECT_EQ(allNames.size(), 35u);
+    const json dayTop = board.Get("/api/board?period=day&limit=2");
+    EXPECT_EQ(Names(dayTop), (std::vector<std::string>{"P100#1", "P101#2"}));
+    EXPECT_EQ(Names(board.Get("/api/board?period=day&limit=1&offset=30")), std::vector<std::string>{"Me#31"});
+
+    for (const char* bad : {"period=month", "period=", "period=DAY", "around=", "around=%3Cb%3E",
+                            "around=" "aaaaaaaaaaaaaaaaaaaaaaaaa"}) {
+        SCOPED_TRACE(bad);
+        const json error = board.Get(std::string("/api/board?") + bad, 400);
+        EXPECT_TRUE(error.is_object() && error["error"].is_string());
+    }
+}
+
 TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
     if (!std::getenv("PGHOST") && !std::getenv("PGDATABASE"))
         GTEST_SKIP() << "no PostgreSQL here; ctest runs this under pg_virtualenv";
@@ -679,6 +791,54 @@ std::string OutsideAddress() {
     }
     freeifaddrs(list);
     return found;
+}
+
+TEST_P(BoardTest, AroundAndThePeriodsLeaveHiddenNamesAndRuns) {
+    Board board(database_, {"--workers", "0"});
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t hourAgo = now - std::min<std::int64_t>(3600, now % 86400);  // today, whatever the hour
+    // P100 to P111, 1000 down to 890, this hour; Me: 5000 long ago, 905 today.
+    std::vector<sPlaced> runs;
+    for (int i = 0; i < 12; ++i) runs.push_back({"P" + std::to_string(100 + i), 1000 - 10 * i, hourAgo});
+    runs.push_back({"Me", 5000, 1000000});
+    runs.push_back({"Me", 905, now});
+    const std::vector<std::string> ids = Place(database_, runs);
+    ASSERT_EQ(Admin(database_, {"hide-name", "p109", "--reason", "offensive name"}).status, 0);
+    ASSERT_EQ(Admin(database_, {"hide-run", ids[12], "--reason", "cheating suspected"}).status, 0);
+    std::this_thread::sleep_for(1100ms);  // pages read before are shared for a second
+
+    // Me's 5000 is hidden: its best is 905 in every period; P109 is on no board.
+    const std::vector<std::string> window = {"P107#8", "P108#9", "Me#10", "P110#11", "P111#12"};
+    const struct {
+        const char* query;
+        std::vector<std::string> names;
+        json rank;
+    } cases[] = {
+        {"around=Me", window, 10},
+        {"around=Me&period=week", window, 10},
+        {"around=Me&period=day", window, 10},
+        {"around=P109", {}, nullptr},
+        {"around=P109&period=week", {}, nullptr},
+        {"around=P109&period=day", {}, nullptr},
+        {"around=P110&period=day", {"P108#9", "Me#10", "P110#11", "P111#12"}, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const json page = board.Get(std::string("/api/board?") + c.query);
+        EXPECT_EQ(Names(page), c.names) << page.dump();
+        EXPECT_EQ(page["rank"], c.rank);
+    }
+    for (const char* period : {"all", "week", "day"}) {
+        SCOPED_TRACE(period);
+        const json page = board.Get(std::string("/api/board?limit=100&period=") + period);
+        ASSERT_EQ(page["runs"].size(), 12u) << page.dump();
+        for (const json& r : page["runs"]) {
+            EXPECT_NE(r["name"], "P109");
+            EXPECT_NE(r["total"], 5000);
+        }
+        EXPECT_EQ(Names(board.Get(std::string("/api/board?limit=1&offset=9&period=") + period)),
+                  std::vector<std::string>{"Me#10"});
+    }
 }
 
 TEST_P(BoardTest, MetricsCountListedRefusedAndLimitedRunsForLoopbackOnly) {

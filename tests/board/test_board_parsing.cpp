@@ -6,6 +6,7 @@
 #include "board/http.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
+#include "board/world_reads.h"
 
 TEST(BoardParsing, NamesKeysAndIds) {
     const struct {
@@ -238,4 +239,34 @@ TEST(BoardNames, LookAlikesShareASkeletonAndSpacesStandAloneBetweenCharacters) {
         EXPECT_EQ(ValidBoardName(c.name), c.valid) << '"' << c.name << '"';
         EXPECT_EQ(BoardNameSkeleton(c.name), c.skeleton) << '"' << c.name << '"';
     }
+}
+
+TEST(BoardParsing, PeriodsByTheUtcClock) {
+    // 2026-12-14 was a Monday.
+    const std::int64_t monday = 1797206400;
+    ASSERT_EQ(UtcDate(monday), "2026-12-14T00:00:00Z");
+    const struct {
+        std::int64_t now;
+        eBoardPeriod period;
+        std::int64_t start;
+    } cases[] = {
+        {monday, eBoardPeriod::kDay, monday},
+        {monday, eBoardPeriod::kWeek, monday},
+        {monday - 1, eBoardPeriod::kWeek, monday - 7 * 86400},
+        {monday - 1, eBoardPeriod::kDay, monday - 86400},
+        {monday + 6 * 86400 + 86399, eBoardPeriod::kWeek, monday},
+        {monday + 7 * 86400, eBoardPeriod::kWeek, monday + 7 * 86400},
+        {monday + 3 * 86400 + 5, eBoardPeriod::kDay, monday + 3 * 86400},
+        {monday + 12345, eBoardPeriod::kAll, 0},
+        {0, eBoardPeriod::kWeek, -3 * 86400},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoardPeriodStart(c.period, c.now), c.start) << c.now;
+    for (const char* text : {"all", "week", "day"}) {
+        eBoardPeriod p = eBoardPeriod::kAll;
+        EXPECT_TRUE(ParseBoardPeriod(text, p));
+        EXPECT_STREQ(BoardPeriodName(p), text);
+    }
+    eBoardPeriod p = eBoardPeriod::kDay;
+    for (const char* text : {"", "Day", "month", "all "}) EXPECT_FALSE(ParseBoardPeriod(text, p)) << text;
+    EXPECT_EQ(p, eBoardPeriod::kDay);
 }

@@ -13,6 +13,8 @@
 #   board        what the world board takes from a request (names, keys, ids, path, client address, query
 #                strings, addresses) and from a check's output
 #   board_answer a world board's answers to a sent run (seeds in tests/fuzz/board_answer_corpus/)
+#   world        a world board's pages and lists of runs, as the world view reads them
+#                (seeds in tests/fuzz/world_corpus/)
 # The image and sound seeds are written by write_seeds, the replay seeds by the
 # replay fuzzer itself, into build-fuzz/seeds/ on each run; new inputs go to
 # build-fuzz/<target>/corpus/.
@@ -23,7 +25,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay board board_answer)
+[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay board board_answer world)
 out=$PWD/build-fuzz  # absolute: a fuzzer may work in a folder of its own
 
 # Compiles $out/$1 from the sources in $2 (space-separated) with the flags that
@@ -114,6 +116,12 @@ for target in "${targets[@]}"; do
       build fuzz_board_answer "net/board_answer.cpp tests/fuzz/fuzz_board_answer.cpp" "net/board_answer.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/board_answer_corpus
       args=(-max_len=32768)
+      ;;
+    world)
+      build fuzz_world "net/world_rows.cpp tests/fuzz/fuzz_world_rows.cpp" "net/world_rows.h saves/board_identity.h" \
+        "${sanitize[@]}"
+      seeds=$PWD/tests/fuzz/world_corpus
+      args=(-max_len=65536)
       ;;
     *)
       echo "fuzz: no target named $target"

@@ -160,6 +160,13 @@ std::vector<std::string> FixedImageNames() {
                                 "Records panel.png", "Records row.png"})
         names.push_back(records);
     for (char d = '0'; d <= '9'; ++d) names.push_back(std::string("0-9/") + d + ".png");
+    names.push_back("Tab records.png");
+    names.push_back("Tab world.png");
+    for (int c = 0x21; c < 0x7f; ++c) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Text/%02X.png", c);
+        names.push_back(name);
+    }
     return names;
 }
 

@@ -110,6 +110,39 @@ try {
   }
   check(sentAgain && await page.evaluate(() => Module.board.pending()) === 0, 'online again, the page sends it',
     log.lines.slice(from).filter((l) => l.startsWith('board: ')).join(' | '));
+
+  // Closed and opened again from the offline cache, its cookie gone: the page
+  // still knows its board from its storage, and its next game waits, then goes.
+  await page.close();
+  const again = await browser.newPage();
+  const againLog = captureConsole(again);
+  const cdp = await again.target().createCDPSession();
+  await cdp.send('Network.clearBrowserCookies');
+  await again.setOfflineMode(true);
+  await again.goto(`${origin}/play/glowchain.html`);
+  await again.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  check(await again.$('#board:not([hidden])') !== null, 'from the offline cache, the name field shows');
+  check(await again.$eval('#board-name', (f) => f.value) === 'Web Player', 'with the name kept');
+  await again.click('#play');
+  check(await waitForLine(againLog, 'hahah HAI', 20000), 'a game started from the offline cache');
+  await sleep(1500);
+  await playAndEnd(again);
+  check(await waitForLine(againLog, `board: ${origin} not reached (`, 20000), 'its game waits, with its line',
+    againLog.lines.filter((l) => l.startsWith('board: ')).join(' | '));
+  check(await again.evaluate(() => Module.board.pending()) === 1, 'in the queue');
+  await again.setOfflineMode(false);
+  await again.evaluate(() => window.dispatchEvent(new Event('online')));
+  check(await waitForLine(againLog, 'board: sent ', 20000), 'online again, it is sent',
+    againLog.lines.filter((l) => l.startsWith('board: ')).join(' | '));
+
+  // A name outside the rule is refused in words, and nothing is queued.
+  for (const bad of ['Zoë 🚀', '<b>bold</b>', 'x'.repeat(40)]) {
+    await again.$eval('#board-name', (f, v) => { f.value = v; }, bad);
+    await again.evaluate(() => Module.board.queueRun('AAAA'));
+    check(await waitForLine(againLog, `board: the name "${bad.slice(0, 40)}" is not taken (`, 5000),
+      `the name ${bad} is refused in words`, againLog.lines.slice(-3).join(' | '));
+    check(await again.evaluate(() => Module.board.pending()) === 0, `and ${bad} queues nothing`);
+  }
 } finally {
   await browser.close();
   board.kill('SIGTERM');

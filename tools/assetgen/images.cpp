@@ -81,7 +81,7 @@ int GenerateImages(const std::string& dataDir) {
     save(*MakeLabel("its replay is damaged", 1024, Align::Centre, kGold), "Reason damaged.png");
     save(*MakeLabel("recorded by another version", 1024, Align::Centre, kGold), "Reason version.png");
     save(*MakeLabel("recorded with other level files", 1024, Align::Centre, kGold), "Reason levels.png");
-    save(*MakeLabel("Up, Down: choose    Enter: watch    Esc: back", 2048, Align::Centre, kCyan),
+    save(*MakeLabel("Up, Down: choose    Enter: watch    Right: world    Esc: back", 2048, Align::Centre, kCyan),
          "Records hint.png");
     save(*MakeRecordsPanel(), "Records panel.png");
     save(*MakeRecordsRow(), "Records row.png");
@@ -91,5 +91,21 @@ int GenerateImages(const std::string& dataDir) {
     for (char d = '0'; d <= '9'; ++d) save(*MakeGlyph(std::string(1, d), digitScale), std::string("0-9/") + d + ".png");
     save(*MakeGlyph("-", digitScale), "0-9/-.png");
     save(*MakeGlyph("%", FitScale("%", 50)), "0-9/Percent.png");
+
+    // The world view: its tabs, and every printable character for what the
+    // board says (names, reasons), one image each, named by its code in hex.
+    save(*MakeLabel("Your best", 512, Align::Centre, kGold), "Tab records.png");
+    save(*MakeLabel("World", 512, Align::Centre, kGold), "Tab world.png");
+    if (!MakeDirs(dataDir + "/Text")) {
+        std::printf("assetgen: cannot create %s/Text\n", dataDir.c_str());
+        return failures + 1;
+    }
+    double textScale = 1.0;
+    for (char c = 0x21; c < 0x7f; ++c) textScale = std::min(textScale, FitScale(std::string(1, c), 56));
+    for (char c = 0x21; c < 0x7f; ++c) {  // a space is drawn as nothing
+        char name[16];
+        std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned>(c));
+        save(*MakeGlyph(std::string(1, c), textScale), name);
+    }
     return failures;
 }
