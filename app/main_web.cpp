@@ -40,8 +40,10 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
 
 // A hidden tab pauses the game (shown again, it stays paused until the player
 // resumes, as after losing the focus on the desktop) and stands still, its
-// sound too; the frame clock starts afresh on return, so the time away is not
-// counted even on the splash screen, which does not pause.
+// sound too; the frame clock is held at the return, so the time away is not
+// counted even on the splash screen, which does not pause. (Held, not started
+// afresh: the paused frame that follows is still played, and a fresh clock
+// would give it a step of no time that no replay can hold.)
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (gQuit) return EM_FALSE;
     // A replay watched from the records keeps its own recorded clock.
@@ -51,7 +53,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
         emscripten_pause_main_loop();
         SDL_PauseAudio(1);
     } else {
-        if (!watching) ResetFrameClock();
+        if (!watching) HoldFrameClock(SDL_GetTicks());
         SDL_PauseAudio(0);
         emscripten_resume_main_loop();
     }
