@@ -495,8 +495,10 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     }
 
     auto game = Start(true, env);
-    auto started = std::chrono::steady_clock::now();
     StartPlay(*game);
+    // The game's clock starts at the click, which came at least the 1.1 s of
+    // StartPlay's own checks before it returned.
+    const auto started = std::chrono::steady_clock::now() - 1100ms;
     std::this_thread::sleep_until(started + 296s);
     ASSERT_TRUE(game->Running()) << game->Output();
     Image before = game->Screenshot();
