@@ -16,6 +16,7 @@
 #include "tests/support/fifo_lines.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
 
 using namespace std::chrono_literals;
 
@@ -79,12 +80,6 @@ std::vector<std::string> Env(const std::string& dir, const ClockJump& clock, con
     return env;
 }
 
-std::vector<CaptionPixel> Caption(const std::string& image) {
-    std::vector<CaptionPixel> pixels = CaptionPixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + image);
-    EXPECT_GT(pixels.size(), 1000u) << image;
-    return pixels;
-}
-
 // The rank of the game's result line, the last in the output; -1 without one.
 int ResultRank(const std::string& output) {
     const auto at = output.rfind("result: ");
@@ -143,7 +138,7 @@ double MostShown(GameProcess& game, const std::vector<CaptionPixel>& pixels, con
 // After the click: the first hint shows (0.5 to 4 s after it), and the game
 // goes on.
 void ExpectPlayStarted(GameProcess& game, const PlayTime& played) {
-    static const std::vector<CaptionPixel> wasd = Caption("Text TutorialWASD.png");
+    static const std::vector<CaptionPixel> wasd = CaptionImage("Text TutorialWASD.png");
     std::this_thread::sleep_for(700ms);
     EXPECT_GT(MostShown(game, wasd, played, 3.8), 0.9) << "the first hint did not show";
     std::this_thread::sleep_for(500ms);
@@ -205,7 +200,7 @@ TEST(GameClock, EveryGameHasItsWholeTimeHoweverLongTheSplashScreenLasted) {
 
     {
         SCOPED_TRACE("340 s on the splash screen, then a whole game to its end");
-        const std::vector<CaptionPixel> end = Caption("Text end.png");
+        const std::vector<CaptionPixel> end = CaptionImage("Text end.png");
         ClockJump clock(dir);
         GameProcess game(dir, Env(dir, clock, "4"));
         ASSERT_NO_FATAL_FAILURE(LeaveTheSplashScreen(game, clock));

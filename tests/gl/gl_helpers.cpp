@@ -69,3 +69,21 @@ void LoadDigitImagesAfresh() {
     for (char c : kDigitCharacters) names.push_back(std::string("0-9/") + c + ".png");
     LoadImagesAfresh(names);
 }
+
+TextureSize LevelSize(unsigned target, unsigned bindTarget, unsigned id, int level) {
+    glBindTexture(bindTarget, id);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &h);
+    return {w, h};
+}
+
+std::vector<TextureSize> LevelSizes(unsigned target, unsigned bindTarget, unsigned id) {
+    std::vector<TextureSize> sizes;
+    for (int level = 0; level < 20; ++level) {
+        TextureSize s = LevelSize(target, bindTarget, id, level);
+        if (s.first == 0) break;
+        sizes.push_back(s);
+    }
+    return sizes;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/gl_env.h"
@@ -39,3 +40,9 @@ void WriteDigitImages(const std::string& dir);
 // these load the named images from the working folder over the cached ones.
 void LoadImagesAfresh(const std::vector<std::string>& names);
 void LoadDigitImagesAfresh();
+
+// Width and height of a texture's level; 0 by 0 where the level does not exist.
+using TextureSize = std::pair<int, int>;
+TextureSize LevelSize(unsigned target, unsigned bindTarget, unsigned id, int level);
+// Sizes of the levels from 0 up to the first that does not exist.
+std::vector<TextureSize> LevelSizes(unsigned target, unsigned bindTarget, unsigned id);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,9 +49,28 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
     std::filesystem::path p(path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+void WriteLevel(const std::string& folder, const LevelFiles& level) {
+    WriteFile(folder + "playa.vimt", level.player);
+    WriteFile(folder + "playaim.vimt", level.aim);
+    WriteFile(folder + "enemy.vimt", level.enemy);
+    WriteFile(folder + "enProj.vimt", level.enemyShot);
+    WriteFile(folder + "spawn.vimt", level.spawn);
+    WriteFile(folder + "atDot.vimt", level.attachedDot);
+    WriteFile(folder + "playaProj.vimt", level.playerShot);
 }

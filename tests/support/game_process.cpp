@@ -35,12 +35,6 @@ std::string Shell(const std::string& command, int* status) {
     return out;
 }
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 std::vector<std::string> PlayLines(const std::string& output, bool withResults) {
     std::vector<std::string> lines;
     std::istringstream in(output);

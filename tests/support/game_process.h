@@ -9,11 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/text.h"
+
 // Runs a shell command, returns its standard output; status in *status if given.
 std::string Shell(const std::string& command, int* status = nullptr);
-
-// How many times what stands in text (the game's output, say).
-int Count(const std::string& text, const std::string& what);
 
 // The lines play prints, in order: launches, chain collisions, hits, empty
 // pools; with the result lines too when withResults.

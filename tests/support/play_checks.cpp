@@ -26,3 +26,45 @@ void QuitGame(GameProcess& game, std::chrono::milliseconds wait) {
     game.HoldKey("Escape", 400ms);
     EXPECT_EQ(game.WaitExit(wait), 0) << game.Output();
 }
+
+std::vector<CaptionPixel> CaptionImage(const std::string& image) {
+    std::vector<CaptionPixel> pixels = CaptionPixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + image);
+    EXPECT_GT(pixels.size(), 1000u) << image;
+    return pixels;
+}
+
+void StartPlay(GameProcess& game) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        Image splash = game.Screenshot();
+        if (splash.width > 0 && LitShare(splash, 0, 0, splash.width, splash.height) > 0.3) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    game.MouseMove(1000, 20);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        game.Click();
+        std::this_thread::sleep_for(500ms);
+        Image a = game.Screenshot();
+        std::this_thread::sleep_for(300ms);
+        Image b = game.Screenshot();
+        std::this_thread::sleep_for(300ms);
+        Image c = game.Screenshot();
+        if (a.width > 0 && a.width == b.width && b.width == c.width && TimeDisplayChange(a, b) > 0.0 &&
+            TimeDisplayChange(b, c) > 0.0)
+            return;
+    }
+    ADD_FAILURE() << "play did not start\n" << game.Output();
+}
+
+bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::milliseconds holdAfter) {
+    auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1000ms);
+        if (SweepArena(game, [&] { return game.Output().find(text) != std::string::npos; })) {
+            std::this_thread::sleep_for(holdAfter);
+            game.MouseUp();
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,7 +1,10 @@
-// Checks on a running game that several end-to-end tests make.
+// Checks on a running game that several end-to-end tests make, and ways of
+// bringing it to where they look.
 #pragma once
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "tests/support/game_process.h"
 
@@ -18,3 +21,16 @@ void ExpectPlaying(GameProcess& game, bool playing, const char* when,
 // Escape, as a player quits: the game must end by itself within wait, with
 // status 0.
 void QuitGame(GameProcess& game, std::chrono::milliseconds wait = std::chrono::seconds(15));
+
+// The distinctive pixels of a caption image of the built game, where it shows in the window.
+std::vector<CaptionPixel> CaptionImage(const std::string& image);
+
+// Clicks the splash screen away in the corner, where no enemy comes, and waits
+// for play to show: clicks again until the time display changes twice running
+// (the first picture of the splash screen changes it once).
+void StartPlay(GameProcess& game);
+
+// Holds the button and sweeps the aim over the arena row by row, checking the
+// output after every move, until it shows text (up to a minute of sweeps). Once it
+// does, the button stays down for holdAfter before it is let go.
+bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::milliseconds holdAfter);

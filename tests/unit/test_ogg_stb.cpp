@@ -100,11 +100,7 @@ TEST(WebOgg, MissingAndBrokenFilesAreRefusedAlike) {
 TEST(WebOgg, CommentHeadersThatClaimMoreThanTheyHoldAreRefused) {
     std::string dir = TempDir();
     ASSERT_TRUE(WriteToneOgg(dir + "/tone.ogg", 44100, 1, 4410, 441, 0.3f));
-    std::string bytes;
-    {
-        std::ifstream in(dir + "/tone.ogg", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string bytes = ReadWholeFile(dir + "/tone.ogg");
     size_t header = bytes.find("\x03vorbis");
     ASSERT_NE(header, std::string::npos);
     auto le32 = [&](size_t at) {

@@ -15,21 +15,22 @@
 namespace {
 
 // A complete set of definition files; tag marks sizes and texture names.
-void WriteLevel(const std::string& folder, int tag) {
+void WriteTaggedLevel(const std::string& folder, int tag) {
     std::string t = std::to_string(tag);
     std::string base = "size:" + t + "\nradius:" + t + "\n";
-    WriteFile(folder + "playa.vimt", base + "texture:ship" + t + ":\nmax:300\ndecel:100\naccel:" + t +
-                                         "\nstep:50\n");
-    WriteFile(folder + "playaim.vimt", base + "texture:aim" + t + ":\n");
-    WriteFile(folder + "enemy.vimt", base + "texture:enemy" + t + ":\nmarker:mark:\nspeed:2\n"
-                                            "fire min:1000\nfire range:700\nburst:3\nburst range:2\n"
-                                            "c2:eg" + t + ":\nc1:er" + t + ":\nc3:eb" + t + ":\ndigits:8 8\n");
-    WriteFile(folder + "enProj.vimt", base + "texture:dot" + t + ":\nspeed:200\nc2:dg:\nc1:dr:\nc3:db:\n");
-    WriteFile(folder + "spawn.vimt", base + "texture:spawn" + t + ":\nc2:sg" + t + ":\nc1:sr" + t +
-                                            ":\nc3:sb" + t + ":\nwave:6000\nwave range:500\n"
-                                            "size:2\nsize range:3\norbit:0.5\nradius:200\n");
-    WriteFile(folder + "atDot.vimt", base + "texture:at" + t + ":\nstep:10\ngrow:0.1\n");
-    WriteFile(folder + "playaProj.vimt", base + "texture:proj" + t + ":\nstart:50\nmax:900\naccel:300\n");
+    LevelFiles level;
+    level.player = base + "texture:ship" + t + ":\nmax:300\ndecel:100\naccel:" + t + "\nstep:50\n";
+    level.aim = base + "texture:aim" + t + ":\n";
+    level.enemy = base + "texture:enemy" + t + ":\nmarker:mark:\nspeed:2\n"
+                         "fire min:1000\nfire range:700\nburst:3\nburst range:2\n"
+                         "c2:eg" + t + ":\nc1:er" + t + ":\nc3:eb" + t + ":\ndigits:8 8\n";
+    level.enemyShot = base + "texture:dot" + t + ":\nspeed:200\nc2:dg:\nc1:dr:\nc3:db:\n";
+    level.spawn = base + "texture:spawn" + t + ":\nc2:sg" + t + ":\nc1:sr" + t +
+                  ":\nc3:sb" + t + ":\nwave:6000\nwave range:500\n"
+                  "size:2\nsize range:3\norbit:0.5\nradius:200\n";
+    level.attachedDot = base + "texture:at" + t + ":\nstep:10\ngrow:0.1\n";
+    level.playerShot = base + "texture:proj" + t + ":\nstart:50\nmax:900\naccel:300\n";
+    WriteLevel(folder, level);
 }
 
 // Runs in a fresh working folder and puts the old one back afterwards.
@@ -72,8 +73,8 @@ void ExpectEmptyPools(const sGameWorld& w, int tag) {
 
 TEST_F(World, SetupReadsTheLevelListAndFillsEveryPool) {
     WriteFile("whois.vimt", "levels:2\nfirst:one/:\ngoal:500\nsecond:two/:\ngoal:1200\n");
-    WriteLevel("one/", 1);
-    WriteLevel("two/", 2);
+    WriteTaggedLevel("one/", 1);
+    WriteTaggedLevel("two/", 2);
     sGameWorld world;
     world.score = 77;
     world.levelIndex = 3;
@@ -125,7 +126,7 @@ TEST_F(World, SetupReadsTheLevelListAndFillsEveryPool) {
 
 TEST_F(World, RandomPositionsDrawYBeforeX) {
     WriteFile("whois.vimt", "levels:1\nfolder::\ngoal:10\n");
-    WriteLevel("", 1);
+    WriteTaggedLevel("", 1);
     const unsigned seed = 1234;
     std::srand(seed);
     std::vector<int> draws(400);
@@ -176,7 +177,7 @@ TEST_F(World, ShortOrHugeLevelListRepeatsItsLastEntry) {
 }
 
 TEST_F(World, NoLevelsStillSetsUpFromTheWorkingFolder) {
-    WriteLevel("", 3);
+    WriteTaggedLevel("", 3);
     const struct {
         const char* what;
         const char* text;  // nullptr: no file
@@ -205,7 +206,7 @@ TEST_F(World, NoLevelsStillSetsUpFromTheWorkingFolder) {
 // A level list or definition file that is not a regular file within its limit
 // is read as a missing one; nothing blocks or throws.
 TEST_F(World, OtherKindsOfFileReadAsMissing) {
-    WriteLevel("", 3);
+    WriteTaggedLevel("", 3);
     int n = 0;
     for (const BadFileKind& kind : BadFileKinds()) {
         if (kind.unreadableOnlyToOthers && RunningAsRoot()) continue;  // root reads it anyway
@@ -213,7 +214,7 @@ TEST_F(World, OtherKindsOfFileReadAsMissing) {
         const std::string list = "whois" + std::to_string(++n) + ".vimt";
         const std::string level = "level" + std::to_string(n) + "/";
         WriteFile(list, "levels:1\nfolder:" + level + ":\ngoal:100\n");
-        WriteLevel(level, 4);
+        WriteTaggedLevel(level, 4);
         kind.make(list);
         sGameWorld world;
         world.Setup(list);
@@ -239,7 +240,7 @@ TEST_F(World, OtherKindsOfFileReadAsMissing) {
 
 TEST_F(World, InitGameSetsUpTheGlobalWorld) {
     WriteFile("whois.vimt", "levels:1\nfolder:lvl/:\ngoal:42\n");
-    WriteLevel("lvl/", 4);
+    WriteTaggedLevel("lvl/", 4);
     InitGame();
     EXPECT_EQ(gWorld.levelGoals, std::vector<int>{42});
     EXPECT_EQ(gLevelFolder, "lvl/");
@@ -249,8 +250,8 @@ TEST_F(World, InitGameSetsUpTheGlobalWorld) {
 
 TEST_F(World, ReloadAllReadsTheCurrentFolderAndEmptiesEveryPool) {
     WriteFile("whois.vimt", "levels:2\nfirst:one/:\ngoal:500\nsecond:two/:\ngoal:1200\n");
-    WriteLevel("one/", 1);
-    WriteLevel("two/", 2);
+    WriteTaggedLevel("one/", 1);
+    WriteTaggedLevel("two/", 2);
     sGameWorld world;
     world.Setup("whois.vimt");
 
