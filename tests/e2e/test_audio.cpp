@@ -15,21 +15,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// Level of one tone in the left channel of interleaved 16-bit stereo, full scale = 1.
-double ToneLevel(const std::vector<int16_t>& raw, size_t first, size_t frames, double hz) {
-    double re = 0, im = 0;
-    for (size_t i = 0; i < frames; ++i) {
-        double phase = 2.0 * M_PI * hz * static_cast<double>(i) / 44100.0;
-        re += raw[2 * (first + i)] * std::cos(phase);
-        im += raw[2 * (first + i)] * std::sin(phase);
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(frames) / 32767.0;
-}
-
-}  // namespace
-
 TEST(Audio, WithoutAnAudioDeviceTheGameStopsBeforeOpeningItsWindow) {
     std::string dir = MakeGameDir(false);
     GameProcess game(dir, {"SDL_AUDIODRIVER=nosuchdriver"});

@@ -17,6 +17,7 @@
 #include <regex>
 #include <thread>
 
+#include "tests/board/board_support.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 
@@ -25,22 +26,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 namespace {
-
-// A port nobody listens on now. The socket is closed again at once: one left
-// listening would share the board's connections and never answer them.
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) close(fd);
-    return port;
-}
 
 // The board's id of the run from "board: sent <id> to <URL>"; "" when absent.
 std::string SentId(const std::string& output, const std::string& url) {

@@ -74,8 +74,8 @@ void PlayOnTo(GameProcess& game, ClockJump& clock, const PlayTime& played, doubl
 }
 
 std::vector<std::string> Env(const std::string& dir, const ClockJump& clock, const std::string& demoSeconds) {
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + dir + "/xdg-data", "XDG_CONFIG_HOME=" + dir + "/xdg-config",
-                                    "GLOWCHAIN_DEMO_SECONDS=" + demoSeconds};
+    std::vector<std::string> env = PlayerFolders(dir);
+    env.push_back("GLOWCHAIN_DEMO_SECONDS=" + demoSeconds);
     for (const std::string& e : clock.Env()) env.push_back(e);
     return env;
 }

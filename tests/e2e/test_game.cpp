@@ -87,7 +87,7 @@ TEST_F(GameTest, TapsShorterThanAFrameCount) {
         const std::chrono::milliseconds gap(gapMs);
         const int most = gapMs == 0 ? 1 : 2;
         dir_ = MakeGameDir(true);
-        auto game = Prepare({"XDG_DATA_HOME=" + dir_ + "/xdg-data", "XDG_CONFIG_HOME=" + dir_ + "/xdg-config"});
+        auto game = Prepare(PlayerFolders(dir_));
         auto end = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < end) {
             Image splash = game->Screenshot();

@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> Env(const std::string& dir, const std::string& demoSeconds) {
-    return {"XDG_DATA_HOME=" + dir + "/xdg-data", "XDG_CONFIG_HOME=" + dir + "/xdg-config",
-            "GLOWCHAIN_DEMO_SECONDS=" + demoSeconds};
+    std::vector<std::string> env = PlayerFolders(dir);
+    env.push_back("GLOWCHAIN_DEMO_SECONDS=" + demoSeconds);
+    return env;
 }
 
 // The id of the table's best row.

@@ -38,12 +38,6 @@ struct sRun {
     double seconds = 0;
 };
 
-// The player's folders inside the test's folder, shared by the game played
-// and its playback: the result line's rank comes from the table there.
-std::vector<std::string> PlayerFolders(const std::string& dir) {
-    return {"XDG_DATA_HOME=" + dir + "/xdg-data", "XDG_CONFIG_HOME=" + dir + "/xdg-config"};
-}
-
 // A check needs no display and no sound device: with none to be had, any
 // attempt to open a window or the device would end it.
 const std::vector<std::string> kUnseen = {"DISPLAY", "SDL_AUDIODRIVER=nosuchdriver"};

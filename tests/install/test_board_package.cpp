@@ -4,8 +4,6 @@
 #ifdef GLOWCHAIN_BOARD_PACKAGE
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/board/board_support.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 
@@ -72,20 +71,6 @@ std::vector<std::string> ExecStart(const std::string& unit, const std::map<std::
         }
     }
     return words;
-}
-
-int FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
 }
 
 class BoardPackage : public ::testing::Test {
@@ -184,7 +169,7 @@ TEST_F(BoardPackage, InstallsWithAptMakesItsUserAndServesFromTheUnitsCommandLine
     // the port is one free here. Started as the unit starts it: its user, its folder.
     std::map<std::string, std::string> env = ReadEnvironmentFile("/etc/default/glowchain-board");
     ASSERT_EQ(env.count("LISTEN"), 1u);
-    const int port = FreeLoopbackPort();
+    const int port = FreePort();
     env["LISTEN"] = "127.0.0.1:" + std::to_string(port);
     env["OPTIONS"] = "--workers 1";
     const std::vector<std::string> exec = ExecStart(ReadWholeFile("/" + kUnit), env);
@@ -197,12 +182,8 @@ TEST_F(BoardPackage, InstallsWithAptMakesItsUserAndServesFromTheUnitsCommandLine
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(5);
     client.set_read_timeout(30);
-    bool up = false;
-    for (int i = 0; i < 200 && !up && board.Running(); ++i) {
-        up = static_cast<bool>(client.Get("/api/board"));
-        if (!up) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(up) << "exit " << board.WaitExit(1s) << ": " << board.Output();
+    ASSERT_TRUE(WaitForBoard(port, [&] { return board.Running(); }))
+        << "exit " << board.WaitExit(1s) << ": " << board.Output();
 
     // A real game, checked by the packaged checker with the packaged game files.
     const std::string dir = MakeGameDir(true);

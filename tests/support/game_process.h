@@ -18,6 +18,12 @@ std::string Shell(const std::string& command, int* status = nullptr);
 // pools; with the result lines too when withResults.
 std::vector<std::string> PlayLines(const std::string& output, bool withResults = false);
 
+// The player's folders inside a test's folder (dir/xdg-data, dir/xdg-config),
+// for games that share them or a test that reads what the game kept there.
+inline std::vector<std::string> PlayerFolders(const std::string& dir) {
+    return {"XDG_DATA_HOME=" + dir + "/xdg-data", "XDG_CONFIG_HOME=" + dir + "/xdg-config"};
+}
+
 // A folder to run the game in: a fresh temporary copy of the built game folder
 // (data symlinked, text files copied), or an empty one.
 std::string MakeGameDir(bool withContent);

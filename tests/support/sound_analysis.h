@@ -50,6 +50,18 @@ Levels MeasureLevels(const Sample* data, size_t frames, int channels, double ful
     return out;
 }
 
+// Level of one tone in the left channel of interleaved stereo, over frames
+// frames from first, in full-scale units.
+inline double ToneLevel(const std::vector<int16_t>& raw, size_t first, size_t frames, double hz) {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        double phase = 2.0 * M_PI * hz * static_cast<double>(i) / 44100.0;
+        re += raw[2 * (first + i)] * std::cos(phase);
+        im += raw[2 * (first + i)] * std::sin(phase);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(frames) / 32767.0;
+}
+
 struct Sound {
     bool decoded = false;
     long rate = 0;

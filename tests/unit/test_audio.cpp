@@ -19,6 +19,7 @@
 #include "game/world.h"
 #include "tests/support/files.h"
 #include "tests/support/ogg_tone.h"
+#include "tests/support/sound_analysis.h"
 
 namespace {
 
@@ -43,17 +44,8 @@ void ClearAudioState() {
 const double kLayerHz[3] = {441.0, 882.0, 1764.0};
 constexpr long kLayerFrames = 4400;
 
-// Level of one tone in the left channel, in full-scale units.
-double ToneLevel(const std::vector<int16_t>& out, double hz) {
-    size_t n = out.size() / 2;
-    double re = 0, im = 0;
-    for (size_t i = 0; i < n; ++i) {
-        double phase = 2.0 * M_PI * hz * static_cast<double>(i) / 44100.0;
-        re += out[2 * i] * std::cos(phase);
-        im += out[2 * i] * std::sin(phase);
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(n) / 32767.0;
-}
+// Level of one tone over the whole of the left channel, in full-scale units.
+double ToneLevel(const std::vector<int16_t>& out, double hz) { return ::ToneLevel(out, 0, out.size() / 2, hz); }
 
 class AudioBankTest : public testing::Test {
 protected:
