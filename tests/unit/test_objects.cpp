@@ -39,7 +39,7 @@ TEST(Collision, TouchesAtTheSumOfRadiiOverRootTwo) {
     EXPECT_FALSE(a.CollidesWith(b));
 }
 
-TEST(Records, ConstructionDefaults) {
+TEST(ObjectRecords, ConstructionDefaults) {
     sEnemy e;
     EXPECT_EQ(e.missileIndex, -1);
     EXPECT_EQ(e.chainOrder, 0);
@@ -61,7 +61,7 @@ TEST(Records, ConstructionDefaults) {
     EXPECT_EQ(e.pos.x, 0.0f);
 }
 
-TEST(Records, ApplyColorTexture) {
+TEST(ObjectRecords, ApplyColorTexture) {
     sEnemy e;
     e.texture = "plain.png";
     e.colorTexture1 = "one.png";
@@ -88,7 +88,7 @@ TEST(Records, ApplyColorTexture) {
     EXPECT_EQ(s.texture, "spawn2.png");
 }
 
-TEST(Records, CopiesOwnTheirStrings) {
+TEST(ObjectRecords, CopiesOwnTheirStrings) {
     sEnemy a;
     a.texture = "enemy.png";
     a.markerTexture = "marker.png";

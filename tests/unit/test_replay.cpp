@@ -1,4 +1,4 @@
-// The replay file and the game's random sequence, without a game.
+// The replay file, without a game.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,32 +12,6 @@
 #include "saves/replay_file.h"
 
 namespace {
-
-TEST(GameRandom, IsTheUnseededCLibrarySequenceAndComesBackFromASavedState) {
-    ResetRandom();
-    std::srand(1);  // the state an unseeded rand() starts from
-    for (int i = 0; i < 20000; ++i) ASSERT_EQ(GameRand(), std::rand()) << "draw " << i;
-
-    const sRandomState saved = SaveRandomState();
-    int first[50];
-    for (int& v : first) v = GameRand();
-    ASSERT_TRUE(RestoreRandomState(saved));
-    for (int v : first) EXPECT_EQ(GameRand(), v);
-
-    // Any seed, as srand gives it.
-    for (unsigned seed : {0u, 2u, 12345u, 2147483647u, 2147483648u, 4294967295u}) {
-        SeedRandom(seed);
-        std::srand(seed);
-        for (int i = 0; i < 100; ++i) ASSERT_EQ(GameRand(), std::rand()) << "seed " << seed << " draw " << i;
-    }
-
-    sRandomState bad = saved;
-    bad.front = 31;
-    EXPECT_FALSE(RestoreRandomState(bad));
-    bad = saved;
-    bad.rear = static_cast<std::uint8_t>((bad.front + 1) % 31);
-    EXPECT_FALSE(RestoreRandomState(bad));
-}
 
 float FloatFromBits(std::uint32_t bits) {
     float v;

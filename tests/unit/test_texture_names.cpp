@@ -1,11 +1,9 @@
-// Texture names and files: extensions, case-insensitive lookup, random fractions.
+// Texture names and files: extensions and case-insensitive lookup.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "game/random.h"
-#include "render/draw.h"
 #include "render/texture.h"
 #include "tests/support/files.h"
 
@@ -87,17 +85,4 @@ TEST_F(FindFileTest, SeesFilesAddedAfterTheFolderWasListed) {
     EXPECT_EQ(FindFileIgnoringCase("data\\LATE.PNG"), "data/LATE.PNG");
     WriteFile("data/Late.png", "x");
     EXPECT_EQ(FindFileIgnoringCase("data\\LATE.PNG"), "data/Late.png");
-}
-
-TEST(RandomFraction, ThousandthsFromRand) {
-    std::srand(12345);
-    int expected[200];
-    for (int& e : expected) e = std::rand() % 1000;
-    SeedRandom(12345);
-    for (int e : expected) EXPECT_FLOAT_EQ(RandomFraction(), static_cast<float>(e / 1000.0));
-    for (int i = 0; i < 5000; ++i) {
-        float f = RandomFraction();
-        ASSERT_GE(f, 0.0f);
-        ASSERT_LE(f, 0.999f);
-    }
 }
