@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "tests/board/board_support.h"
+#include "tests/install/packages.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 
@@ -27,11 +27,6 @@ namespace {
 const std::string kBuildDir = GLOWCHAIN_BUILD_DIR;
 const std::string kVersion = GLOWCHAIN_VERSION;
 const std::string kUnit = "lib/systemd/system/glowchain-board.service";
-
-std::string Trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-}
 
 // KEY=VALUE lines of an environment file, as systemd reads the simple ones.
 std::map<std::string, std::string> ReadEnvironmentFile(const std::string& path) {
@@ -78,22 +73,18 @@ protected:
     static void SetUpTestSuite() {
         root_ = TempDir() + "/board-package";
         fs::create_directories(root_);
-        // CPack rewrites the build's list of installed files, which README names for
-        // uninstalling: a test leaves a player's own list as it was.
-        const std::string manifest = kBuildDir + "/install_manifest.txt";
-        const bool had = fs::exists(manifest);
-        const std::string kept = had ? ReadWholeFile(manifest) : "";
-        log_ = Shell("cpack --config " + kBuildDir + "/CPackBoardConfig.cmake -G DEB -B " + root_ + " 2>&1", &status_);
-        std::error_code ec;
-        if (had) WriteFile(manifest, kept);
-        else fs::remove(manifest, ec);
-        deb_ = root_ + "/glowchain-board_" + kVersion + "_" + Trimmed(Shell("dpkg --print-architecture")) + ".deb";
+        {
+            KeepInstallManifest keep(kBuildDir);
+            log_ = Shell("cpack --config " + kBuildDir + "/CPackBoardConfig.cmake -G DEB -B " + root_ + " 2>&1",
+                         &status_);
+        }
+        deb_ = root_ + "/glowchain-board_" + kVersion + "_" + Architecture() + ".deb";
     }
     void SetUp() override {
         ASSERT_EQ(status_, 0) << log_;
         ASSERT_TRUE(fs::is_regular_file(deb_)) << log_;
     }
-    static std::string Field(const std::string& name) { return Trimmed(Shell("dpkg-deb -f " + deb_ + " " + name)); }
+    static std::string Field(const std::string& name) { return DebField(deb_, name); }
     static std::string root_, deb_, log_;
     static int status_;
 };

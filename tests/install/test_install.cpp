@@ -6,11 +6,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "tests/install/packages.h"
+#include "tests/support/files.h"
 #include "tests/support/game_process.h"
 #include "tests/support/play_checks.h"
 
@@ -29,13 +30,6 @@ std::string NewFolder(const std::string& what) {
     return pattern;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Regular files below root, by path relative to it.
 std::set<std::string> FilesBelow(const fs::path& root) {
     std::set<std::string> files;
@@ -47,7 +41,7 @@ std::set<std::string> FilesBelow(const fs::path& root) {
 
 // Width and height from a PNG's IHDR chunk.
 std::pair<int, int> PngSize(const fs::path& path) {
-    std::string head = ReadText(path).substr(0, 24);
+    std::string head = ReadWholeFile(path).substr(0, 24);
     if (head.size() < 24 || head.compare(1, 3, "PNG") != 0) return {0, 0};
     auto big = [&](int at) {
         int v = 0;
@@ -55,12 +49,6 @@ std::pair<int, int> PngSize(const fs::path& path) {
         return v;
     };
     return {big(16), big(20)};
-}
-
-std::string Architecture() {
-    std::string arch = Shell("dpkg --print-architecture");
-    while (!arch.empty() && arch.back() == '\n') arch.pop_back();
-    return arch;
 }
 
 // The value of a key in a desktop entry.
@@ -71,29 +59,6 @@ std::string DesktopValue(const std::string& entry, const std::string& key) {
         if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
     return "";
 }
-
-// Installing, also into CPack's staging tree, rewrites the build folder's list of
-// installed files, which README names for uninstalling: a test's install must not
-// replace the list of a player's own.
-class KeepInstallManifest {
-public:
-    KeepInstallManifest() : had_(fs::exists(path_)), text_(had_ ? ReadText(path_) : "") {}
-    ~KeepInstallManifest() {
-        if (had_) {
-            std::ofstream(path_, std::ios::binary | std::ios::trunc) << text_;
-        } else {
-            std::error_code ec;
-            fs::remove(path_, ec);
-        }
-    }
-    KeepInstallManifest(const KeepInstallManifest&) = delete;
-    KeepInstallManifest& operator=(const KeepInstallManifest&) = delete;
-
-private:
-    const std::string path_ = kBuildDir + "/install_manifest.txt";
-    const bool had_;
-    const std::string text_;
-};
 
 // Starts an installed game from a fresh folder and plays it briefly: the three
 // start-up lines first, the window as the desktop sees it, the splash screen,
@@ -132,7 +97,7 @@ protected:
     static void SetUpTestSuite() {
         root_ = NewFolder("install");
         prefix_ = root_ + "/prefix";
-        KeepInstallManifest keep;
+        KeepInstallManifest keep(kBuildDir);
         log_ = Shell("cmake --install " + kBuildDir + " --prefix " + prefix_ + " 2>&1", &status_);
     }
     static void TearDownTestSuite() {
@@ -166,7 +131,7 @@ TEST_F(Install, PutsTheGameItsDataAndItsDesktopFilesUnderThePrefix) {
                   std::make_pair(size, size))
             << name;
     }
-    std::string svg = ReadText(p / "share/icons/hicolor/scalable/apps" / (kAppId + ".svg"));
+    std::string svg = ReadWholeFile(p / "share/icons/hicolor/scalable/apps" / (kAppId + ".svg"));
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("viewBox=\"0 0 128 128\""), std::string::npos);
 
@@ -183,7 +148,7 @@ TEST_F(Install, PutsTheGameItsDataAndItsDesktopFilesUnderThePrefix) {
     EXPECT_EQ(top, (std::set<std::string>{"bin", "share"}));
     std::string rodata = root_ + "/rodata";
     Shell("objcopy -O binary --only-section=.rodata " + prefix_ + "/bin/glowchain " + rodata);
-    std::string constants = ReadText(rodata);
+    std::string constants = ReadWholeFile(rodata);
     EXPECT_GT(constants.size(), 1000u);
     EXPECT_EQ(constants.find(kBuildDir), std::string::npos);
 }
@@ -198,12 +163,12 @@ TEST_F(Install, TheDesktopEntryAndTheMetainfoPassTheirValidators) {
     out = Shell("appstreamcli validate --no-net " + metainfo + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
 
-    std::string entry = ReadText(desktop);
+    std::string entry = ReadWholeFile(desktop);
     EXPECT_EQ(DesktopValue(entry, "Type"), "Application");
     EXPECT_EQ(DesktopValue(entry, "Exec"), "glowchain");
     EXPECT_EQ(DesktopValue(entry, "Icon"), kAppId);
     EXPECT_EQ(DesktopValue(entry, "Categories"), "Game;ArcadeGame;");
-    std::string meta = ReadText(metainfo);
+    std::string meta = ReadWholeFile(metainfo);
     EXPECT_NE(meta.find("<id>" + kAppId + "</id>"), std::string::npos);
     EXPECT_NE(meta.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
               std::string::npos);
@@ -222,7 +187,7 @@ TEST_F(Install, HelpAndVersionAnswerWithoutAWindow) {
 }
 
 TEST_F(Install, TheInstalledGameRunsFromAnEmptyFolder) {
-    std::string wmClass = DesktopValue(ReadText(prefix_ + "/share/applications/" + kAppId + ".desktop"),
+    std::string wmClass = DesktopValue(ReadWholeFile(prefix_ + "/share/applications/" + kAppId + ".desktop"),
                                        "StartupWMClass");
     ASSERT_NE(wmClass, "");
     // Other arguments are ignored.
@@ -246,7 +211,7 @@ class Package : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         root_ = NewFolder("package");
-        KeepInstallManifest keep;
+        KeepInstallManifest keep(kBuildDir);
         log_ = Shell("cpack --config " + kBuildDir + "/CPackConfig.cmake -G DEB -B " + root_ + " 2>&1",
                      &status_);
         deb_ = root_ + "/glowchain_" + kVersion + "_" + Architecture() + ".deb";
@@ -259,11 +224,7 @@ protected:
         ASSERT_EQ(status_, 0) << log_;
         ASSERT_TRUE(fs::is_regular_file(deb_)) << log_;
     }
-    static std::string Field(const std::string& name) {
-        std::string value = Shell("dpkg-deb -f " + deb_ + " " + name);
-        while (!value.empty() && value.back() == '\n') value.pop_back();
-        return value;
-    }
+    static std::string Field(const std::string& name) { return DebField(deb_, name); }
 
     static std::string root_, deb_, log_;
     static int status_;
