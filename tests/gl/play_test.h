@@ -47,16 +47,18 @@ inline void WritePlayLevel(const std::string& folder, const std::string& playerE
     WriteLevel(folder, level);
 }
 
-const Rgba kShip{200, 0, 0, 255};
-const Rgba kEnemy{0, 0, 120, 255};
-const Rgba kMarker{110, 60, 0, 255};
-const Rgba kAttachedDot{0, 100, 0, 255};
-const Rgba kPercent{90, 30, 200, 255};
-const struct {
+inline constexpr Rgba kShip{200, 0, 0, 255};
+inline constexpr Rgba kEnemy{0, 0, 120, 255};
+inline constexpr Rgba kMarker{110, 60, 0, 255};
+inline constexpr Rgba kAttachedDot{0, 100, 0, 255};
+inline constexpr Rgba kPercent{90, 30, 200, 255};
+struct PlayImage {
     const char* name;
     Rgba colour;
-} kImages[] = {{"ship.png", kShip},     {"aim.png", {40, 40, 40, 255}}, {"enemy1.png", kEnemy},
-               {"marker.png", kMarker}, {"atdot.png", kAttachedDot},   {"0-9/Percent.png", kPercent}};
+};
+inline constexpr PlayImage kImages[] = {{"ship.png", kShip},     {"aim.png", {40, 40, 40, 255}},
+                                        {"enemy1.png", kEnemy}, {"marker.png", kMarker},
+                                        {"atdot.png", kAttachedDot}, {"0-9/Percent.png", kPercent}};
 
 inline Rgba Scaled(Rgba c, float f) {
     auto s = [f](std::uint8_t v) { return static_cast<std::uint8_t>(v * f + 0.5f); };

@@ -17,10 +17,10 @@
 
 using Frames = std::vector<int16_t>;  // interleaved stereo
 
-constexpr float kFull = 32767.0f;
+inline constexpr float kFull = 32767.0f;
 // The limiter delays everything: a frame mixed now leaves this many frames later,
 // and what leaves before that is still the sound mixed before now.
-constexpr size_t kLatency = kLimiterLookahead;
+inline constexpr size_t kLatency = kLimiterLookahead;
 
 inline int Peak(const Frames& f, int chan, size_t from, size_t to) {
     int peak = 0;
