@@ -76,12 +76,14 @@ std::string PeriodNav(eBoardPeriod chosen, const std::string& name = "") {
     return html + "</nav>\n";
 }
 
+// As HTML: the date kept on one line.
 std::string PeriodWords(eBoardPeriod period, std::int64_t now) {
-    const std::string since = UtcDate(BoardPeriodStart(period, now)).substr(0, 10);
+    const std::string since =
+        "<span class=\"w\">" + UtcDate(BoardPeriodStart(period, now)).substr(0, 10) + "</span>, 00:00 UTC.";
     switch (period) {
-        case eBoardPeriod::kWeek: return "This week: runs sent since Monday " + since + ", 00:00 UTC.";
-        case eBoardPeriod::kDay: return "Today: runs sent since " + since + ", 00:00 UTC.";
-        default: return "All time: each name's best run.";
+        case eBoardPeriod::kWeek: return "This week: runs sent since Monday " + since;
+        case eBoardPeriod::kDay: return "Today: runs sent since " + since;
+        default: return "All time: each name&#39;s best run.";
     }
 }
 
@@ -111,7 +113,7 @@ void BoardPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
     html += "<p>Every run listed here was played again by the board from its replay.</p>\n";
     html += kFindForm;
     html += PeriodNav(q.period);
-    html += "<p>" + HtmlEscape(PeriodWords(q.period, now)) + "</p>\n";
+    html += "<p>" + PeriodWords(q.period, now) + "</p>\n";
     if (runs.empty()) {
         html += q.page == 1 ? "<p>No runs listed yet.</p>\n"
                             : "<p>No runs on page " + std::to_string(q.page) + ". <a href=\"" + Link(q.period, 1) +
@@ -126,7 +128,7 @@ void BoardPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
                          "l n") +
                     Cell(std::to_string(r.total)) + Cell(std::to_string(r.cleared), "x") +
                     Cell(std::to_string(r.level), "x") + Cell(std::to_string(r.seconds), "x") +
-                    Cell(UtcDate(r.submitted).substr(0, 10), "x w") + Cell(RunLinks(r), "l w") + "</tr>\n";
+                    Cell(UtcDate(r.submitted).substr(0, 10), "x w") + Cell(RunLinks(r), "l") + "</tr>\n";
         }
         html += "</table></div>\n";
     }
@@ -161,11 +163,11 @@ void NamePage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
         for (const sRunRecord& r : runs) {
             const bool listed = r.status == "listed";
             const std::string sent = UtcDate(r.submitted);
-            html += "<tr>" + Cell(sent.substr(0, 10) + " " + sent.substr(11, 5), "l") +
+            html += "<tr>" + Cell(sent.substr(0, 10) + "<br>" + sent.substr(11, 5), "l w") +
                     Cell(HtmlEscape(StateWords(r)), "l n") + Cell(listed ? std::to_string(r.total) : "") +
                     Cell(listed ? std::to_string(r.cleared) : "", "x") +
                     Cell(listed ? std::to_string(r.level) : "", "x") + Cell(std::to_string(r.seconds), "x") +
-                    Cell(listed ? RunLinks(r) : "", "l w") + "</tr>\n";
+                    Cell(listed ? RunLinks(r) : "", "l") + "</tr>\n";
         }
         html += "</table></div>\n";
     }

@@ -30,7 +30,7 @@ sPage Fetch(const Board& board, const std::string& path) {
 // Each row's first cell, in order: the ranks of a board page, the dates of a name's page.
 std::vector<std::string> FirstCells(const std::string& html) {
     std::vector<std::string> cells;
-    static const std::regex row(R"(<tr><td[^>]*>([^<]*)</td>)");
+    static const std::regex row(R"(<tr><td[^>]*>(.*?)</td>)");
     for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it)
         cells.push_back((*it)[1]);
     return cells;
@@ -74,9 +74,9 @@ TEST_P(BoardTest, TheBoardPageGoesByPagesOfFiftyNamesInEachPeriod) {
         {"/?page=2", Ranks(51, 100), "/", "/?page=3", "Page 2"},
         {"/?page=3", Ranks(101, 120), "/?page=2", "", "Page 3"},
         {"/?page=4", {}, "/?page=3", "", "No runs on page 4."},
-        {"/?period=week", Ranks(1, 50), "", "/?period=week&amp;page=2", "since Monday 2026-12-14, 00:00 UTC"},
+        {"/?period=week", Ranks(1, 50), "", "/?period=week&amp;page=2", "since Monday <span class=\"w\">2026-12-14</span>, 00:00 UTC"},
         {"/?period=week&page=2", Ranks(51, 90), "/?period=week", "", "This week"},
-        {"/?period=day", Ranks(1, 50), "", "/?period=day&amp;page=2", "Today: runs sent since 2026-12-16, 00:00 UTC"},
+        {"/?period=day", Ranks(1, 50), "", "/?period=day&amp;page=2", "Today: runs sent since <span class=\"w\">2026-12-16</span>, 00:00 UTC"},
         {"/?page=2&period=day", Ranks(51, 60), "/?period=day", "", "Page 2"},
         {"/?period=day&page=1000", {}, "/?period=day&amp;page=999", "", "No runs on page 1000."},
     };
@@ -124,8 +124,8 @@ TEST_P(BoardTest, ANamesPageShowsEveryRunOfItsWithItsStateAndHiddenOnesNowhere) 
     const sPage ann = Fetch(board, "/?name=ann%20lee");
     ASSERT_EQ(ann.status, 200) << ann.body;
     // Newest first: refused, pending, then the two listed ones with their ranks.
-    EXPECT_EQ(FirstCells(ann.body), (std::vector<std::string>{"1970-01-12 13:53", "1970-01-12 13:51",
-                                                             "1970-01-12 13:50", "1970-01-12 13:48"}));
+    EXPECT_EQ(FirstCells(ann.body), (std::vector<std::string>{"1970-01-12<br>13:53", "1970-01-12<br>13:51",
+                                                             "1970-01-12<br>13:50", "1970-01-12<br>13:48"}));
     const std::vector<std::string> states = {
         "refused: replay diverged at frame 12 &lt;script&gt;x&lt;/script&gt;", "waiting to be checked",
         "listed, rank 2", "listed, rank 1"};
