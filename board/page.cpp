@@ -111,6 +111,9 @@ void BoardPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
     if (more) runs.pop_back();
     std::string html = PageTop("Glowchain world board");
     html += "<p>Every run listed here was played again by the board from its replay.</p>\n";
+    if (gConfig->webDir.empty())
+        html += "<p>To play for this board, give Glowchain on the desktop this board's address as its board "
+                "setting (glowchain --board URL).</p>\n";
     html += kFindForm;
     html += PeriodNav(q.period);
     html += "<p>" + PeriodWords(q.period, now) + "</p>\n";

@@ -181,7 +181,9 @@ TEST_P(BoardTest, PlayLeadsToTheGameWhereTheBoardServesItAndSaysSoWhereNot) {
         EXPECT_EQ(page.type.rfind("text/html", 0), 0u);
         EXPECT_TRUE(Has(page.body, "This board does not serve the game in the browser.")) << page.body;
     }
-    EXPECT_FALSE(Has(Fetch(plain, "/").body, "/play/"));
+    const sPage top = Fetch(plain, "/");
+    EXPECT_FALSE(Has(top.body, "/play/"));
+    EXPECT_TRUE(Has(top.body, "give Glowchain on the desktop this board's address")) << top.body;
 }
 
 TEST_P(BoardTest, QueryValuesNoPageTakesGetAPageSayingWhy) {
