@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "board/admin.h"
+#include "board/context.h"
+#include "board/log.h"
 #include "board/metrics.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
@@ -187,6 +189,16 @@ int main(int argc, char** argv) {
     }
     config.checker.gameDir = fs::absolute(game, ec).string();
     config.checker.binary = fs::absolute(checker, ec).string();
+    // For the tests of a day's and a week's boards only: never set on a real board.
+    if (const char* clock = std::getenv("GLOWCHAIN_BOARD_TEST_NOW")) {
+        long long at = 0;
+        if (std::sscanf(clock, "%lld", &at) != 1 || at < 0) {
+            std::fprintf(stderr, "glowchain-board: GLOWCHAIN_BOARD_TEST_NOW takes unix seconds\n");
+            return 2;
+        }
+        SetBoardClock(at);
+        LogEvent("test_clock", {{"now", UtcDate(at)}});
+    }
     const char* tmp = std::getenv("TMPDIR");
     if (tmp && *tmp) config.checker.tempRoot = tmp;
     return RunBoard(config);

@@ -275,6 +275,8 @@ const std::vector<sHttpRoute>& BoardRoutes() {
         {"GET", "/api/board", GetBoard, "board"},
         {"GET", "/", GetPage, "page"},
         {"GET", "/metrics", GetMetrics, "metrics"},
+        {"GET", "/play", GetPlay, "play_start"},
+        {"GET", "/play/", GetPlay, "play_start"},
         {"GET", "/play/**", GetWebFile, "play"},
     };
     return routes;

@@ -72,7 +72,8 @@ public:
     // Stores a run, or finds the one this key sent with the same replay.
     eSubmit Submit(const sSubmission& run, std::string& id);
     bool GetRun(const std::string& id, sRunRecord& run);
-    std::vector<sRunRecord> RunsByName(const std::string& name, int limit);
+    // Newest first.
+    std::vector<sRunRecord> RunsByName(const std::string& name, int limit, int offset = 0);
     // since: only runs received at or after it (unix seconds) count; 0 for all time.
     std::vector<sRunRecord> Board(int limit, int offset, std::int64_t since = 0);
     // The name's best (since, as Board) with the two names above and below it,

@@ -1,0 +1,17 @@
+// The pieces every HTML page of the board shares: its head and style, the
+// answer with its headers, a page that says what went wrong, and escaping.
+#pragma once
+
+#include <string>
+
+#include "board/http.h"
+
+// From <!DOCTYPE> to the page's own heading, with the links to the board and to play.
+std::string PageTop(const std::string& title);
+std::string PageBottom();
+// The page as the answer, under a policy that lets it load nothing and run nothing.
+void SendPage(sHttpResponse& res, int status, const std::string& html);
+// A whole page saying what went wrong, in words, with the way back.
+void SendProblemPage(sHttpResponse& res, int status, const std::string& title, const std::string& words);
+// A query value %-escaped (a name's spaces as %20): safe inside an href once HTML-escaped.
+std::string QueryValue(const std::string& text);

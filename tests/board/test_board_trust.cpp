@@ -1,0 +1,236 @@
+// Whose run a run is: a run is its play, not its bytes; the fair queue and its
+// bounds; names that look like another key's.
+#include <algorithm>
+
+#include "board/queue.h"
+#include "board/request.h"
+#include "tests/board/board_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The same frames encoded otherwise: the first run of equal frames as two runs.
+std::string RunSplit(const std::string& bytes) {
+    sReplay replay = Decode(bytes);
+    const std::string& f = replay.frames;
+    std::string out;
+    bool split = false;
+    for (std::size_t at = 0; at < f.size();) {
+        const std::uint8_t tag = static_cast<std::uint8_t>(f[at]);
+        if ((tag & 0x80) && (tag & 0x7f) > 0 && !split) {
+            // (tag & 0x7f) + 1 frames as one and (tag & 0x7f).
+            out.push_back(static_cast<char>(0x80));
+            out.push_back(static_cast<char>(0x80 | ((tag & 0x7f) - 1)));
+            split = true;
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        if (!(tag & 0x80)) {
+            auto varint = [&] {
+                while (end < f.size() && (static_cast<std::uint8_t>(f[end]) & 0x80)) ++end;
+                ++end;
+            };
+            if (tag & 1) varint();
+            if (tag & 2) ++end;
+            if (tag & 4) varint();
+            if (tag & 8) varint();
+            if (tag & 16) ++end;
+            if (tag & 32) { varint(); varint(); }
+            if (tag & 64) { varint(); varint(); }
+        }
+        out.append(f, at, end - at);
+        at = end;
+    }
+    EXPECT_TRUE(split);
+    replay.frames = out;
+    return EncodeReplay(replay);
+}
+
+std::string Stripped(const std::string& bytes) {
+    sReplay replay = Decode(bytes);
+    replay.checks.clear();
+    return EncodeReplay(replay);
+}
+
+// The pad's aim speed, which the world reads only while the pad aims, set in
+// every frame where it does not.
+std::string IdleInputsChanged(const std::string& bytes) {
+    sReplay replay = Decode(bytes);
+    cReplayFrameReader reader(replay.frames);
+    cReplayFrameWriter writer;
+    sReplayFrame frame;
+    while (reader.Next(frame)) {
+        if (!frame.aimByPad) frame.padAimSpeedX = 0.25f;
+        writer.Add(frame);
+    }
+    replay.frames = writer.Bytes();
+    return EncodeReplay(replay);
+}
+
+TEST_P(BoardTest, ARunIsItsPlayNotItsBytes) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    const std::string& bytes = LongGame().bytes;
+    ASSERT_GT(PlaySeconds(bytes), 32);
+    const std::string id = IdOf(board.Send(bytes, "Ann", kKeyA));
+    ASSERT_NE(id, "");
+    ASSERT_EQ(board.WaitChecked(id)["status"], "listed") << board.Output();
+
+    const sReplay replay = Decode(bytes);
+    const struct {
+        const char* what;
+        std::string body;
+    } variants[] = {
+        {"re-encoded: a run of equal frames as two", RunSplit(bytes)},
+        {"its digests stripped", Stripped(bytes)},
+        {"cut 60 frames short", EndedAt(bytes, replay.frameCount - 61)},
+        {"inputs changed where the world stays the same", IdleInputsChanged(bytes)},
+    };
+    // Unchanged: known by its bytes at once.
+    auto same = board.Send(bytes, "Bob", kKeyB);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->status, 409);
+    EXPECT_NE(same->body.find("this run is another player's run"), std::string::npos) << same->body;
+    for (const auto& v : variants) {
+        ASSERT_NE(v.body, bytes) << v.what;
+        const std::string other = IdOf(board.Send(v.body, "Bob", kKeyB));
+        ASSERT_NE(other, "") << v.what;
+        const json run = board.WaitChecked(other);
+        EXPECT_EQ(run["status"], "refused") << v.what << ": " << run.dump();
+        EXPECT_EQ(run.value("reason", ""), "this run is another player's run") << v.what;
+    }
+    // The owner sending it again, otherwise encoded or cut: the run already
+    // listed, under its own id.
+    for (const std::string& body : {RunSplit(Stripped(bytes)), EndedAt(bytes, replay.frameCount - 31)}) {
+        const std::string again = IdOf(board.Send(body, "Ann", kKeyA));
+        ASSERT_NE(again, "");
+        const json mine = board.WaitChecked(again);
+        EXPECT_EQ(mine["id"], id) << mine.dump();
+        EXPECT_EQ(mine["status"], "listed");
+    }
+    EXPECT_EQ(board.Settled("/api/board", 1)["runs"].size(), 1u);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// The run ids in the order a board's log says it began checking them.
+std::vector<std::string> CheckOrder(const std::string& log) {
+    std::vector<std::string> ids;
+    const std::string mark = "event=check_started worker=0 run=";
+    for (std::size_t at = 0; (at = log.find(mark, at)) != std::string::npos; at += mark.size())
+        ids.push_back(log.substr(at + mark.size(), kRunIdLength));
+    return ids;
+}
+
+TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedReplaysGoAfterADay) {
+    const std::string& bytes = Game().bytes;
+    std::vector<std::string> annIds;
+    std::string bobId, refusedId;
+    {
+        // Nothing checks here: the runs wait.
+        Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"});
+        for (int i = 0; i < kPendingPerKey; ++i) {
+            annIds.push_back(IdOf(board.Send(EndedAt(bytes, 100 + i), "Ann", kKeyA)));
+            ASSERT_NE(annIds.back(), "") << i;
+        }
+        auto sixth = board.Send(EndedAt(bytes, 200), "Ann", kKeyA);
+        ASSERT_TRUE(sixth);
+        EXPECT_EQ(sixth->status, 429) << sixth->body;
+        EXPECT_EQ(sixth->get_header_value("Retry-After"), std::to_string(kPendingRetryAfterSeconds));
+        bobId = IdOf(board.Send(EndedAt(bytes, 300), "Bob", kKeyB));
+        ASSERT_NE(bobId, "");
+        // A replay the check refuses: its last digest changed.
+        sReplay spoiled = Decode(EndedAt(bytes, 250));
+        spoiled.checks.back().digest ^= 1;
+        refusedId = IdOf(board.Send(EncodeReplay(spoiled), "Cy", "c0ffee" + kKeyA.substr(6)));
+        ASSERT_NE(refusedId, "");
+        // Up to 20 from one address, whatever the keys.
+        int answered = 7;
+        for (int k = 0; answered < kPendingPerAddress; ++k) {
+            char key[40];
+            std::snprintf(key, sizeof key, "%032x", 0xabc000 + k);
+            for (int i = 0; i < 2 && answered < kPendingPerAddress; ++i, ++answered)
+                ASSERT_NE(IdOf(board.Send(EndedAt(bytes, 400 + 2 * k + i), "Many" + std::to_string(k), key)), "");
+        }
+        auto full = board.Send(EndedAt(bytes, 500), "Dee", "dee0" + kKeyB.substr(4));
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->status, 429) << full->body;
+        EXPECT_NE(full->body.find("address"), std::string::npos) << full->body;
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    {
+        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+        ASSERT_EQ(board.WaitChecked(annIds.back())["status"], "listed") << board.Output();
+        ASSERT_EQ(board.WaitChecked(refusedId)["status"], "refused") << board.Output();
+        const std::vector<std::string> order = CheckOrder(board.Output());
+        ASSERT_GE(order.size(), 3u) << board.Output();
+        // Ann's first, then the other keys' first before Ann's second.
+        EXPECT_EQ(order[0], annIds[0]);
+        const auto at = [&](const std::string& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+        EXPECT_LT(at(bobId), at(annIds[1]));
+        EXPECT_LT(at(refusedId), at(annIds[1]));
+        auto kept = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->status, 200) << "refused, but not a day ago";
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    // A day after its verdict its bytes go, at the board's next start; the refusal stays.
+    ExecSql(database_, "UPDATE runs SET checked = 1 WHERE id = '" + refusedId + "'");
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    auto gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+    for (int i = 0; i < 50 && gone && gone->status == 200; ++i) {
+        std::this_thread::sleep_for(100ms);
+        gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+    }
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 410) << gone->body;
+    const json refused = board.Get("/api/runs/" + refusedId);
+    EXPECT_EQ(refused["status"], "refused");
+    EXPECT_NE(refused.value("reason", "").find("diverged"), std::string::npos) << refused.dump();
+    auto listed = board.Client().Get(("/api/runs/" + annIds[0] + "/replay").c_str());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 200);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+TEST_P(BoardTest, ANameThatLooksLikeAnotherKeysIsTakenAndAKeyHoldsThreeNames) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    const std::string& bytes = Game().bytes;
+    int frame = 100;
+    auto send = [&](const std::string& name, const std::string& key) {
+        return board.Send(EndedAt(bytes, static_cast<std::uint32_t>(frame++)), name, key);
+    };
+    ASSERT_EQ(send("Alice", kKeyA)->status, 202);
+    ASSERT_EQ(send("Ca rol", kKeyA)->status, 202);
+    const struct {
+        const char* name;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"AIice", 409, "held by another key"},  // capital i
+        {"A1ice", 409, "held by another key"},
+        {"ALICE", 409, "held by another key"},
+        {"Ca-rol", 409, "held by another key"},
+        {"Ca_.rol", 409, "held by another key"},
+        {"Ca  rol", 400, "X-Glowchain-Name"},  // (HTTP trims a header's ends itself)
+        {"Bob", 202, ""},
+    };
+    for (const auto& c : cases) {
+        auto res = send(c.name, kKeyB);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, c.status) << c.name << ": " << res->body;
+        EXPECT_NE(res->body.find(c.says), std::string::npos) << c.name << ": " << res->body;
+    }
+    // The owner may hold a look-alike of its own, up to three names.
+    EXPECT_EQ(send("AIice", kKeyA)->status, 202);
+    auto fourth = send("Dora", kKeyA);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->status, 409) << fourth->body;
+    EXPECT_EQ(json::parse(fourth->body)["error"], "this key holds 3 names already; send under one of them");
+    // Its names still take its runs; the refused name was not kept for it.
+    EXPECT_EQ(send("Alice", kKeyA)->status, 202);
+    EXPECT_EQ(send("Dora", kKeyB)->status, 202);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+}  // namespace
