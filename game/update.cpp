@@ -10,6 +10,7 @@
 #include "game/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
+#include "render/digits.h"
 #include "render/draw.h"
 #include "render/texture.h"
 

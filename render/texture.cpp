@@ -298,15 +298,3 @@ cTexture* LookUpTexture(const std::string& name) {
     gLastTexture.texture = &it->second;
     return &it->second;
 }
-
-void DrawNumber(int value, Vec2f position, Vec2f size) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    // Short enough to stay inside the string itself: no allocation per digit.
-    std::string imageName = "0-9/?.png";
-    for (int i = 0; text[i] != '\0'; ++i) {
-        imageName[4] = text[i];
-        GetTexture(imageName)->Bind(0);
-        DrawQuad(position + Vec2f(static_cast<float>(i) * size.x, 0.0f), size);
-    }
-}

@@ -69,7 +69,3 @@ std::string GetExtension(const std::string& path);
 // every part of the path matches regardless of letter case. Parts that cannot
 // be found are kept as given, so opening the result fails as usual.
 std::string FindFileIgnoringCase(const std::string& path);
-
-// A number drawn with the digit images ("0-9/<digit>.png"), one quad of size per
-// character, left to right from position.
-void DrawNumber(int value, Vec2f position, Vec2f size);
