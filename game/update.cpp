@@ -6,7 +6,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/shell.h"
+#include "app/quit.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "render/caption.h"

@@ -66,8 +66,8 @@ for target in "${targets[@]}"; do
       args=(-max_len=4096 -dict="$PWD/tests/fuzz/definitions.dict")
       ;;
     images)
-      build fuzz_images "render/image_check.cpp render/image_load.cpp render/image_devil.cpp render/mip_chain.cpp
-        io/file_in.cpp tests/fuzz/fuzz_images.cpp" "render/image_*.h io/*.h" "${sanitize[@]}" -lIL -lILU -lILUT -lGL
+      build fuzz_images "render/image_check.cpp render/image_load.cpp render/image_devil.cpp render/mip_chain.cpp render/file_lookup.cpp
+        io/file_in.cpp tests/fuzz/fuzz_images.cpp" "render/image_*.h render/file_lookup.h io/*.h" "${sanitize[@]}" -lIL -lILU -lILUT -lGL
       seeds=$out/seeds/images
       args=(-max_len=8192)
       # DevIL has no frame pointers: the slow unwinder finds the frames that
