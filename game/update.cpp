@@ -17,9 +17,6 @@
 float gFrameSeconds = 0.0f;
 bool gEndCaptionShown = false;
 
-static const int kEndCaptionMs = 300000;
-static const int kQuitMs = 306000;
-
 // Goals come from a data file: a sum of huge ones must not wrap around.
 static int SaturatingAdd(int a, int b) {
     long long sum = static_cast<long long>(a) + b;

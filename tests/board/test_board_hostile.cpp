@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/board/board_support.h"
+#include "tools/fixtures/board_support.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 

@@ -49,7 +49,7 @@ mkdir -p "$out"
 case " ${targets[*]} " in
   *" images "* | *" sounds "*)
     build write_seeds "tests/fuzz/write_seeds.cpp tests/support/image_files.cpp" \
-      "tests/support/*.h tools/assetgen/ogg_writer.h" $(pkg-config --cflags --libs vorbisenc vorbis ogg)
+      "tests/support/*.h tools/fixtures/ogg_tone.h tools/assetgen/ogg_writer.h" $(pkg-config --cflags --libs vorbisenc vorbis ogg)
     mkdir -p "$out/seeds/images" "$out/seeds/sounds"
     "$out/write_seeds" "$out/seeds/images" "$out/seeds/sounds"
     ;;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "bench/full_load.h"
+#include "tools/fixtures/full_load.h"
 #include "fx/particles.h"
 #include "game/random.h"
 #include "game/world.h"
