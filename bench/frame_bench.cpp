@@ -18,11 +18,11 @@
 
 #include "app/frame.h"
 #include "app/shell.h"
-#include "tools/fixtures/full_load.h"
 #include "bench/reference.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "render/texture.h"
+#include "tools/fixtures/full_load.h"
 
 namespace {
 

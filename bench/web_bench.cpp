@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "tools/fixtures/full_load.h"
 #include "bench/reference.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
+#include "tools/fixtures/full_load.h"
 
 namespace {
 
