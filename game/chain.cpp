@@ -1,5 +1,6 @@
 // The selection chain built with the mouse button or the pad's trigger, and
 // the homing projectiles it releases.
+// Their diagnostic lines are the game's fixed output; keep them word for word.
 #include <GL/glew.h>
 
 #include <iostream>
