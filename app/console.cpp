@@ -2,13 +2,6 @@
 
 #include <iostream>
 
-cDebugLog gDebugLog;
-
-std::ostream& cDebugLog::Print(const std::string& text) {
-    std::cout << text;
-    return std::cout;
-}
-
 // The game's fixed output: tests, scripts and players read these lines; keep them word for word.
 void PrintStartLines() {
     std::cout << "hello world!" << std::endl;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "game/constants.h"
 #include "game/world.h"
+#include "render/digits.h"
 #include "render/texture.h"
 
 namespace {
@@ -25,11 +27,10 @@ void AddObject(const sGameObj& obj, float size, float alpha = 1.0f) {
 }
 
 void AddDigits(int value, float x, float y, float w, float h, float alpha, bool alphaBlend) {
-    std::string text = std::to_string(value);
-    for (size_t i = 0; i < text.size(); ++i) {
-        std::string name = std::string("0-9/") + text[i] + ".png";
-        gReference.push_back({GetTexture(name)->id, x + i * w, y, w, h, alpha, alphaBlend});
-    }
+    const std::string text = std::to_string(value);
+    PlaceDigits(text.c_str(), Vec2f(x, y), Vec2f(w, h), [&](cTexture* digit, Vec2f centre) {
+        gReference.push_back({digit->id, centre.x, centre.y, w, h, alpha, alphaBlend});
+    });
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ void BuildReference() {
     AddDigits(w.levelIndex + 1, 64, 660, 32, 64, 1, false);
     AddDigits(LevelPercent(w.score, w.levelGoals[w.levelIndex]), 64, 560, 32, 64, 1, false);
     gReference.push_back({GetTexture("0-9/Percent.png")->id, 124, 560, 32, 64, 1, false});
-    AddDigits(300000 - gElapsedMs, 464, 460, 32, 64, 0.3f, false);
+    AddDigits(kEndCaptionMs - gElapsedMs, 464, 460, 32, 64, 0.3f, false);
 }
 
 void DrawReference() {
@@ -91,7 +92,7 @@ void BeginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 1024, 0, 768, 0, 1);
+    glOrtho(0, kArenaWidth, 0, kArenaHeight, 0, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

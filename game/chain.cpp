@@ -1,5 +1,6 @@
 // The selection chain built with the mouse button or the pad's trigger, and
 // the homing projectiles it releases.
+// Their diagnostic lines are the game's fixed output; keep them word for word.
 #include <GL/glew.h>
 
 #include <iostream>
@@ -8,6 +9,7 @@
 #include "app/input.h"
 #include "audio/audio.h"
 #include "game/world.h"
+#include "render/digits.h"
 #include "render/draw.h"
 #include "render/texture.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "saves/replay_file.h"
-#include "tests/board/board_support.h"
+#include "tools/fixtures/board_support.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 

@@ -18,7 +18,7 @@
 #include <regex>
 #include <thread>
 
-#include "tests/board/board_support.h"
+#include "tools/fixtures/board_support.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 

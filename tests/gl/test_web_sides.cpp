@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "bench/full_load.h"
 #include "fx/particles.h"
 #include "game/random.h"
 #include "game/world.h"
@@ -19,8 +18,10 @@
 #include "render/draw.h"
 #include "render/image_decoder.h"
 #include "render/texture.h"
+#include "render/texture_load.h"
 #include "tests/gl/gl_helpers.h"
 #include "tests/support/files.h"
+#include "tools/fixtures/full_load.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/board/board_support.h"
+#include "tools/fixtures/board_support.h"
 #include "tests/install/packages.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"

@@ -13,7 +13,7 @@
 #include "audio/limiter.h"
 #include "audio/mixer.h"
 #include "tests/support/files.h"
-#include "tests/support/ogg_tone.h"
+#include "tools/fixtures/ogg_tone.h"
 
 using Frames = std::vector<int16_t>;  // interleaved stereo
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "render/file_lookup.h"
 #include "render/texture.h"
 #include "tests/support/files.h"
 
