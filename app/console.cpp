@@ -1,8 +1,29 @@
 #include "app/console.h"
 
 #include <iostream>
+#include <streambuf>
 
 cDebugLog gDebugLog;
+
+namespace {
+
+class cNullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c == traits_type::eof() ? 0 : c; }
+};
+cNullBuffer gNullBuffer;
+std::streambuf* gLoudBuffer = nullptr;  // the standard output's own, while quiet
+
+}  // namespace
+
+void SetConsoleQuiet(bool quiet) {
+    if (quiet && gLoudBuffer == nullptr) {
+        gLoudBuffer = std::cout.rdbuf(&gNullBuffer);
+    } else if (!quiet && gLoudBuffer != nullptr) {
+        std::cout.rdbuf(gLoudBuffer);
+        gLoudBuffer = nullptr;
+    }
+}
 
 std::ostream& cDebugLog::Print(const std::string& text) {
     std::cout << text;
