@@ -3,8 +3,6 @@
 #include <iostream>
 #include <streambuf>
 
-cDebugLog gDebugLog;
-
 namespace {
 
 class cNullBuffer : public std::streambuf {
@@ -23,11 +21,6 @@ void SetConsoleQuiet(bool quiet) {
         std::cout.rdbuf(gLoudBuffer);
         gLoudBuffer = nullptr;
     }
-}
-
-std::ostream& cDebugLog::Print(const std::string& text) {
-    std::cout << text;
-    return std::cout;
 }
 
 // The game's fixed output: tests, scripts and players read these lines; keep them word for word.

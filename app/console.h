@@ -1,14 +1,7 @@
 // The console: the debug log and the lines every start of the game prints.
 #pragma once
 
-#include <ostream>
-#include <string>
-
-// Diagnostic lines go to standard output.
-struct cDebugLog {
-    std::ostream& Print(const std::string& text);
-};
-extern cDebugLog gDebugLog;
+#include "io/debug_log.h"
 
 // While quiet (a demo plays), what the game prints on standard output goes
 // nowhere. The game's lines are written straight to std::cout from many

@@ -8,6 +8,7 @@
 #include "app/platform.h"
 #include "game/world.h"
 #include "io/file_in.h"
+#include "render/digits.h"
 #include "render/draw.h"
 #include "render/texture.h"
 #include "saves/player_files.h"

@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "audio/audio.h"
 #include "game/world.h"
+#include "render/digits.h"
 #include "render/draw.h"
 #include "render/texture.h"
 #include "saves/player_files.h"

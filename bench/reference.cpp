@@ -7,6 +7,7 @@
 
 #include "app/frame.h"
 #include "game/world.h"
+#include "render/digits.h"
 #include "render/texture.h"
 
 namespace {
@@ -25,11 +26,10 @@ void AddObject(const sGameObj& obj, float size, float alpha = 1.0f) {
 }
 
 void AddDigits(int value, float x, float y, float w, float h, float alpha, bool alphaBlend) {
-    std::string text = std::to_string(value);
-    for (size_t i = 0; i < text.size(); ++i) {
-        std::string name = std::string("0-9/") + text[i] + ".png";
-        gReference.push_back({GetTexture(name)->id, x + i * w, y, w, h, alpha, alphaBlend});
-    }
+    const std::string text = std::to_string(value);
+    PlaceDigits(text.c_str(), Vec2f(x, y), Vec2f(w, h), [&](cTexture* digit, Vec2f centre) {
+        gReference.push_back({digit->id, centre.x, centre.y, w, h, alpha, alphaBlend});
+    });
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "io/whole_number.h"
+
 namespace {
 
 std::string Hex(const unsigned char* bytes, std::size_t size) {
@@ -59,14 +61,9 @@ std::string NameKey(const std::string& name) {
 }
 
 bool ParseCount(const std::string& text, long max, long& value) {
-    if (text.empty() || text.size() > 9) return false;
-    long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v > max) return false;
-    value = v;
+    long long v = 0;
+    if (!ParseWholeNumber(text, 0, max, v)) return false;
+    value = static_cast<long>(v);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "app/frame.h"
+#include "game/random.h"
 #include "render/draw.h"
 #include "render/texture.h"
 

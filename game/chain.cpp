@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "audio/audio.h"
 #include "game/world.h"
+#include "render/digits.h"
 #include "render/draw.h"
 #include "render/texture.h"
 

@@ -53,3 +53,5 @@ bool RestoreRandomState(const sRandomState& state) {
 void ResetRandom() { gRandom = sRandomState{}; }
 
 void SeedRandom(unsigned seed) { Seed(seed); }
+
+float RandomFraction() { return static_cast<float>(GameRand() % 1000 / 1000.0); }

@@ -17,6 +17,8 @@ struct sRandomState {
 
 // 0 to 2147483647, the next number of the sequence.
 int GameRand();
+// 0 to 0.999 in thousandths: the next number of the sequence % 1000.
+float RandomFraction();
 
 // The state as it is now (seeded first, if no number was drawn yet).
 sRandomState SaveRandomState();

@@ -6,10 +6,11 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/shell.h"
+#include "app/quit.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
+#include "render/digits.h"
 #include "render/draw.h"
 #include "render/texture.h"
 

@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include "game/random.h"
 
 namespace {
 
@@ -219,8 +218,4 @@ void DrawQuad(Vec2f centre, Vec2f size) {
 void DrawSquare(float x, float y, float side) {
     float half = side / 2.0f;
     EmitQuad(x - half, y - half, x + half, y + half);
-}
-
-float RandomFraction() {
-    return static_cast<float>(GameRand() % 1000 / 1000.0);
 }

@@ -14,7 +14,6 @@
 
 void DrawQuad(Vec2f centre, Vec2f size);
 void DrawSquare(float x, float y, float side);
-float RandomFraction();
 
 // glColor4f for the quads that follow.
 void QuadColor(float r, float g, float b, float a);

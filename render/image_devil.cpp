@@ -6,9 +6,9 @@
 #include <future>
 #include <map>
 
+#include "render/file_lookup.h"
 #include "render/image_decoder.h"
 #include "render/image_load.h"
-#include "render/texture.h"
 
 namespace {
 

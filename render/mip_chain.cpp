@@ -3,12 +3,11 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "io/file_in.h"
 #include "render/image_check.h"
 #include "render/image_decoder.h"
-#include "render/texture.h"
+#include "render/file_lookup.h"
 
 void BuildMipChain(cImageDecoder& images, MipChain chain, const std::function<void(const ImageLevel&)>& upload) {
     auto uploadCurrent = [&](int level) {
@@ -46,14 +45,6 @@ void BuildMipChain(cImageDecoder& images, MipChain chain, const std::function<vo
             break;
         }
     }
-}
-
-std::string GetExtension(const std::string& path) {
-    std::string::size_type dot = path.rfind('.');
-    if (dot == std::string::npos) return std::string();
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return extension;
 }
 
 bool ReadCheckedImageFile(const std::string& path, int maxSide, std::string& bytes, ImageClaim& claim,

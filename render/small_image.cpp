@@ -3,9 +3,9 @@
 #include <IL/il.h>
 #include <IL/ilu.h>
 
+#include "render/file_lookup.h"
 #include "render/image_decoder.h"
 #include "render/image_load.h"
-#include "render/texture.h"
 
 bool ReadSmallPng(const std::string& name, int maxSide, sRgbaImage& image) {
     std::string bytes;

@@ -1,6 +1,7 @@
 #include "saves/scores.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
@@ -8,6 +9,7 @@
 #include <set>
 
 #include "io/file_in.h"
+#include "io/whole_number.h"
 #include "saves/player_files.h"
 
 namespace {
@@ -20,13 +22,8 @@ bool AllOf(const std::string& text, const char* allowed) {
 
 // A whole decimal number within the range of int; negative only where allowed.
 bool ParseInt(const std::string& text, bool mayBeNegative, int& out) {
-    std::size_t digits = text.size();
-    bool negative = !text.empty() && text[0] == '-';
-    if (negative && !mayBeNegative) return false;
-    if (negative) --digits;
-    if (digits == 0 || digits > 10 || !AllOf(text.substr(negative ? 1 : 0), "0123456789")) return false;
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (value < -2147483648LL || value > 2147483647LL) return false;
+    long long value = 0;
+    if (!ParseWholeNumber(text, mayBeNegative ? INT_MIN : 0, INT_MAX, value)) return false;
     out = static_cast<int>(value);
     return true;
 }

@@ -66,8 +66,8 @@ for target in "${targets[@]}"; do
       args=(-max_len=4096 -dict="$PWD/tests/fuzz/definitions.dict")
       ;;
     images)
-      build fuzz_images "render/image_check.cpp render/image_load.cpp render/image_devil.cpp render/mip_chain.cpp
-        io/file_in.cpp tests/fuzz/fuzz_images.cpp" "render/image_*.h io/*.h" "${sanitize[@]}" -lIL -lILU -lILUT -lGL
+      build fuzz_images "render/image_check.cpp render/image_load.cpp render/image_devil.cpp render/mip_chain.cpp render/file_lookup.cpp
+        io/file_in.cpp tests/fuzz/fuzz_images.cpp" "render/image_*.h render/file_lookup.h io/*.h" "${sanitize[@]}" -lIL -lILU -lILUT -lGL
       seeds=$out/seeds/images
       args=(-max_len=8192)
       # DevIL has no frame pointers: the slow unwinder finds the frames that
@@ -82,7 +82,7 @@ for target in "${targets[@]}"; do
       args=(-max_len=16384 -timeout=5)
       ;;
     saves)
-      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp io/file_in.cpp
+      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp io/file_in.cpp io/whole_number.cpp
         tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h tests/support/files.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/saves_corpus
       args=(-max_len=2048)
@@ -106,8 +106,8 @@ for target in "${targets[@]}"; do
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/http.h board/client_address.h saves/board_identity.h" \
+      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp io/whole_number.cpp tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/http.h board/client_address.h saves/board_identity.h io/whole_number.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-30}
 out=$PWD/build-fuzz
 bin=$out/fuzz_web_decoders
-sources=(render/image_stb.cpp render/image_check.cpp render/mip_chain.cpp audio/ogg_stb.cpp audio/ogg_headers.cpp io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_web_decoders.cpp)
+sources=(render/image_stb.cpp render/image_check.cpp render/mip_chain.cpp render/file_lookup.cpp audio/ogg_stb.cpp audio/ogg_headers.cpp io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_web_decoders.cpp)
 mkdir -p "$out/web-corpus"
 
 if [ ! -x "$bin" ] || [ -n "$(find "${sources[@]}" render/stb_impl.c render/*.h audio/*.h -newer "$bin")" ]; then

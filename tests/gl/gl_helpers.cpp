@@ -6,6 +6,7 @@
 
 #include "render/image_decoder.h"
 #include "render/texture.h"
+#include "render/texture_load.h"
 #include "tests/support/files.h"
 
 std::string EnterFreshDir() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render/digits.h"
 #include "render/draw.h"
 #include "render/texture.h"
 #include "tests/gl/gl_helpers.h"
@@ -96,18 +97,24 @@ TEST_F(DrawNumberTest, PlacesOneImagePerCharacterSideBySide) {
         int value;
         Vec2f position, size;
         const char* text;
+        bool drawnAsText;  // the records' columns: the text itself
     };
     const Case cases[] = {
-        {305, {64, 660}, {32, 64}, "305"},
-        {0, {300, 200}, {32, 64}, "0"},
-        {-7, {500, 100}, {20, 40}, "-7"},
-        {1234567890, {40, 400}, {30, 30}, "1234567890"},
+        {305, {64, 660}, {32, 64}, "305", false},
+        {0, {300, 200}, {32, 64}, "0", false},
+        {-7, {500, 100}, {20, 40}, "-7", false},
+        {1234567890, {40, 400}, {30, 30}, "1234567890", false},
+        {0, {740, 300}, {18, 36}, "2026-12-14", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         ResetPlayfield();
         testing::internal::CaptureStdout();
-        DrawNumber(c.value, c.position, c.size);
+        if (c.drawnAsText) {
+            DrawDigits(c.text, c.position, c.size);
+        } else {
+            DrawNumber(c.value, c.position, c.size);
+        }
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         int count = static_cast<int>(std::string(c.text).size());
         int y = static_cast<int>(c.position.y);

@@ -19,6 +19,7 @@
 #include "render/draw.h"
 #include "render/image_decoder.h"
 #include "render/texture.h"
+#include "render/texture_load.h"
 #include "tests/gl/gl_helpers.h"
 #include "tests/support/files.h"
 

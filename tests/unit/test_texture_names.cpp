@@ -6,6 +6,7 @@
 
 #include "game/random.h"
 #include "render/draw.h"
+#include "render/file_lookup.h"
 #include "render/texture.h"
 #include "tests/support/files.h"
 
