@@ -14,6 +14,7 @@
 #include "app/world_view.h"
 #include "game/constants.h"
 #include "io/file_in.h"
+#include "render/digits.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
 #include "render/texture.h"
@@ -77,16 +78,6 @@ void FillRowText(sRecordRow& out, const sScoreRow& row, int rank) {
 }
 
 float RowY(int i) { return kFirstRowY - kRowStep * static_cast<float>(i); }
-
-// Characters of the game's digits: 0-9 and "-".
-void DrawText(const char* text, float x, float y) {
-    static std::string name = "0-9/?.png";
-    for (int i = 0; text[i] != '\0'; ++i) {
-        name[4] = text[i];
-        GetTexture(name)->Bind(0);
-        DrawQuad(Vec2f(x + static_cast<float>(i) * kDigit.x, y), kDigit);
-    }
-}
 
 float ColumnMiddle(int column) {
     return kColumnX[column] + kDigit.x * (static_cast<float>(kColumnChars[column]) - 1) * 0.5f;
@@ -180,7 +171,7 @@ void DrawRecordsView(unsigned nowTicks) {
             DrawQuad(Vec2f(560, y), Vec2f(352, 44));
             continue;
         }
-        for (int c = row.rank == 0 ? 2 : 0; c < 6; ++c) DrawText(row.text[c], kColumnX[c], y);
+        for (int c = row.rank == 0 ? 2 : 0; c < 6; ++c) DrawDigits(row.text[c], Vec2f(kColumnX[c], y), kDigit);
     }
     if (const char* label = RefusalLabel(v.refusal)) {
         GetTexture(label)->Bind(0);

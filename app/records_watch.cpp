@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "fx/particles.h"
 #include "game/random.h"
 #include "game/world.h"
+#include "io/whole_number.h"
 #include "render/caption.h"
 #include "saves/replay_folder.h"
 #include "app/volume.h"
@@ -150,13 +150,9 @@ eWatching WatchingPass() {
 bool Watching() { return gWatch.inPasses; }
 
 unsigned DemoWaitMs(const char* seconds) {
-    if (seconds == nullptr || *seconds == '\0' || std::strlen(seconds) > 4) return kDemoWaitDefaultMs;
-    unsigned value = 0;
-    for (const char* c = seconds; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') return kDemoWaitDefaultMs;
-        value = value * 10 + static_cast<unsigned>(*c - '0');
-    }
-    return value >= 1 && value <= 3600 ? value * 1000 : kDemoWaitDefaultMs;
+    long long value = 0;
+    if (seconds == nullptr || !ParseWholeNumber(seconds, 1, 3600, value)) return kDemoWaitDefaultMs;
+    return static_cast<unsigned>(value) * 1000;
 }
 
 bool DemoDue(bool touched, unsigned nowTicks) {
