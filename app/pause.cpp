@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/watch_mark.h"
-#include "app/shell.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "game/constants.h"

@@ -8,9 +8,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/frame.h"
 #include "app/gamepad.h"
 #include "app/board.h"
+#include "app/display.h"
 #include "app/input.h"
 #include "app/platform.h"
 #include "app/replay_accept.h"
