@@ -100,7 +100,8 @@ eReplayStep StepReplay() {
         same = digest == checks[p.nextCheck].digest;
         ++p.nextCheck;
     }
-    // A game that ends before its record does went another way.
+    // A game that ends before its record does went another way. The line is
+    // word for word: the world board stores it as a refused run's reason.
     if (!same || (gQuit && p.index < p.replay->frameCount)) {
         std::cout << std::flush;
         std::cerr << "replay diverged at frame " << index << std::endl;
