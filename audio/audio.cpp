@@ -69,8 +69,7 @@ float gMusicMix = 0.0f;
 
 // Halving comes after the layer's own clamp, so a halved layer is exactly half of what it was.
 void SetLayerVolume(int layer, float volume) {
-    if (!(volume > 0.0f)) volume = 0.0f;
-    if (volume > 1.0f) volume = 1.0f;
+    volume = MixerClampVolume(volume);
     MixerSetVolume(gMusicChannels[layer], gMusicHalved ? 0.5f * volume : volume);
 }
 

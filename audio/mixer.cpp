@@ -31,6 +31,15 @@ int CheckCreate(const MixerSystem* system, const char* path, MixerSound** sound)
     return kMixerOk;
 }
 
+// Source frames per output frame, 32.32.
+int64_t StepFor(int rate) { return (static_cast<int64_t>(rate) << kFracBits) / kMixerRate; }
+
+// The frame after a sample's last, so that the mixer can interpolate past it:
+// the first frame again for a loop, silence otherwise.
+void AddGuardFrame(std::vector<float>& data, int chans, bool loop) {
+    for (int c = 0; c < chans; ++c) data.push_back(loop ? data[static_cast<std::size_t>(c)] : 0.0f);
+}
+
 MixerSound* AddSound(MixerSystem* system, std::unique_ptr<MixerSound> sound, int rate, int chans,
                      int64_t frames, unsigned mode) {
     sound->system = system;
@@ -38,7 +47,7 @@ MixerSound* AddSound(MixerSystem* system, std::unique_ptr<MixerSound> sound, int
     sound->rate = rate;
     sound->chans = chans;
     sound->frames = frames;
-    sound->step = (static_cast<int64_t>(rate) << kFracBits) / kMixerRate;
+    sound->step = StepFor(rate);
     system->sounds.push_back(std::move(sound));
     return system->sounds.back().get();
 }
@@ -150,14 +159,12 @@ int MixerCreateStream(MixerSystem* system, const char* path, unsigned mode, Mixe
 namespace {
 
 
-// Gives a made sample its decoded frames and the guard frame that lets the
-// mixer interpolate past the last one.
+// Gives a made sample its decoded frames and the guard frame.
 MixerSound* AddSample(MixerSystem* system, std::unique_ptr<MixerSound> made, int rate, int chans,
                       std::vector<float> data, unsigned mode) {
     const int64_t count = static_cast<int64_t>(data.size()) / chans;
     made->data = std::move(data);
-    bool loop = (mode & kMixerLoop) != 0;
-    for (int c = 0; c < chans; ++c) made->data.push_back(loop ? made->data[c] : 0.0f);
+    AddGuardFrame(made->data, chans, (mode & kMixerLoop) != 0);
     return AddSound(system, std::move(made), rate, chans, count, mode);
 }
 
@@ -173,17 +180,16 @@ bool TakeDecoded(MixerSound& sound) {
     ahead->state.store(DecodedAhead::kTaken, std::memory_order_relaxed);
     const int chans = ahead->chans;
     sound.data = std::move(ahead->data);
-    bool loop = sound.loop;
     sound.frames = static_cast<int64_t>(sound.data.size()) / chans;
     try {
-        for (int c = 0; c < chans; ++c) sound.data.push_back(loop ? sound.data[c] : 0.0f);
+        AddGuardFrame(sound.data, chans, sound.loop);
     } catch (const std::bad_alloc&) {
         sound.frames = 0;
         return false;
     }
     sound.rate = ahead->rate;
     sound.chans = chans;
-    sound.step = (static_cast<int64_t>(sound.rate) << kFracBits) / kMixerRate;
+    sound.step = StepFor(sound.rate);
     return true;
 }
 
@@ -284,10 +290,8 @@ int MixerPlay(MixerSystem* system, int channelIndex, MixerSound* sound, MixerCha
 
 int MixerSetVolume(MixerChannel* channel, float volume) {
     if (channel == nullptr) return kMixerErrInvalidParam;
-    if (!(volume > 0.0f)) volume = 0.0f;  // NaN too
-    if (volume > 1.0f) volume = 1.0f;
     DeviceLock lock(channel->system);
-    channel->volume = volume;
+    channel->volume = MixerClampVolume(volume);
     return kMixerOk;
 }
 
@@ -315,10 +319,8 @@ MixerSound* MixerChannelSound(const MixerChannel* channel) {
 
 void MixerSetMasterVolume(MixerSystem* system, float volume) {
     if (system == nullptr) return;
-    if (!(volume > 0.0f)) volume = 0.0f;  // NaN too
-    if (volume > 1.0f) volume = 1.0f;
     DeviceLock lock(system);
-    system->masterVolume = volume;
+    system->masterVolume = MixerClampVolume(volume);
 }
 
 float MixerChannelVolume(const MixerChannel* channel) {

@@ -88,6 +88,8 @@ bool MixerSoundReady(MixerSound* sound);
 // An empty sound does nothing and leaves *channel as it was. A stream plays on
 // one channel at a time: playing it again moves it to the new channel.
 int MixerPlay(MixerSystem* system, int channelIndex, MixerSound* sound, MixerChannel** channel);
+// A linear volume clamped to 0..1; NaN is 0.
+inline float MixerClampVolume(float volume) { return !(volume > 0.0f) ? 0.0f : volume > 1.0f ? 1.0f : volume; }
 // Linear volume, clamped to 0..1, heard from the next mixed frame.
 int MixerSetVolume(MixerChannel* channel, float volume);
 // Linear volume of the whole mix, clamped to 0..1, applied before the limiter.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "tests/support/ogg_tone.h"
+#include "tools/fixtures/ogg_tone.h"
 
 namespace {
 

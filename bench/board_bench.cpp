@@ -32,7 +32,7 @@
 #include "board/request.h"
 #include "board/store.h"
 #include "saves/replay_file.h"
-#include "tests/board/board_support.h"
+#include "tools/fixtures/board_support.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -19,10 +19,11 @@
 #include "app/frame.h"
 #include "app/display.h"
 #include "app/window_mode.h"
-#include "bench/full_load.h"
 #include "bench/reference.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/texture.h"
+#include "tools/fixtures/full_load.h"
 
 namespace {
 
@@ -144,12 +145,14 @@ public:
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     DrawStraightIntoWindow();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_SetVideoMode(1024, 768, 32, SDL_OPENGL) == nullptr) {
+    // A window of the playfield's size: a unit a pixel.
+    const int width = static_cast<int>(kArenaWidth), height = static_cast<int>(kArenaHeight);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_SetVideoMode(width, height, 32, SDL_OPENGL) == nullptr) {
         std::printf("no window: %s\n", SDL_GetError());
         return 1;
     }
     glewInit();
-    ResizeWindow(1024, 768);
+    ResizeWindow(width, height);
     if (chdir(GLOWCHAIN_GAME_DIR) != 0) {
         std::printf("no game folder at %s\n", GLOWCHAIN_GAME_DIR);
         return 1;

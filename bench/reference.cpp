@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/digits.h"
 #include "render/texture.h"
@@ -62,7 +63,7 @@ void BuildReference() {
     AddDigits(w.levelIndex + 1, 64, 660, 32, 64, 1, false);
     AddDigits(LevelPercent(w.score, w.levelGoals[w.levelIndex]), 64, 560, 32, 64, 1, false);
     gReference.push_back({GetTexture("0-9/Percent.png")->id, 124, 560, 32, 64, 1, false});
-    AddDigits(300000 - gElapsedMs, 464, 460, 32, 64, 0.3f, false);
+    AddDigits(kEndCaptionMs - gElapsedMs, 464, 460, 32, 64, 0.3f, false);
 }
 
 void DrawReference() {
@@ -91,7 +92,7 @@ void BeginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 1024, 0, 768, 0, 1);
+    glOrtho(0, kArenaWidth, 0, kArenaHeight, 0, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -19,6 +19,7 @@
 
 #include "app/playback.h"
 #include "app/run_replay.h"
+#include "game/constants.h"
 #include "io/file_in.h"
 #include "saves/replay_file.h"
 
@@ -82,8 +83,8 @@ std::string Costliest(const sReplay& replay) {
     cReplayFrameReader reader(replay.frames);
     cReplayFrameWriter writer;
     sReplayFrame frame;
-    // Short of the game's end at 306 s of its clock, which would end the check early.
-    const std::int64_t playMs = 305000 - replay.startElapsedMs;
+    // A second short of the game's end, which would end the check early.
+    const std::int64_t playMs = kQuitMs - 1000 - replay.startElapsedMs;
     const std::uint32_t pausedFrames = kReplayMaxFrames - static_cast<std::uint32_t>(playMs);
     std::int64_t ms = 0;
     while (reader.Next(frame) && ms < playMs) {

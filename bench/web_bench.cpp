@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "bench/full_load.h"
 #include "bench/reference.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
+#include "tools/fixtures/full_load.h"
 
 namespace {
 
@@ -78,9 +79,11 @@ int main() {
     SetQuadBatching(true);
     SDL_Init(SDL_INIT_VIDEO);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_SetVideoMode(1024, 768, 32, SDL_OPENGL);
+    // A canvas of the playfield's size: a unit a pixel.
+    const int width = static_cast<int>(kArenaWidth), height = static_cast<int>(kArenaHeight);
+    SDL_SetVideoMode(width, height, 32, SDL_OPENGL);
     glewInit();
-    ResizeWindow(1024, 768);
+    ResizeWindow(width, height);
     InitGame();
     FillWorldToFullLoad();
     BeginFrame();

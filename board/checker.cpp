@@ -2,6 +2,7 @@
 
 #include "board/confine.h"
 #include "board/fingerprint.h"
+#include "io/file_out.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,17 +28,6 @@ namespace {
 
 // What the check may print; the rest is dropped.
 const std::size_t kOutputLimit = 64 * 1024;
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The check's result file, at most kOutputLimit bytes of it; a link or
 // anything but a plain file reads as nothing.

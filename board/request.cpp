@@ -9,19 +9,14 @@
 #include <sstream>
 #include <vector>
 
+#include "io/hex.h"
+#include "io/printable.h"
 #include "io/whole_number.h"
 
 namespace {
 
-std::string Hex(const unsigned char* bytes, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out(size * 2, '0');
-    for (std::size_t i = 0; i < size; ++i) {
-        out[2 * i] = digits[bytes[i] >> 4];
-        out[2 * i + 1] = digits[bytes[i] & 15];
-    }
-    return out;
-}
+// Only printable ASCII of a checker's line, this much of it, goes into a stored reason.
+constexpr std::size_t kReasonLimit = 160;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -32,16 +27,6 @@ std::vector<std::string> Lines(const std::string& text) {
         if (!line.empty()) lines.push_back(line);
     }
     return lines;
-}
-
-// Only printable ASCII of a checker's line goes into a stored reason.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (out.size() >= 160) break;
-        if (c >= 0x20 && c < 0x7f) out.push_back(c);
-    }
-    return out;
 }
 
 }  // namespace
@@ -132,7 +117,7 @@ sCheckOutcome ReadCheckOutcome(int status, bool timedOut, int signal, const std:
     if (status == 1) {
         for (const std::string& line : errLines)
             if (line.rfind("replay diverged at frame ", 0) == 0) {
-                outcome.reason = Printable(line);
+                outcome.reason = PrintableAscii(line, kReasonLimit);
                 return outcome;
             }
         outcome.reason = "replay diverged";
@@ -150,7 +135,7 @@ sCheckOutcome ReadCheckOutcome(int status, bool timedOut, int signal, const std:
         for (const std::string& line : errLines) {
             const std::size_t colon = line.find(": ");
             if (line.rfind("replay ", 0) == 0 && colon != std::string::npos) {
-                outcome.reason = "not a replay the game can play: " + Printable(line.substr(colon + 2));
+                outcome.reason = "not a replay the game can play: " + PrintableAscii(line.substr(colon + 2), kReasonLimit);
                 return outcome;
             }
         }

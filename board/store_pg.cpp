@@ -7,6 +7,7 @@
 
 #include "board/queue.h"
 #include "board/store.h"
+#include "io/hex.h"
 
 namespace {
 
@@ -17,16 +18,7 @@ const unsigned kOidInt2 = 21;
 const unsigned kOidInt4 = 23;
 const unsigned kOidNumeric = 1700;
 
-std::string ByteaText(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "\\x";
-    out.reserve(2 + bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
+std::string ByteaText(const std::string& bytes) { return "\\x" + Hex(bytes.data(), bytes.size()); }
 
 class cPostgresStore : public cStore {
 public:

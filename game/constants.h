@@ -6,6 +6,11 @@
 constexpr float kArenaWidth = 1024.0f;
 constexpr float kArenaHeight = 768.0f;
 
+// The game's clock, from the click that starts play: the end caption shows at
+// 300 s (the HUD counts down to it) and the game ends at 306 s.
+constexpr int kEndCaptionMs = 300000;
+constexpr int kQuitMs = 306000;
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kTwoPi = static_cast<float>(2 * kPi);
 

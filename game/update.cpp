@@ -12,13 +12,11 @@
 #include "render/caption.h"
 #include "render/digits.h"
 #include "render/draw.h"
+#include "render/image_names.h"
 #include "render/texture.h"
 
 float gFrameSeconds = 0.0f;
 bool gEndCaptionShown = false;
-
-static const int kEndCaptionMs = 300000;
-static const int kQuitMs = 306000;
 
 // Goals come from a data file: a sum of huge ones must not wrap around.
 static int SaturatingAdd(int a, int b) {
@@ -94,12 +92,11 @@ bool sGameWorld::UpdateLevelProgress() {
     const int levelCount = static_cast<int>(levelGoals.size());
     if (levelIndex >= levelCount) {
         // The last caption stays up past the end of the game.
-        QueueCaption("Text Level5.png", static_cast<float>((kEndCaptionMs - gElapsedMs) + 15000), 0);
+        const float shownMs = static_cast<float>((kEndCaptionMs - gElapsedMs) + 15000);
+        QueueCaption(LevelCaptionImageName(kLevelCaptionCount), shownMs, 0);
         return true;
     }
-    static const char* const kLevelCaptions[] = {nullptr, "Text Level1.png", "Text Level2.png",
-                                                 "Text Level3.png", "Text Level4.png"};
-    if (levelIndex <= 4) QueueCaption(kLevelCaptions[levelIndex], 5000, 0);
+    if (levelIndex < kLevelCaptionCount) QueueCaption(LevelCaptionImageName(levelIndex), 5000, 0);
 
     gLevelFolder = levelFolders[levelIndex];
     ClearEnemiesAndDangerDots();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "game/constants.h"
 #include "game/labels.h"
 #include "io/file_in.h"
 #include "game/random.h"
@@ -79,9 +80,10 @@ void sGameWorld::Setup(const std::string& levelListFile) {
         s.color = i + 1;
         s.ApplyColorTexture();
     });
-    FillPool(dangerDots, kDangerDotPoolSize, "enProj.vimt", 1024, 768, nothing);
+    const int arenaWidth = static_cast<int>(kArenaWidth), arenaHeight = static_cast<int>(kArenaHeight);
+    FillPool(dangerDots, kDangerDotPoolSize, "enProj.vimt", arenaWidth, arenaHeight, nothing);
     dangerDotsInUse = 0;
-    FillPool(attachedDots, kAttachedDotPoolSize, "atDot.vimt", 1024, 768, nothing);
+    FillPool(attachedDots, kAttachedDotPoolSize, "atDot.vimt", arenaWidth, arenaHeight, nothing);
     attachedDotsInUse = 0;
 
     levelIndex = 0;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/printable.h"
+
 namespace {
 
 std::string ErrorOf(const std::string& body) {
@@ -52,12 +54,5 @@ std::string BoardRunsUrl(const std::string& board) {
 }
 
 
-std::string PrintableReason(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (out.size() >= 200) break;
-        out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    }
-    return out;
-}
+std::string PrintableReason(const std::string& text) { return PrintableAscii(text, 200, true); }
 

@@ -136,8 +136,8 @@ bool BoardTransfer(const std::string& url, const std::vector<std::string>& lines
     return true;
 }
 
-sBoardAnswer PostRun(const std::string& board, const std::string& name, const std::string& key,
-                     const std::string& replay, const std::atomic<bool>& stop) {
+sBoardAnswer SendRunToBoard(const std::string& board, const std::string& name, const std::string& key,
+                            const std::string& replay, const std::atomic<bool>& stop) {
     sBoardAnswer answer;
     sBoardTransfer t;
     if (!BoardTransfer(BoardRunsUrl(board),

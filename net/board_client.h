@@ -8,7 +8,7 @@
 
 #include "net/board_answer.h"
 
-// Sets libcurl up (it reads its TLS certificates then); PostRun calls it too.
+// Sets libcurl up (it reads its TLS certificates then); SendRunToBoard calls it too.
 // Done once, before the first run, so that a game just ended is not kept waiting for it.
 void StartBoardClient();
 
@@ -26,5 +26,5 @@ bool BoardTransfer(const std::string& url, const std::vector<std::string>& heade
 
 // Posts the replay under name and key to board. Returns early (kWaits,
 // "stopped") once stop is set, within about 50 ms.
-sBoardAnswer PostRun(const std::string& board, const std::string& name, const std::string& key,
-                     const std::string& replay, const std::atomic<bool>& stop);
+sBoardAnswer SendRunToBoard(const std::string& board, const std::string& name, const std::string& key,
+                            const std::string& replay, const std::atomic<bool>& stop);

@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include "io/hex.h"
+
 std::string BoardOrigin(const std::string& url) {
     std::string lower;
     for (char c : url) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
@@ -32,11 +34,5 @@ std::string BoardKeyFor(const std::string& secret, const std::string& boardUrl) 
     if (!HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
               reinterpret_cast<const unsigned char*>(origin.data()), origin.size(), mac, &length))
         return "";
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[mac[i] >> 4]);
-        hex.push_back(kHex[mac[i] & 15]);
-    }
-    return hex;
+    return Hex(mac, length);
 }

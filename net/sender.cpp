@@ -47,7 +47,7 @@ bool SendRound(sSender& s, long& waitMs) {
             continue;
         }
         // Each board gets a key of its own, derived from the player's secret.
-        const sBoardAnswer answer = PostRun(s.board, name, BoardKeyFor(s.key, s.board), replay, s.stop);
+        const sBoardAnswer answer = SendRunToBoard(s.board, name, BoardKeyFor(s.key, s.board), replay, s.stop);
         if (answer.kind == sBoardAnswer::kSent) {
             RemoveWaitingRun(s.data, id);
             Say(s, "board: sent " + answer.id + " to " + s.board);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/printable.h"
 #include "saves/board_identity.h"
 
 using nlohmann::json;
@@ -25,12 +26,7 @@ long Number(const json& row, const char* key, long most) {
 std::string Text(const json& row, const char* key, std::size_t most) {
     auto at = row.find(key);
     if (at == row.end() || !at->is_string()) return std::string();
-    std::string text;
-    for (char c : at->get_ref<const std::string&>()) {
-        if (text.size() >= most) break;
-        if (c >= 0x20 && c < 0x7f) text.push_back(c);
-    }
-    return text;
+    return PrintableAscii(at->get_ref<const std::string&>(), most);
 }
 
 }  // namespace

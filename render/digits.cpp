@@ -4,13 +4,10 @@
 #include <string>
 
 #include "render/draw.h"
+#include "render/image_names.h"
 
-cTexture* DigitTexture(char c) {
-    // Short enough to stay inside the string itself: no allocation per digit.
-    static std::string name = "0-9/?.png";
-    name[4] = c;
-    return GetTexture(name);
-}
+// The name is short enough to stay inside the string itself: no allocation per digit.
+cTexture* DigitTexture(char c) { return GetTexture(DigitImageName(c)); }
 
 void DrawDigits(const char* text, Vec2f position, Vec2f size) {
     PlaceDigits(text, position, size, [&](cTexture* digit, Vec2f centre) {

@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "io/file_in.h"
+#include "io/hex.h"
 
 namespace {
 
@@ -180,12 +181,7 @@ bool LoadOrMakeBoardKey(const std::string& data, std::string& key, std::ostream&
     if (!load.usable) return false;  // LoadPlayerFile said why
     unsigned char raw[kKeyBytes];
     if (!FillRandom(raw, sizeof raw)) return fail("the system's random source failed");
-    static const char kDigits[] = "0123456789abcdef";
-    std::string made;
-    for (unsigned char byte : raw) {
-        made += kDigits[byte >> 4];
-        made += kDigits[byte & 15];
-    }
+    const std::string made = Hex(raw, sizeof raw);
     if (!WriteFileSafely(path, "glowchain key " + std::to_string(kKeyFileVersion) + "\n" + made + "\n"))
         return fail("cannot write the player's key");
     key = made;

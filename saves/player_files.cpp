@@ -14,21 +14,11 @@
 #include <string>
 
 #include "io/file_in.h"
+#include "io/file_out.h"
 
 namespace {
 
 bool Absolute(const char* value) { return value && value[0] == '/'; }
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string FolderOf(const std::string& path) {
     std::string::size_type slash = path.rfind('/');

@@ -71,7 +71,7 @@ add_custom_command(TARGET glowchain POST_BUILD
   VERBATIM)
 
 # The browser benchmark: the world at full load against a bare batched reference.
-add_executable(web_bench ${CMAKE_SOURCE_DIR}/bench/web_bench.cpp ${CMAKE_SOURCE_DIR}/bench/full_load.cpp
+add_executable(web_bench ${CMAKE_SOURCE_DIR}/bench/web_bench.cpp ${CMAKE_SOURCE_DIR}/tools/fixtures/full_load.cpp
   ${CMAKE_SOURCE_DIR}/bench/reference.cpp)
 set_target_properties(web_bench PROPERTIES SUFFIX ".html"
   LINK_DEPENDS "${GLOWCHAIN_GAME_DIR}/data/.generated")

@@ -32,10 +32,10 @@
 #include "board/confine.h"
 #include "board/queue.h"
 #include "board/request.h"
-#include "tests/board/board_support.h"
 #include "saves/replay_file.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
+#include "tools/fixtures/board_support.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/board/board_support.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
+#include "tools/fixtures/board_support.h"
 
 using namespace std::chrono_literals;
 using tClock = std::chrono::steady_clock;

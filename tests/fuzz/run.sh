@@ -42,12 +42,14 @@ build() {
 }
 
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+# The small helpers the board shares with the game (glowchain_basics in CMake).
+basics="io/whole_number.cpp io/hex.cpp io/printable.cpp io/file_out.cpp"
 mkdir -p "$out"
 
 case " ${targets[*]} " in
   *" images "* | *" sounds "*)
     build write_seeds "tests/fuzz/write_seeds.cpp tests/support/image_files.cpp" \
-      "tests/support/*.h tools/assetgen/ogg_writer.h" $(pkg-config --cflags --libs vorbisenc vorbis ogg)
+      "tests/support/*.h tools/fixtures/ogg_tone.h tools/assetgen/ogg_writer.h" $(pkg-config --cflags --libs vorbisenc vorbis ogg)
     mkdir -p "$out/seeds/images" "$out/seeds/sounds"
     "$out/write_seeds" "$out/seeds/images" "$out/seeds/sounds"
     ;;
@@ -82,7 +84,7 @@ for target in "${targets[@]}"; do
       args=(-max_len=16384 -timeout=5)
       ;;
     saves)
-      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp io/file_in.cpp io/whole_number.cpp
+      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp io/file_in.cpp $basics
         tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h tests/support/files.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/saves_corpus
       args=(-max_len=2048)
@@ -106,19 +108,19 @@ for target in "${targets[@]}"; do
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp io/whole_number.cpp tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/http.h board/client_address.h saves/board_identity.h io/whole_number.h" \
+      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/http.h board/client_address.h saves/board_identity.h io/*.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
       ;;
     board_answer)
-      build fuzz_board_answer "net/board_answer.cpp tests/fuzz/fuzz_board_answer.cpp" "net/board_answer.h" "${sanitize[@]}"
+      build fuzz_board_answer "net/board_answer.cpp $basics tests/fuzz/fuzz_board_answer.cpp" "net/board_answer.h io/*.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/board_answer_corpus
       args=(-max_len=32768)
       ;;
     world)
-      build fuzz_world "net/world_rows.cpp tests/fuzz/fuzz_world_rows.cpp" "net/world_rows.h saves/board_identity.h" \
+      build fuzz_world "net/world_rows.cpp $basics tests/fuzz/fuzz_world_rows.cpp" "net/world_rows.h saves/board_identity.h io/*.h" \
         "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/world_corpus
       args=(-max_len=65536)

@@ -30,7 +30,7 @@ fi
 # write_seeds (shared with tests/fuzz/run.sh), and a few of the game's own
 # images and sounds when a build made them.
 seeder=$out/write_seeds
-if [ ! -x "$seeder" ] || [ -n "$(find tests/fuzz/write_seeds.cpp tests/support/image_files.* tests/support/ogg_tone.h tools/assetgen/ogg_writer.h -newer "$seeder")" ]; then
+if [ ! -x "$seeder" ] || [ -n "$(find tests/fuzz/write_seeds.cpp tests/support/image_files.* tools/fixtures/ogg_tone.h tools/assetgen/ogg_writer.h -newer "$seeder")" ]; then
   # shellcheck disable=SC2046
   clang++-14 -std=c++17 -g -O1 -Wall -Wextra -I. tests/fuzz/write_seeds.cpp tests/support/image_files.cpp \
     -o "$seeder" $(pkg-config --cflags --libs vorbisenc vorbis ogg)

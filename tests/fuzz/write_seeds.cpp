@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/image_files.h"
-#include "tests/support/ogg_tone.h"
+#include "tools/fixtures/ogg_tone.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "bench/full_load.h"
 #include "fx/particles.h"
 #include "game/random.h"
 #include "game/world.h"
@@ -22,6 +21,7 @@
 #include "render/texture_load.h"
 #include "tests/gl/gl_helpers.h"
 #include "tests/support/files.h"
+#include "tools/fixtures/full_load.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include "audio/bank.h"
 #include "game/world.h"
 #include "tests/support/files.h"
-#include "tests/support/ogg_tone.h"
+#include "tools/fixtures/ogg_tone.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "app/window_mode.h"
 #include "game/labels.h"
+#include "render/image_names.h"
 #include "tests/support/sound_analysis.h"
 
 namespace {
@@ -146,29 +147,6 @@ std::vector<std::map<std::string, Definition>> ReadAllLevels(const LevelList& li
 }
 
 // ---- What the game asks for by fixed name ----------------------------------------
-
-std::vector<std::string> FixedImageNames() {
-    std::vector<std::string> names = {"Backdrop.png", "splash.png", "AimCircle.png", "Paused.png", "Paused back.png",
-                                      "Text TutorialWASD.png", "Text TutorialDrag.png",
-                                      "Text TutorialBullets.png", "Text end.png",
-                                      "0-9/-.png", "0-9/Percent.png"};
-    for (int i = 1; i <= 5; ++i) names.push_back("Text Level" + std::to_string(i) + ".png");
-    for (const char* records : {"Label records.png", "Label replay.png", "Label demo.png", "Label last game.png",
-                                "Head rank.png", "Head total.png", "Head cleared.png", "Head level.png",
-                                "Head time.png", "Head date.png", "Reason missing.png", "Reason damaged.png",
-                                "Reason version.png", "Reason levels.png", "Records hint.png",
-                                "Records panel.png", "Records row.png"})
-        names.push_back(records);
-    for (char d = '0'; d <= '9'; ++d) names.push_back(std::string("0-9/") + d + ".png");
-    names.push_back("Tab records.png");
-    names.push_back("Tab world.png");
-    for (int c = 0x21; c < 0x7f; ++c) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Text/%02X.png", c);
-        names.push_back(name);
-    }
-    return names;
-}
 
 std::vector<std::string> SoundNames() {
     std::vector<std::string> names = {"data/part1.ogg", "data/part2.ogg", "data/part3.ogg",
@@ -300,7 +278,7 @@ TEST(Content, FiveLevelsReadCompletelyAndGetHarder) {
 TEST(Content, EveryImageTheGameAsksForIsThereAsRgbaWithPowerOfTwoSides) {
     std::set<std::string> sprites = SpriteNames();
     ASSERT_FALSE(sprites.empty());
-    std::vector<std::string> names = FixedImageNames();
+    std::vector<std::string> names = FixedImageNames();  // the game's own list
     names.insert(names.end(), sprites.begin(), sprites.end());
 
     for (const std::string& name : names) {

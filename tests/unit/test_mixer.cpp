@@ -16,7 +16,7 @@
 #include "audio/mixer.h"
 #include "tests/support/bad_files.h"
 #include "tests/support/files.h"
-#include "tests/support/ogg_tone.h"
+#include "tools/fixtures/ogg_tone.h"
 
 namespace {
 

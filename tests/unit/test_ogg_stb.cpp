@@ -13,7 +13,7 @@
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
 #include "tests/support/files.h"
-#include "tests/support/ogg_tone.h"
+#include "tools/fixtures/ogg_tone.h"
 
 namespace fs = std::filesystem;
 

@@ -4,6 +4,8 @@
 #include <climits>
 #include <string>
 
+#include "io/hex.h"
+#include "io/printable.h"
 #include "io/whole_number.h"
 
 namespace {
@@ -49,6 +51,31 @@ TEST(WholeNumber, TakesPlainDigitsWithinTheRangeOnly) {
     long long value = -77;
     EXPECT_FALSE(ParseWholeNumber(std::string("1\0", 2), 0, 100, value));
     EXPECT_EQ(value, -77);
+}
+
+TEST(Hex, TwoLowercaseDigitsAByteInOrder) {
+    const unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff, 0x10};
+    EXPECT_EQ(Hex(bytes, sizeof bytes), "000fa5ff10");
+    EXPECT_EQ(Hex(bytes, 0), "");
+}
+
+TEST(PrintableAscii, KeepsSpaceToTildeWithinTheLength) {
+    const struct {
+        std::string text;
+        std::size_t most;
+        bool mark;
+        const char* shown;
+    } cases[] = {
+        {"plain text ~", 100, false, "plain text ~"},
+        {"a\x1b[2Jb\nc\x7f\x80\xff", 100, false, "a[2Jbc"},
+        {"a\x1b[2Jb\nc\x7f\x80\xff", 100, true, "a?[2Jb?c???"},
+        {std::string("a\0b", 3), 100, true, "a?b"},
+        {"abcdef", 4, false, "abcd"},
+        {"\t\tabcdef", 4, false, "abcd"},
+        {"\t\tabcdef", 4, true, "??ab"},
+        {"", 4, true, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableAscii(c.text, c.most, c.mark), c.shown) << c.text;
 }
 
 }  // namespace

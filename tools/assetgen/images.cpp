@@ -2,8 +2,10 @@
 // sprites, screens and captions beside this file.
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "render/image_names.h"
 #include "tools/assetgen/assetgen.h"
 #include "tools/assetgen/images.h"
 
@@ -11,7 +13,9 @@ using namespace paint;
 
 int GenerateImages(const std::string& dataDir) {
     int failures = 0;
+    std::set<std::string> made;
     auto save = [&](const Canvas& cv, const std::string& name) {
+        made.insert(name);
         std::string path = dataDir + "/" + name;
         if (!WritePng(cv.surface, path)) {
             std::printf("assetgen: cannot write %s\n", path.c_str());
@@ -58,8 +62,8 @@ int GenerateImages(const std::string& dataDir) {
     save(*MakeTutorialWasd(), "Text TutorialWASD.png");
     save(*MakeTutorialDrag(s), "Text TutorialDrag.png");
     save(*MakeTutorialBullets(s), "Text TutorialBullets.png");
-    for (int level = 1; level <= 5; ++level)
-        save(*MakeLevelCaption(level), "Text Level" + std::to_string(level) + ".png");
+    for (int level = 1; level <= kLevelCaptionCount; ++level)
+        save(*MakeLevelCaption(level), LevelCaptionImageName(level));
     save(*MakeEndCaption(), "Text end.png");
 
     save(*MakeLabel("best", 512, Align::Right, kGold), "Label best.png");
@@ -88,8 +92,8 @@ int GenerateImages(const std::string& dataDir) {
 
     double digitScale = 1.0;
     for (char d = '0'; d <= '9'; ++d) digitScale = std::min(digitScale, FitScale(std::string(1, d), 44));
-    for (char d = '0'; d <= '9'; ++d) save(*MakeGlyph(std::string(1, d), digitScale), std::string("0-9/") + d + ".png");
-    save(*MakeGlyph("-", digitScale), "0-9/-.png");
+    for (char d = '0'; d <= '9'; ++d) save(*MakeGlyph(std::string(1, d), digitScale), DigitImageName(d));
+    save(*MakeGlyph("-", digitScale), DigitImageName('-'));
     save(*MakeGlyph("%", FitScale("%", 50)), "0-9/Percent.png");
 
     // The world view: its tabs, and every printable character for what the
@@ -101,11 +105,14 @@ int GenerateImages(const std::string& dataDir) {
         return failures + 1;
     }
     double textScale = 1.0;
-    for (char c = 0x21; c < 0x7f; ++c) textScale = std::min(textScale, FitScale(std::string(1, c), 56));
-    for (char c = 0x21; c < 0x7f; ++c) {  // a space is drawn as nothing
-        char name[16];
-        std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned>(c));
-        save(*MakeGlyph(std::string(1, c), textScale), name);
+    for (char c = kFirstGlyph; c <= kLastGlyph; ++c) textScale = std::min(textScale, FitScale(std::string(1, c), 56));
+    for (char c = kFirstGlyph; c <= kLastGlyph; ++c) save(*MakeGlyph(std::string(1, c), textScale), GlyphImageName(c));
+
+    for (const std::string& name : FixedImageNames()) {
+        if (made.count(name) == 0) {
+            std::printf("assetgen: the game draws %s, which nothing here makes\n", name.c_str());
+            ++failures;
+        }
     }
     return failures;
 }

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         const bool quit = quitAfterMs >= 0 && static_cast<long>(ticks) >= quitAfterMs;
         Feed(who == "steady" ? SteadyStep(steady, gWorld, kFrameMs) : CasualStep(casual, gWorld, kFrameMs), quit);
         // As the game's own loop: Escape ends the game after this frame.
-        if (IsKeyDown(27)) gQuit = true;
+        if (IsKeyDown(SDLK_ESCAPE)) gQuit = true;
         // A level is marked cleared early in the frame after the goal was reached;
         // what happens later in that frame belongs to the next level.
         const int hitsBeforeFrame = counter.hits;
