@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/platform.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/digits.h"
@@ -35,9 +36,8 @@ struct sGameRun {
 };
 sGameRun gRun;
 
-// The end caption shows from 300 s of the game's clock for 5 s, and the
-// total and rank under it for as long.
-constexpr int kEndNumbersUntilMs = 300000 + 5000;
+// The end caption shows for 5 s, and the total and rank under it for as long.
+constexpr int kEndNumbersUntilMs = kEndCaptionMs + 5000;
 
 sScoreRow CurrentRow(int elapsedMs) {
     sScoreRow row;
