@@ -3,5 +3,10 @@
 
 #include "io/debug_log.h"
 
+// While quiet (a demo plays), what the game prints on standard output goes
+// nowhere. The game's lines are written straight to std::cout from many
+// modules, so the stream itself is quietened rather than each of them asked.
+void SetConsoleQuiet(bool quiet);
+
 // The three start-up lines, printed by a played game and by a check alike.
 void PrintStartLines();

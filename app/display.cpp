@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include "game/constants.h"
+#include "render/draw.h"
 #include "render/framebuffer.h"
 
 int gWindowWidth = 1024;
@@ -45,4 +47,16 @@ void ToggleFullscreen() {
     // Going fullscreen, a resize event of the desktop's size follows; coming
     // back, none does.
     if (leaving) ResizeWindow(gWindowedWidth, gWindowedHeight);
+}
+
+void BeginPlayfieldFrame() {
+    gFrameBuffer.SetClearColor(Color4f{0.0f, 0.0f, 0.0f, 0.0f});
+    gFrameBuffer.Bind();
+    if (Headless()) return;
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kArenaWidth, 0, kArenaHeight, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/display.h"
 #include "app/input.h"
 #include "app/results.h"
 #include "app/watch_mark.h"
@@ -74,18 +75,6 @@ bool StartPlayClock(unsigned nowTicks) {
 }
 
 void UpdateWorld() { gWorld.Update(); }
-
-void BeginPlayfieldFrame() {
-    gFrameBuffer.SetClearColor(Color4f{0.0f, 0.0f, 0.0f, 0.0f});
-    gFrameBuffer.Bind();
-    if (Headless()) return;
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kArenaWidth, 0, kArenaHeight, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
 
 void RunFrame() { RunFrame(SDL_GetTicks()); }
 

@@ -10,9 +10,7 @@ void RunFrame();
 void RunFrame(unsigned nowTicks);
 void UpdateWorld();
 
-// Steps of RunFrame, callable on their own.
-// Binds and clears the window's frame buffer and sets the 1024 by 768 playfield projection.
-void BeginPlayfieldFrame();
+// Steps of RunFrame, callable on their own (BeginPlayfieldFrame: app/display.h).
 void StepMusicIntensity(int attachedDotsInUse);
 void AdvanceFrameClock(unsigned nowTicks);
 // Forgets the previous tick count, so the next AdvanceFrameClock starts afresh.

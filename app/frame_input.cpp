@@ -1,5 +1,7 @@
 #include "app/frame_input.h"
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +14,7 @@ const struct {
     unsigned char key;
     std::uint8_t bit;
 } kRecordedKeys[] = {{'w', kReplayKeyW}, {'a', kReplayKeyA}, {'s', kReplayKeyS},
-                     {'d', kReplayKeyD}, {'r', kReplayKeyR}, {27, kReplayKeyEscape}};
+                     {'d', kReplayKeyD}, {'r', kReplayKeyR}, {SDLK_ESCAPE, kReplayKeyEscape}};
 
 // Every field of a frame's input beside the snapshot's value it holds: the one
 // place that lists them. A new field the world reads goes here, into

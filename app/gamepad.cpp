@@ -10,6 +10,11 @@ sStick ApplyDeadZone(float x, float y) {
     return sStick{x / length * scaled, y / length * scaled};
 }
 
+bool AnyPadButton(const sPadState& pad) {
+    return pad.a || pad.b || pad.x || pad.y || pad.start || pad.rightShoulder || pad.leftShoulder || pad.dpadUp ||
+           pad.dpadDown || pad.dpadLeft || pad.dpadRight;
+}
+
 sPadInput MapPad(const sPadState& pad, bool chainWasHeld) {
     sPadInput in;
 

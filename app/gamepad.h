@@ -48,6 +48,10 @@ struct sStick {
 // stick pushed into a corner is no longer than one pushed straight).
 sStick ApplyDeadZone(float x, float y);
 
+// Any of the pad's buttons down (the sticks and the trigger aside): what ends
+// a demo, and part of what keeps the splash screen from starting one.
+bool AnyPadButton(const sPadState& pad);
+
 // The snapshot values for one frame of the pad; chainWasHeld is the previous
 // frame's chain, for the trigger's release point.
 sPadInput MapPad(const sPadState& pad, bool chainWasHeld);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/platform.h"
-#include "app/shell.h"
+#include "app/display.h"
 
 std::vector<std::uint8_t> gKeys;
 std::vector<std::uint8_t> gPrevKeys;

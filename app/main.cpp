@@ -5,6 +5,7 @@
 
 #include "app/board.h"
 #include "app/launch.h"
+#include "app/run_replay.h"
 #include "app/shell.h"
 
 namespace {

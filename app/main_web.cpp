@@ -11,11 +11,14 @@
 
 #include "app/ahead.h"
 #include "app/frame.h"
+#include "app/game_records.h"
 #include "app/pause.h"
-#include "app/playback.h"
+#include "app/replay_accept.h"
+#include "app/replay_window.h"
 #include "app/recording.h"
 #include "app/records.h"
 #include "app/results.h"
+#include "app/watch_mark.h"
 #include "app/shell.h"
 #include "audio/audio.h"
 #include "render/draw.h"
@@ -91,7 +94,7 @@ void Pass() {
 sReplay gReplay;
 
 void ReplayPass() {
-    if (WatchPass(4) < 0) return;
+    if (WatchPass(kFramesPerPass) < 0) return;
     EndOnPage();
 }
 

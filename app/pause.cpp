@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/watch_mark.h"
-#include "app/shell.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "game/constants.h"
@@ -25,26 +25,6 @@ namespace {
 GLuint gFrozenTexture = 0;
 bool gPictureKept = false;
 const char* gPanelImage = "Paused.png";
-
-void KeepFrozenPicture() {
-    // Whether a picture is kept decides how the next frames run: unseen too.
-    gPictureKept = true;
-    if (Headless()) return;
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const int width = std::clamp(gWindowWidth, 1, std::max(1, static_cast<int>(maxSize)));
-    const int height = std::clamp(gWindowHeight, 1, std::max(1, static_cast<int>(maxSize)));
-    glActiveTexture(GL_TEXTURE0);
-    if (gFrozenTexture == 0) glGenTextures(1, &gFrozenTexture);
-    glBindTexture(GL_TEXTURE_2D, gFrozenTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, width, height, 0);
-    ForgetQuadState();  // a texture was bound here, not through the quads' state
-
-}
 
 // The kept picture over the whole playfield, whatever the window's size now,
 // and the panel over it. The blending is left as the world left it.
@@ -85,6 +65,27 @@ void DrawPausedPicture() {
     ForgetQuadState();
 }
 
+}  // namespace
+
+void KeepFrozenPicture() {
+    // Whether a picture is kept decides how the next frames run: unseen too.
+    gPictureKept = true;
+    if (Headless()) return;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const int width = std::clamp(gWindowWidth, 1, std::max(1, static_cast<int>(maxSize)));
+    const int height = std::clamp(gWindowHeight, 1, std::max(1, static_cast<int>(maxSize)));
+    glActiveTexture(GL_TEXTURE0);
+    if (gFrozenTexture == 0) glGenTextures(1, &gFrozenTexture);
+    glBindTexture(GL_TEXTURE_2D, gFrozenTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, width, height, 0);
+    ForgetQuadState();  // a texture was bound here, not through the quads' state
+}
+
 void DrawPausedFrame(unsigned nowTicks) {
     BeginPlayfieldFrame();
     DrawPausedPicture();
@@ -92,6 +93,8 @@ void DrawPausedFrame(unsigned nowTicks) {
     DrawRecordsMarks();
     gFrameBuffer.Unbind();
 }
+
+namespace {
 
 void RunPausedFrame(unsigned nowTicks) {
     HoldFrameClock(nowTicks);
@@ -111,10 +114,6 @@ void SetPaused(bool paused) {
 }
 
 void SetPausedEscapeGoesBack(bool back) { gPanelImage = back ? "Paused back.png" : "Paused.png"; }
-
-void KeepPausedPicture() { KeepFrozenPicture(); }
-
-void ShowViewerPause(unsigned nowTicks) { DrawPausedFrame(nowTicks); }
 
 void TogglePause() { SetPaused(!gPaused); }
 

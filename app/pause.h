@@ -22,8 +22,8 @@ void RunPausableFrame(unsigned nowTicks);
 // A replay's viewer pauses apart from the recorded game: the picture presented
 // last is kept (call once it is drawn, before the swap), then each paused
 // frame shows it with the panel, touching nothing of the game.
-void KeepPausedPicture();
-void ShowViewerPause(unsigned nowTicks);
+void KeepFrozenPicture();
+void DrawPausedFrame(unsigned nowTicks);
 
 // The paused panel says what Escape does where it shows: quits the game (in
 // play, and watching with --replay), or goes back (watching from the records).

@@ -78,4 +78,4 @@ bool PlatformKeepBoardKey(const std::string& key);
 // Whether the records and the demo play a replay whole inside one pass of the
 // main loop, in a loop of their own: the desktop's can; the browser's frames
 // must return to it, so there a replay plays a step in each pass.
-bool PlatformWatchesInPass();
+bool PlatformPlaysReplayInOnePass();

@@ -164,4 +164,4 @@ bool PlatformKeepBoardKey(const std::string& key) {
     return PlayerFolderPath(PlayerFolder::kData, data) && KeepBoardKey(data, key, std::cout);
 }
 
-bool PlatformWatchesInPass() { return true; }
+bool PlatformPlaysReplayInOnePass() { return true; }

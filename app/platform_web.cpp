@@ -235,4 +235,4 @@ void PlatformWorldStop() {}
 bool PlatformBoardKey(std::string&) { return false; }
 int PlatformWaitingRuns() { return 0; }
 bool PlatformKeepBoardKey(const std::string&) { return false; }
-bool PlatformWatchesInPass() { return false; }
+bool PlatformPlaysReplayInOnePass() { return false; }

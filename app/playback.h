@@ -2,6 +2,8 @@
 // (as fast as possible, unseen). A frame's recorded input takes the place of
 // the devices' and its recorded duration that of the clock, so the world goes
 // exactly as it went; the digests recorded along the way tell whether it did.
+// Reading and accepting the file: app/replay_accept.h; in a window:
+// app/replay_window.h.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +12,9 @@
 
 #include "saves/replay_file.h"
 
-// Reads and checks a replay before anything opens: one line on stderr
-// ("replay NAME: why") and false when it cannot be played here (the exit
-// status is then 2). ReadReplayFile and AcceptReplay are its two halves, for a
-// caller that has the file's bytes already (name is then only for the line).
-bool LoadReplay(const std::string& path, sReplay& replay);
-bool ReadReplayFile(const std::string& path, std::string& bytes);
-bool AcceptReplay(const std::string& name, const std::string& bytes, sReplay& replay);
-
-// Playing a loaded replay frame by frame, for a main loop of the caller's
-// (the browser's): BeginReplay puts the game where the click found it (the
-// replay must outlive the playing); each StepReplay plays one recorded frame
-// and compares the world's digest where the record has one.
+// Playing a loaded replay frame by frame: BeginReplay puts the game where the
+// click found it (the replay must outlive the playing); each StepReplay plays
+// one recorded frame and compares the world's digest where the record has one.
 enum class eReplayStep { kGoing, kEnded, kDiverged };
 // digests, when given, gets a line "digest F HHHHHHHHHHHHHHHH" at every
 // recorded digest the playing passes: the frame after which it is taken and
@@ -30,24 +23,10 @@ void BeginReplay(const sReplay& replay, std::ostream* digests = nullptr);
 eReplayStep StepReplay();
 // The recorded time of the frames played so far.
 long long ReplayPlayedMs();
-
-// Plays a loaded replay: paced and presented with sound, or (check) as fast as
-// possible without presenting. The process's exit status: 0 when it ran to its
-// end with every digest equal, 1 when it diverged.
-int PlayReplay(const sReplay& replay, bool check);
-// Watching from inside the game, from the records: paced, presented, the
-// viewer's P and Escape as with --replay. A demo ends at any key, click or pad
-// button, and prints nothing of its own. Returns as PlayReplay does.
-int WatchReplay(const sReplay& replay, bool demo);
-
-// Watching in passes, for a main loop that must not wait (the browser's):
-// BeginWatching as WatchReplay starts; each WatchPass takes the viewer's input
-// and plays the recorded frames whose time has come (maxFrames at the most);
-// the caller presents. It returns -1 while the watching goes on, then the
-// status WatchReplay returns. WatchWaitMs: how long until a pass has work.
-void BeginWatching(const sReplay& replay, bool demo);
-int WatchPass(int maxFrames);
-long long WatchWaitMs();
+// Where the playing stopped: the result line of a replay played to its end,
+// and the process's exit status: 0 when it ran to its end with every digest
+// equal, 1 when it diverged (or a check stopped short of its end).
+int EndOfReplay(eReplayStep step, bool check);
 
 // The check with nothing shown or heard, on any machine: no display, window,
 // GL, sound device or SDL; no image or sound decoded; the player's files only

@@ -1,15 +1,11 @@
 // The records on the splash screen: the ten best games and, once a game was
 // played, the last one, each watched from its replay, and the demo that plays
 // the best game once the splash screen has been left alone for a while.
-// Watching goes through the same playback as --replay; afterwards the splash
-// screen is put back exactly as it was, so the next game starts as from a
-// fresh start.
+// This is the screen's input and its pass; the rows and their drawing are in
+// app/records_view.h, watching and the demo in app/records_watch.h.
 #pragma once
 
-#include "app/watch_mark.h"
 #include "saves/replay_file.h"
-
-#include <string>
 
 // At start-up, once the world is set up: keeps the splash screen's world and
 // reads the demo's wait.
@@ -37,11 +33,3 @@ void WatchFromRecords(const sReplay& replay);
 // until it is let go.
 bool EscapeHeldOver();
 
-
-// The demo's wait in ms: a minute, or the whole seconds of GLOWCHAIN_DEMO_SECONDS
-// (1 to 3600; anything else is ignored) when set.
-unsigned DemoWaitMs(const char* seconds);
-
-// A row's date as the records show it: "2026-12-14" of "2026-12-14T13:57:50Z";
-// "" when the text is not such a date.
-std::string RecordsDate(const std::string& date);

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/platform.h"
+#include "game/constants.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/digits.h"
@@ -35,6 +36,9 @@ struct sGameRun {
 };
 sGameRun gRun;
 
+// The end caption shows for 5 s, and the total and rank under it for as long.
+constexpr int kEndNumbersUntilMs = kEndCaptionMs + 5000;
+
 sScoreRow CurrentRow(int elapsedMs) {
     sScoreRow row;
     row.total = gWorld.GameTotal();
@@ -46,6 +50,8 @@ sScoreRow CurrentRow(int elapsedMs) {
     return row;
 }
 
+}  // namespace
+
 // The table as it is now (another game may have ended since we started); the
 // one read at start-up when it cannot be read quietly.
 ScoreTable CurrentTable() {
@@ -56,6 +62,8 @@ ScoreTable CurrentTable() {
         return table;
     return gFiles.scores.table;
 }
+
+namespace {
 
 // A label image of the generator's and a number after it: the label's right
 // edge lies just left of the first digit, whose centre is at.
@@ -90,8 +98,6 @@ void PrintResultLine(const sScoreRow& row, int rank) {
 
 }  // namespace
 
-namespace {
-
 void FindPlayerFolders() {
     gFiles = sPlayerFiles();
     std::string config;
@@ -107,14 +113,10 @@ void FindPlayerFolders() {
     }
 }
 
-}  // namespace
-
 void LoadScores() {
     FindPlayerFolders();
     if (gFiles.haveData) gFiles.scores = LoadScoreFile(gFiles.data, std::cout);
 }
-
-void FindScoreTable() { FindPlayerFolders(); }
 
 void NoteGameProgress(int elapsedMs) {
     if (!gRun.started && !gWorld.showSplash) {
@@ -147,11 +149,9 @@ sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocke
     return outcome;
 }
 
-void WatchGame() { gRun.watched = true; }
+void MarkGameWatched() { gRun.watched = true; }
 
 void ForgetGameRun() { gRun = sGameRun(); }
-
-ScoreTable ScoreTableNow() { return CurrentTable(); }
 
 void CopyResultLineTo(std::ostream* out) { gResultCopy = out; }
 
@@ -162,7 +162,7 @@ void PrintWatchedResult() {
 
 void DrawResults(int elapsedMs) {
     const bool splash = gWorld.showSplash && !gFiles.scores.table.empty();
-    const bool end = gRun.endShown && elapsedMs < 305000;
+    const bool end = gRun.endShown && elapsedMs < kEndNumbersUntilMs;
     if (!splash && !end) return;
     QuadEnableBlend();
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -10,10 +10,10 @@
 // At start-up: finds the player's folders (one line when there is no home)
 // and reads the table (one line for each problem).
 void LoadScores();
-// The same for a replay's check, which never writes the player's files: the
-// table is only read, as a watched game's result needs it, and a damaged one
-// is neither moved aside nor reported.
-void FindScoreTable();
+// Only the folders, for a replay's check, which never writes the player's
+// files: the table is read when a watched game's result needs it, and a
+// damaged one is neither moved aside nor reported.
+void FindPlayerFolders();
 
 // After each frame: notices the click that starts play and the end caption.
 void NoteGameProgress(int elapsedMs);
@@ -33,14 +33,14 @@ void PrintWatchedResult();
 void CopyResultLineTo(std::ostream* out);
 // The game under way is a replay being watched: the total and rank under its
 // end caption are those of its row in the table, as the result line says.
-void WatchGame();
+void MarkGameWatched();
 
 // Back on the splash screen after a replay was watched in the game: the next
 // game is a game of its own, not yet started.
 void ForgetGameRun();
 // The score table as it is now on disk, or as read at start-up when it cannot
 // be read now; empty without a usable folder.
-ScoreTable ScoreTableNow();
+ScoreTable CurrentTable();
 
 // The best total over the splash screen and the result under the end caption.
 void DrawResults(int elapsedMs);

@@ -3,62 +3,25 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 
 #include "app/ahead.h"
 #include "app/board.h"
 #include "app/display.h"
 #include "app/frame.h"
+#include "app/game_records.h"
 #include "app/input.h"
 #include "app/pause.h"
 #include "app/platform.h"
-#include "app/playback.h"
 #include "app/recording.h"
 #include "app/records.h"
 #include "app/results.h"
 #include "app/volume.h"
+#include "app/window_mode.h"
 #include "app/world_view.h"
 #include "audio/audio.h"
-#include "game/labels.h"
 #include "game/world.h"
-#include "io/file_in.h"
-#include "render/draw.h"
-#include "render/framebuffer.h"
-#include "saves/replay_folder.h"
-
-void ReadResolution(std::istream& in, sResolution& res) {
-    std::string fullscreen;
-    SkipLabel(in);
-    ReadText(in, fullscreen);
-    res.fullscreen = fullscreen == "true" || fullscreen == "TRUE";
-    SkipLabel(in);
-    ReadNumber(in, res.width);
-    SkipLabel(in);
-    ReadNumber(in, res.height);
-}
-
-void ReadResolutionFile(const std::string& path, sResolution& res) {
-    std::string text;
-    if (!ReadFileWithin(path, kTextFileLimit, text)) return;
-    std::istringstream in(text);
-    ReadResolution(in, res);
-}
-
-unsigned BuildVideoFlags(bool fullscreen, bool hwAvailable, bool blitHw) {
-    unsigned flags = SDL_OPENGL;
-    flags |= SDL_HWSURFACE | SDL_ASYNCBLIT;
-    flags |= SDL_HWPALETTE;
-    flags |= SDL_RESIZABLE;
-    if (fullscreen) flags |= SDL_FULLSCREEN;
-    if (hwAvailable) flags |= SDL_HWSURFACE;
-    if (blitHw) flags |= SDL_HWACCEL;
-    return flags;
-}
-
-void DrawStraightIntoWindow() { setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1); }
 
 // Commands taken from key events, so that a short tap is never missed between frames.
 static void OnKeyDown(const SDL_keysym& key) {
@@ -99,6 +62,8 @@ void StartUp(const sResolution* window) {
 
     DrawStraightIntoWindow();
     PlatformPreparePads();
+    // These lines are the game's fixed output, word for word: tests and the
+    // record of how the game always behaved read them.
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::cout << "EROREROC OCK" << std::endl;
     }
@@ -178,19 +143,6 @@ bool MainLoopPass() {
     return !gQuit;
 }
 
-static void WriteGameRecords() {
-    // A row's replay comes and goes with the row, under the table's lock: a
-    // game ending at the same moment cannot take a row out between the two.
-    const sScoreOutcome outcome = RecordGameResult(gElapsedMs, [](const sScoreOutcome& saved) {
-        if (saved.rank > 0) KeepReplayForRow(saved.id);
-        RemoveReplaysOfRows(saved.leftIds);
-    });
-    SaveLastReplay();
-    if (Recording()) SendFinishedGame(outcome.id, RecordedReplayBytes());
-}
-
-void KeepGameRecords() { PlatformSavePlayerFiles(WriteGameRecords); }
-
 void ShutDown() {
     StopLoadingAhead();
     ShutDownAudio();
@@ -206,36 +158,4 @@ int RunGame() {
     ShutDown();
     StopBoard();
     return 0;
-}
-
-int RunReplay(const std::string& path, bool check) {
-    sReplay replay;
-    if (!LoadReplay(path, replay)) return 2;
-    sResolution window;
-    if (check) {
-        // Nothing is shown or heard: the smallest window, no sound device.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // Mesa's software renderer is quickest here drawing in this thread.
-        setenv("LP_NUM_THREADS", "0", 0);
-        window.width = 128;
-        window.height = 96;
-    }
-    StartUp(check ? &window : nullptr);
-    // Watched with its sound effects and its mark; a check hears nothing.
-    if (!check) {
-        StartLoadingSoundsAhead();
-        SetWatchMark(eWatchMark::kReplay);
-    }
-    const int status = PlayReplay(replay, check);
-    ShutDown();
-    return status;
-}
-
-int RunCheck(const std::string& path, bool digests, std::ostream* result) {
-    std::string bytes;
-    if (!ReadReplayFile(path, bytes)) return 2;
-    CopyResultLineTo(result);
-    NoteOpeningTo(result);
-    std::ostream* digestsTo = result != nullptr ? result : &std::cout;
-    return CheckReplay(path, bytes, digests ? digestsTo : nullptr);
 }

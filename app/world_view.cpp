@@ -8,14 +8,15 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/frame.h"
 #include "app/gamepad.h"
 #include "app/board.h"
+#include "app/display.h"
 #include "app/input.h"
 #include "app/platform.h"
-#include "app/playback.h"
+#include "app/replay_accept.h"
 #include "app/records.h"
 #include "app/volume.h"
+#include "app/watch_mark.h"
 #include "net/world_rows.h"
 #include "saves/board_identity.h"
 #include "saves/identity_code.h"
@@ -121,18 +122,11 @@ void WatchCame(sWorldPage& page) {
         std::cout << "world: " << v.watched.id << " cannot be watched (" << page.reason << ")" << std::endl;
         return;
     }
-    std::ostringstream said;
-    std::streambuf* console = std::cerr.rdbuf(said.rdbuf());
-    const bool accepted = AcceptReplay("world run " + v.watched.id, page.replay, v.replay);
-    std::cerr.rdbuf(console);
-    if (!accepted) {
-        std::string line = said.str();
-        while (!line.empty() && line.back() == '\n') line.pop_back();
-        std::cerr << line << std::endl;
-        const std::string lead = "replay world run " + v.watched.id + ": ";
-        const std::string why = line.rfind(lead, 0) == 0 ? line.substr(lead.size()) : line;
-        v.why = "cannot be watched: " + why;
-        std::cout << "world: " << v.watched.id << " cannot be watched (" << why << ")" << std::endl;
+    const sRefusal refusal = AcceptReplay(page.replay, v.replay);
+    if (refusal.Refused()) {
+        PrintRefusal("world run " + v.watched.id, refusal);
+        v.why = "cannot be watched: " + refusal.detail;
+        std::cout << "world: " << v.watched.id << " cannot be watched (" << refusal.detail << ")" << std::endl;
         return;
     }
     v.why.clear();

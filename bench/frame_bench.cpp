@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/shell.h"
+#include "app/display.h"
+#include "app/window_mode.h"
 #include "bench/reference.h"
 #include "game/constants.h"
 #include "game/world.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/playback.h"
-#include "app/shell.h"
+#include "app/run_replay.h"
 #include "game/constants.h"
 #include "io/file_in.h"
 #include "saves/replay_file.h"

@@ -8,6 +8,8 @@
 
 namespace {
 
+const char kReplayFolderName[] = "/replays";
+
 struct sReplayFolderLock {
     explicit sReplayFolderLock(const std::string& folder) : lock(folder) {
         if (lock.Locked()) RemoveStaleTemporariesIn(folder);
@@ -21,7 +23,7 @@ bool ReplayFolder(std::string& folder) {
     static bool told = false;
     std::string data;
     if (PlayerFolderPath(PlayerFolder::kData, data)) {
-        folder = data + "/replays";
+        folder = data + kReplayFolderName;
         if (MakeFolders(folder)) return true;
         if (!told) std::cerr << "replays: cannot make " << folder << "; the game is not saved" << std::endl;
     }
@@ -36,6 +38,13 @@ bool IsReplayName(const std::string& name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok) return false;
     }
+    return true;
+}
+
+bool ReplayFilePath(const std::string& name, std::string& path) {
+    std::string data;
+    if (!IsReplayName(name) || !PlayerFolderPath(PlayerFolder::kData, data)) return false;
+    path = data + kReplayFolderName + "/" + name;
     return true;
 }
 

@@ -15,6 +15,10 @@ bool ReplayFolder(std::string& folder);
 // A name a replay may have in the folder: a row's id or "last"; never a path.
 bool IsReplayName(const std::string& name);
 
+// Where the replay of that name is, for reading: the folder is not made.
+// False for an unsafe name or with no usable home.
+bool ReplayFilePath(const std::string& name, std::string& path);
+
 // Writes bytes as folder/name with the safe writing rules, under the folder's
 // lock; false for an unsafe name, no bytes, or a failed write.
 bool WriteReplayIn(const std::string& folder, const std::string& name, const std::string& bytes);

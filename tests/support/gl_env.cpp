@@ -4,7 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "app/shell.h"
+#include "app/display.h"
+#include "app/window_mode.h"
 
 namespace {
 

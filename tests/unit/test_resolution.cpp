@@ -5,7 +5,8 @@
 
 #include <sstream>
 
-#include "app/shell.h"
+#include "app/display.h"
+#include "app/window_mode.h"
 #include "tests/support/bad_files.h"
 #include "tests/support/files.h"
 

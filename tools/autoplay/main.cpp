@@ -18,6 +18,7 @@
 #include "app/input.h"
 #include "app/recording.h"
 #include "app/shell.h"
+#include "app/window_mode.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "tools/autoplay/players.h"

@@ -1,0 +1,49 @@
+#include "app/run_replay.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/ahead.h"
+#include "app/playback.h"
+#include "app/replay_accept.h"
+#include "app/replay_window.h"
+#include "app/results.h"
+#include "app/shell.h"
+#include "app/watch_mark.h"
+#include "app/window_mode.h"
+
+int RunReplay(const std::string& path, bool check) {
+    sReplay replay;
+    if (!LoadReplay(path, replay)) return 2;
+    sResolution window;
+    if (check) {
+        // Nothing is shown or heard: the smallest window, no sound device.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Mesa's software renderer is quickest here drawing in this thread.
+        setenv("LP_NUM_THREADS", "0", 0);
+        window.width = 128;
+        window.height = 96;
+    }
+    StartUp(check ? &window : nullptr);
+    // Watched with its sound effects and its mark; a check hears nothing.
+    if (!check) {
+        StartLoadingSoundsAhead();
+        SetWatchMark(eWatchMark::kReplay);
+    }
+    const int status = PlayReplay(replay, check);
+    ShutDown();
+    return status;
+}
+
+int RunCheck(const std::string& path, bool digests, std::ostream* result) {
+    std::string bytes;
+    const sRefusal refusal = ReadReplayFile(path, bytes);
+    if (refusal.Refused()) {
+        PrintRefusal(path, refusal);
+        return 2;
+    }
+    CopyResultLineTo(result);
+    NoteOpeningTo(result);
+    std::ostream* digestsTo = result != nullptr ? result : &std::cout;
+    return CheckReplay(path, bytes, digests ? digestsTo : nullptr);
+}
