@@ -49,10 +49,15 @@ std::string RunText(const sWorldRun& run) {
     return "refused: " + run.reason;
 }
 
-// A long line over at most two lines of the view.
+// A long line over at most two lines of the view, broken at a space where
+// there is one.
 void DrawTwoLines(const std::string& text, float x, float y, float height, std::size_t width) {
-    DrawWorldText(text.substr(0, width), x, y, height);
-    if (text.size() > width) DrawWorldText(text.substr(width, width), x, y - height - 4, height);
+    std::size_t cut = text.size() > width ? text.rfind(' ', width) : text.size();
+    if (cut == std::string::npos || cut == 0) cut = width;
+    DrawWorldText(text.substr(0, cut), x, y, height);
+    std::size_t rest = cut;
+    while (rest < text.size() && text[rest] == ' ') ++rest;
+    if (rest < text.size()) DrawWorldText(text.substr(rest, width), x, y - height - 4, height);
 }
 
 // The right column: the player's rank with the names around it, then the
@@ -91,7 +96,7 @@ void DrawPlayerColumn() {
         // its words, and what the player can do.
         y -= step * 1.5f;
         QuadColor(1, 0.5f, 0.4f, 1);
-        DrawTwoLines("Refused: " + v.refusal, right, y, h - 4, 44);
+        DrawTwoLines("Refused: " + v.refusal, right, y, h - 4, 52);
         QuadColor(1, 1, 1, 1);
         DrawWorldText("N: another name  K: your identity code", right, y - step * 2, h - 4);
     }

@@ -11,12 +11,15 @@ Module.board = (function () {
   // The origin a board answered from once: known again at the next visit,
   // also when the page comes from the offline cache with no cookie.
   var kOrigin = 'glowchain-board-origin';
+  // The board's words on the last run it refused, kept for the next pages'
+  // World view until a run is taken.
+  var kRefusal = 'glowchain-board-refusal';
   // The board's rule (ValidBoardName): single spaces between characters only.
   var validName = /^(?! )(?!.*  )(?!.* $)[A-Za-z0-9 ._-]{1,24}$/;
   var validSecret = /^[0-9a-f]{32,128}$/;
   var kRule = '1 to 24 of A-Z, a-z, 0-9, space, -, _ and .; no space at either end and no two in a row';
   var origin = location.origin;
-  var present = false, sending = false, refusal = '';
+  var present = false, sending = false;
   function get(k) { try { return localStorage.getItem(k); } catch (e) { return null; } }
   function set(k, v) { try { localStorage.setItem(k, v); return true; } catch (e) { return false; } }
   function hex(bytes) {
@@ -87,13 +90,13 @@ Module.board = (function () {
       var s = reply.status;
       if (s >= 200 && s < 300 && json && typeof json.id === 'string') {
         drop(run.id);
-        refusal = '';
+        try { localStorage.removeItem(kRefusal); } catch (e) { /* nothing kept */ }
         console.log('board: sent ' + json.id + ' to ' + origin);
         done(true);
       } else if (s >= 400 && s < 500 && s !== 408 && s !== 429) {
         drop(run.id);
         var why = json && typeof json.error === 'string' ? json.error.slice(0, 200) : 'HTTP ' + s;
-        refusal = run.name + ': ' + why;
+        set(kRefusal, run.name + ': ' + why);
         console.log('board: ' + origin + ' refused run ' + run.id + ' (' + why + '); it leaves the queue');
         done(true);
       } else {
@@ -199,7 +202,7 @@ Module.board = (function () {
     secret: secret,
     keepSecret: function (k) { return validSecret.test(k) && set(kKey, k); },
     // The board's words about the last run it refused ("" once one is taken).
-    refusal: function () { return refusal; },
+    refusal: function () { return get(kRefusal) || ''; },
     fetchWorld: fetchWorld
   };
 })();

@@ -324,11 +324,12 @@ export function shareShown(shot, pixels) {
 }
 
 // Mean difference per pixel of two 1024 by 768 screenshots (every other
-// pixel of every other row), summed over the three channels.
-export function meanDifference(a, b) {
+// pixel of every other row), summed over the three channels; of the region
+// [x0, y0, x1, y1) when given.
+export function meanDifference(a, b, [x0, y0, x1, y1] = [0, 0, 1024, 768]) {
   let sum = 0, n = 0;
-  for (let y = 0; y < 768; y += 2)
-    for (let x = 0; x < 1024; x += 2, ++n) {
+  for (let y = y0; y < y1; y += 2)
+    for (let x = x0; x < x1; x += 2, ++n) {
       const p = a.at(x, y), q = b.at(x, y);
       sum += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
     }

@@ -13,8 +13,8 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import {
-  captureConsole, check, countFrames, frames, launch, playAndEnd, runTest, sleep, startBoard, sweepUntil, typeInGame,
-  waitForLine,
+  captureConsole, check, countFrames, frames, launch, meanDifference, playAndEnd, runTest, screenshot, sleep, startBoard,
+  sweepUntil, typeInGame, waitForLine,
 } from './harness.mjs';
 import { playerEnv } from './replay_checks.mjs';
 
@@ -25,6 +25,9 @@ if (!webFolder || !host) {
   process.exit(2);
 }
 
+// Where the World page draws a refusal: the right column, below the
+// player's runs (window rows, top down).
+const kRefusalRows = [540, 330, 1024, 430];
 const since = (log, from) => ({ get lines() { return log.lines.slice(from); } });
 
 async function key(page, name) {
@@ -194,6 +197,9 @@ await runTest('web world', {}, async ({ browser: other }) => {
   await typeInGame(page, 'Ada L.');
   await key(page, 'Enter');
   check(await waitForLine(since(log, from), `world: name Ada L. kept for ${origin}`, 5000), 'Ada L. typed');
+  await waitForLine(since(log, from), `world: 2 rows from ${origin} (all)`, 10000);
+  await frames(page, 3, 300);
+  const unrefused = await screenshot(page);
   await key(page, 'Escape');
   await playAndEnd(page);
   check(await waitForLine(since(log, from), 'refused run ', 20000) &&
@@ -201,14 +207,22 @@ await runTest('web world', {}, async ({ browser: other }) => {
   'a name held by another key is refused with the board\'s words', log.lines.slice(from).join(' | '));
   check((await page.evaluate(() => Module.board.refusal())) === 'Ada L.: this name is held by another key',
     'the world view has the words to show');
-
-  // The desktop's identity code typed in the game: the name is this player's now.
+  // The next page's World view draws them below the player's runs.
   await page.click('#again');
   await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
   await clickPlay(page, log);
   from = log.lines.length;
   await key(page, 'KeyW');
-  await waitForLine(since(log, from), `world: `, 10000);
+  await waitForLine(since(log, from), `world: 2 rows from ${origin} (all)`, 10000);
+  await frames(page, 3, 300);
+  const refused = await screenshot(page);
+  const there = kRefusalRows, elsewhere = [0, 0, 520, 768];
+  check(meanDifference(unrefused, refused, there) > 4 && meanDifference(unrefused, refused, elsewhere) < 2,
+    'the World page shows the refusal beside the name', `${meanDifference(unrefused, refused, there).toFixed(1)} there, ` +
+    `${meanDifference(unrefused, refused, elsewhere).toFixed(1)} elsewhere`);
+
+  // The desktop's identity code typed in the game (K in that World page): the
+  // name is this player's now.
   await key(page, 'KeyK');
   await typeInGame(page, desktop.key.match(/.{1,4}/g).join(' '));
   await key(page, 'Enter');
