@@ -159,6 +159,13 @@ await runTest('web world', {}, async ({ browser: other }) => {
     check(await page.$eval('#world', (e) => !e.hidden), 'from the offline cache the page knows its board');
     await clickPlay(page, log);
     from = log.lines.length;
+    // Its World page says at once that the board is not reached.
+    const asked = Date.now();
+    await key(page, 'KeyW');
+    check(await waitForLine(since(log, from), `world: ${origin} not reached (`, 5000), 'offline, the World page says so',
+      `${Date.now() - asked} ms: ${log.lines.slice(from).join(' | ')}`);
+    await key(page, 'Escape');
+    from = log.lines.length;
     await playAndEnd(page);
     check(await waitForLine(since(log, from), `board: ${origin} not reached (`, 20000), 'offline, its game waits with its line',
       log.lines.slice(from).join(' | '));
