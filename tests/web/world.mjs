@@ -28,6 +28,8 @@ if (!webFolder || !host) {
 // Where the World page draws a refusal: the right column, below the
 // player's runs (window rows, top down).
 const kRefusalRows = [540, 330, 1024, 430];
+// Where the identity code shows: the rows above the keys' line.
+const kCodeRows = [0, 640, 1024, 700];
 const since = (log, from) => ({ get lines() { return log.lines.slice(from); } });
 
 async function key(page, name) {
@@ -236,6 +238,15 @@ await runTest('web world', {}, async ({ browser: other }) => {
   check(await waitForLine(since(log, from), 'world: identity code kept; runs go as that player\'s', 5000),
     'the identity code is taken', log.lines.slice(from).join(' | '));
   check(await page.evaluate(() => localStorage.getItem('glowchain-board-key')) === desktop.key, 'as this page\'s secret');
+  // I shows it, at the foot of the page.
+  await frames(page, 3, 300);
+  const hidden = await screenshot(page);
+  await key(page, 'KeyI');
+  await frames(page, 3, 300);
+  const shown = await screenshot(page);
+  check(meanDifference(hidden, shown, kCodeRows) > 4, 'I shows the identity code in the page',
+    meanDifference(hidden, shown, kCodeRows).toFixed(1));
+  await key(page, 'KeyI');
   await key(page, 'Escape');
   from = log.lines.length;
   await playAndEnd(page);
