@@ -135,7 +135,7 @@ bool ReadWorldRun(int argc, char** argv, std::string& id, std::string& caption, 
     if (!IsWorldRunId(id) || !ValidBoardName(name) || end == argv[6] || *end != '\0' || r < 0 || r > 1000000000)
         return false;
     rank = static_cast<int>(r);
-    caption = name + ", rank " + std::to_string(rank);
+    caption = rank > 0 ? name + ", rank " + std::to_string(rank) : name + ", not listed";
     return true;
 }
 
@@ -144,7 +144,7 @@ bool ReadWorldRun(int argc, char** argv, std::string& id, std::string& caption, 
 // a world run with "--replay FILE --world-run ID NAME RANK".
 int main(int argc, char** argv) {
     const bool watch = argc >= 3 && std::strcmp(argv[1], "--replay") == 0;
-    std::string runId, caption;
+    std::string runId, caption;  // the caption beside the mark
     int boardRank = 0;
     const bool worldRun = watch && ReadWorldRun(argc, argv, runId, caption, boardRank);
     if (watch && !LoadReplay(argv[2], gReplay)) {
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         SetWatchMark(eWatchMark::kReplay);
         BeginWatching(gReplay, false);
         if (worldRun) {
-            std::cout << "world: watching " << runId << " (" << caption << ")" << std::endl;
+            std::cout << "world: watching " << runId << " (" << argv[5] << ", rank " << boardRank << ")" << std::endl;
             SetWatchCaption(caption);
             WatchBoardRun(boardRank);
         }

@@ -11,7 +11,8 @@
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import {
   captureConsole, check, countFrames, frames, launch, meanDifference, playAndEnd, runTest, screenshot, sleep, startBoard,
   sweepUntil, typeInGame, waitForLine,
@@ -30,6 +31,7 @@ if (!webFolder || !host) {
 const kRefusalRows = [540, 330, 1024, 430];
 // Where the identity code shows: the rows above the keys' line.
 const kCodeRows = [0, 640, 1024, 700];
+const here = dirname(fileURLToPath(import.meta.url));
 const since = (log, from) => ({ get lines() { return log.lines.slice(from); } });
 
 async function key(page, name) {
@@ -69,18 +71,19 @@ async function runOnBoard(origin, id) {
 }
 
 // The desktop game sends what waits in its queue when it starts: its key is
-// made then, in its own player folders.
+// made then, in its own player folders. Its window opens on an X server of
+// its own, so that a test sharing this one finds only its own windows.
 async function desktopSends(origin, name, replay) {
   const env = playerEnv();
   const outbox = join(env.XDG_DATA_HOME, 'glowchain', 'outbox');
   mkdirSync(outbox, { recursive: true });
   writeFileSync(join(outbox, '20270102120000-1'), Buffer.concat([Buffer.from(`glowchain run 1\nname ${name}\n`), replay]));
-  const game = spawn(join(host, 'glowchain'), ['--board', origin, '--name', name],
-    { cwd: join(host, 'game'), env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const game = spawn(join(here, '..', 'with_xvfb.sh'), [join(host, 'glowchain'), '--board', origin, '--name', name],
+    { cwd: join(host, 'game'), env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   let out = '';
   game.stdout.on('data', (d) => { out += d; });
   for (let i = 0; i < 300 && !out.includes('board: '); ++i) await sleep(100);
-  game.kill('SIGTERM');
+  try { process.kill(-game.pid, 'SIGTERM'); } catch (e) { /* ended */ }
   const key = readFileSync(join(env.XDG_DATA_HOME, 'glowchain', 'board-key.txt'), 'utf8').split('\n')[1] || '';
   return { out, key };
 }
