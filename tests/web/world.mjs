@@ -3,7 +3,8 @@
 // listed, the world view with its rank for each period, a world run watched
 // to the board's total; the browser closed and started again on the same
 // profile, offline, still knows its board and sends its next game once
-// online; on another device a game without a name is not sent, a name held by
+// online; on another device a board that never answers holds no frame, a
+// game without a name is not sent, a name held by
 // the desktop's key is refused in words, and the desktop's identity code typed
 // in the game makes that name this player's; a watch link says whose run it
 // is, ends with the board's rank, and its New game is the plain page.
@@ -184,11 +185,31 @@ await runTest('web world', {}, async ({ browser: other }) => {
     await browser.close();
   }
 
-  // Another device. A game without a name is not sent, and says so.
+  // Another device. A board that never answers holds no frame: the World
+  // page draws on, and says so once the read's 15 s are up.
   const device = await (other.createBrowserContext || other.createIncognitoBrowserContext).call(other);
   page = await device.newPage();
   log = await openGame(page, play);
   await clickPlay(page, log);
+  await page.setRequestInterception(true);
+  const held = [];
+  const hold = (r) => (r.isInterceptResolutionHandled() ? null
+    : r.url().includes('/api/board?') ? held.push(r) : r.continue());
+  page.on('request', hold);
+  from = log.lines.length;
+  await key(page, 'KeyW');
+  const before = await page.evaluate(() => window.__frames);
+  await sleep(2000);
+  const drawn = await page.evaluate(() => window.__frames) - before;
+  check(held.length === 1 && drawn >= 10 && !log.lines.slice(from).some((l) => l.startsWith('world: ')),
+    'a board that does not answer holds no frame', `${held.length} reads held, ${drawn} frames in 2 s`);
+  check(await waitForLine(since(log, from), `world: ${origin} not reached (no answer within 15 s)`, 20000),
+    'and the World page says so after 15 s', log.lines.slice(from).join(' | '));
+  page.off('request', hold);
+  await page.setRequestInterception(false);
+  await key(page, 'Escape');
+  await key(page, 'Escape');
+  // A game without a name is not sent, and says so.
   from = log.lines.length;
   await playAndEnd(page);
   check(await waitForLine(since(log, from), 'board: no name yet, so this game is not sent', 10000),
