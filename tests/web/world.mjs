@@ -4,10 +4,10 @@
 // to the board's total; the browser closed and started again on the same
 // profile, offline, still knows its board and sends its next game once
 // online; on another device a board that never answers holds no frame, a
-// game without a name is not sent, a name held by
-// the desktop's key is refused in words, and the desktop's identity code typed
-// in the game makes that name this player's; a watch link says whose run it
-// is, ends with the board's rank, and its New game is the plain page.
+// game without a name is not sent, a name held by the desktop's key is
+// refused in words, and the desktop's identity code typed in the game makes
+// that name this player's; a watch link says whose run it is, ends with the
+// board's rank, and its New game is the plain page.
 // Usage: node world.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
