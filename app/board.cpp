@@ -4,7 +4,6 @@
 
 #include "app/platform.h"
 #include "app/volume.h"
-#include "saves/player_files.h"
 
 namespace {
 
@@ -22,12 +21,13 @@ void StartBoard() {
         if (gChoice.nameGiven) next.name = gChoice.name;
         const bool changed = next.board != gSettings.board || next.name != gSettings.name;
         gSettings = next;
-        std::string folder;
-        if (changed && PlayerFolderPath(PlayerFolder::kConfig, folder)) SaveSettingsFile(folder, gSettings, std::cout);
+        // In the browser through its storage, as every other setting.
+        if (changed) KeepSettings();
     }
     if (gSettings.board.empty()) return;
     if (gSettings.name.empty()) {
-        std::cout << "board: no name to send games under (--name NAME); nothing is sent" << std::endl;
+        std::cout << "board: no name to send games under (the World page takes one: W on the splash screen); nothing is sent"
+                  << std::endl;
         return;
     }
     gStarted = PlatformBoardStart(gSettings.board);
@@ -35,8 +35,7 @@ void StartBoard() {
 
 void SetBoardName(const std::string& name) {
     gSettings.name = name;
-    std::string folder;
-    if (PlayerFolderPath(PlayerFolder::kConfig, folder)) SaveSettingsFile(folder, gSettings, std::cout);
+    KeepSettings();
     if (!gStarted && !gSettings.board.empty()) gStarted = PlatformBoardStart(gSettings.board);
 }
 
@@ -48,6 +47,9 @@ void RestartBoardSending() {
 
 void SendFinishedGame(const std::string& runId, const std::string& replay) {
     if (gStarted && !runId.empty() && !replay.empty()) PlatformBoardQueue(runId, gSettings.name, replay);
+    else if (!gSettings.board.empty() && gSettings.name.empty())
+        std::cout << "board: no name yet, so this game is not sent (the World page takes one: W on the splash screen)"
+                  << std::endl;
 }
 
 void StopBoard() {

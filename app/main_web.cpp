@@ -6,12 +6,16 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "app/ahead.h"
+#include "app/board.h"
 #include "app/frame.h"
 #include "app/game_records.h"
+#include "app/launch.h"
 #include "app/pause.h"
 #include "app/replay_accept.h"
 #include "app/replay_window.h"
@@ -20,6 +24,9 @@
 #include "app/results.h"
 #include "app/watch_mark.h"
 #include "app/shell.h"
+#include "app/watch_mark.h"
+#include "net/world_rows.h"
+#include "saves/board_identity.h"
 #include "audio/audio.h"
 #include "render/draw.h"
 
@@ -120,15 +127,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_prepare() {
     DecodeSoundBank();
 }
 
-// The page starts a game with no arguments, and a replay with "--replay FILE".
+// A world run watched from its link: "--world-run ID NAME RANK" after the
+// replay's file. False when the three are not a board's.
+bool ReadWorldRun(int argc, char** argv, std::string& id, std::string& caption, int& rank) {
+    if (argc != 7 || std::strcmp(argv[3], "--world-run") != 0) return false;
+    id = argv[4];
+    const std::string name = argv[5];
+    char* end = nullptr;
+    const long r = std::strtol(argv[6], &end, 10);
+    if (!IsWorldRunId(id) || !ValidBoardName(name) || end == argv[6] || *end != '\0' || r < 0 || r > 1000000000)
+        return false;
+    rank = static_cast<int>(r);
+    caption = rank > 0 ? name + ", rank " + std::to_string(rank) : name + ", not listed";
+    return true;
+}
+
+// The page starts a game with its board's arguments ("--board URL", once
+// "--name NAME"; none away from a board), a replay with "--replay FILE", and
+// a world run with "--replay FILE --world-run ID NAME RANK".
 int main(int argc, char** argv) {
-    const bool watch = argc == 3 && std::strcmp(argv[1], "--replay") == 0;
+    const bool watch = argc >= 3 && std::strcmp(argv[1], "--replay") == 0;
+    std::string runId, caption;  // the caption beside the mark
+    int boardRank = 0;
+    const bool worldRun = watch && ReadWorldRun(argc, argv, runId, caption, boardRank);
     if (watch && !LoadReplay(argv[2], gReplay)) {
+        if (worldRun) std::cout << "world: " << runId << " cannot be watched (see the line above)" << std::endl;
         EM_ASM({
             if (Module.onGameEnded) Module.onGameEnded();
         });
         return 2;
     }
+    sBoardChoice board;
+    if (!watch && ReadBoardArguments(argc, argv, board, std::cerr) == 0) ChooseBoard(board);
     SetQuadBatching(true);
     MapVolumeKeys();
     StartUp();
@@ -138,9 +168,15 @@ int main(int argc, char** argv) {
         // As on the desktop: its mark, and the viewer's P and Escape.
         SetWatchMark(eWatchMark::kReplay);
         BeginWatching(gReplay, false);
+        if (worldRun) {
+            std::cout << "world: watching " << runId << " (" << argv[5] << ", rank " << boardRank << ")" << std::endl;
+            SetWatchCaption(caption);
+            WatchBoardRun(boardRank);
+        }
         emscripten_set_main_loop(ReplayPass, 0, 1);
         return 0;
     }
+    StartBoard();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     emscripten_set_main_loop(Pass, 0, 1);
     return 0;

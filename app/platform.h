@@ -57,22 +57,28 @@ void PlatformAskForDisplayPacing();
 long PlatformRunNumber();
 // The world board. The desktop keeps each finished game in a queue among the
 // player's files and sends the queue from a thread of its own, never from the
-// main loop; the page sends with its own script, so these do nothing there.
+// main loop; the page's script keeps the queue in the browser's storage and
+// sends it to the board that served the page.
 // Start is false (with a line) when nothing can be sent.
 bool PlatformBoardStart(const std::string& board);
 void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay);
 // Gives a send under way a moment, then stops: what is unsent stays queued.
 void PlatformBoardStop();
+// How a player sets a board here, for the world view that has none.
+const char* PlatformNoBoardHint();
+// The board's words on the last run it refused ("NAME: why"), "" once a later
+// run was taken.
+std::string PlatformBoardRefusal();
 // The world view's reads from the board: on the desktop a thread of their
-// own asks, the main loop takes the page once done; the page reads nothing
-// yet and answers at once that it cannot. Stop ends a read under way.
+// own asks, the main loop takes the page once done; the page fetches them
+// between frames. Neither waits. Stop ends a read under way.
 void PlatformWorldAsk(const sWorldAsk& ask);
 bool PlatformWorldTake(sWorldPage& page);
 void PlatformWorldStop();
-// The player's key for the identity code: read (made when missing) and
-// replaced; the page keeps its own and has neither (false).
+// The player's secret for the identity code: read (made when missing) and
+// replaced; the page keeps its own in the browser's storage.
 bool PlatformBoardKey(std::string& key);
-// Finished games waiting in the local queue (the page's own queue is its script's: 0).
+// Finished games waiting in the local queue (the page's: in its storage).
 int PlatformWaitingRuns();
 bool PlatformKeepBoardKey(const std::string& key);
 // Whether the records and the demo play a replay whole inside one pass of the

@@ -145,6 +145,10 @@ void PlatformBoardQueue(const std::string& runId, const std::string& name, const
 
 void PlatformBoardStop() { StopBoardSender(kBoardQuitGraceMs); }
 
+std::string PlatformBoardRefusal() { return BoardSenderRefusal(); }
+
+const char* PlatformNoBoardHint() { return "Start once with  glowchain --board URL --name NAME"; }
+
 void PlatformWorldAsk(const sWorldAsk& ask) { AskWorldPage(ask); }
 bool PlatformWorldTake(sWorldPage& page) { return TakeWorldPage(page); }
 void PlatformWorldStop() { StopWorldClient(); }

@@ -11,7 +11,6 @@
 #include "app/platform.h"
 #include "audio/ogg_decoder.h"
 #include "game/constants.h"
-#include "net/world_rows.h"
 #include "render/image_decoder.h"
 
 namespace {
@@ -211,28 +210,4 @@ void PlatformReadPad(sPadState& pad) {
     pad.y = v[14] != 0;
 }
 
-// The page sends finished games to its own board with its own script.
-bool PlatformBoardStart(const std::string&) { return false; }
-void PlatformBoardQueue(const std::string&, const std::string&, const std::string&) {}
-void PlatformBoardStop() {}
-namespace {
-bool gWorldAsked = false;
-sWorldAsk gWorldAsk;
-}  // namespace
-void PlatformWorldAsk(const sWorldAsk& ask) {
-    gWorldAsk = ask;
-    gWorldAsked = true;
-}
-bool PlatformWorldTake(sWorldPage& page) {
-    if (!gWorldAsked) return false;
-    gWorldAsked = false;
-    page = sWorldPage();
-    page.ask = gWorldAsk;
-    page.reason = "the page does not read the board yet";
-    return true;
-}
-void PlatformWorldStop() {}
-bool PlatformBoardKey(std::string&) { return false; }
-int PlatformWaitingRuns() { return 0; }
-bool PlatformKeepBoardKey(const std::string&) { return false; }
 bool PlatformPlaysReplayInOnePass() { return false; }

@@ -33,6 +33,7 @@ struct sGameRun {
     int endTotal = 0;
     int endRank = 0;
     bool watched = false;  // a replay: its result is already in the table, or never was
+    int boardRank = -1;    // a world run's rank on its board, -1 for none
 };
 sGameRun gRun;
 
@@ -127,7 +128,9 @@ void NoteGameProgress(int elapsedMs) {
     if (gRun.started && gEndCaptionShown && !gRun.endShown) {
         gRun.endShown = true;
         gRun.endTotal = gWorld.GameTotal();
-        if (gRun.watched) {
+        if (gRun.watched && gRun.boardRank >= 0) {
+            gRun.endRank = gRun.boardRank;
+        } else if (gRun.watched) {
             gRun.endRank = RankOfSameResult(CurrentRow(elapsedMs));
         } else {
             gRun.endRank = gFiles.haveData && gFiles.scores.usable
@@ -150,6 +153,11 @@ sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocke
 }
 
 void MarkGameWatched() { gRun.watched = true; }
+
+void WatchBoardRun(int rank) {
+    gRun.watched = true;
+    gRun.boardRank = rank > 0 ? rank : 0;
+}
 
 void ForgetGameRun() { gRun = sGameRun(); }
 

@@ -34,6 +34,9 @@ void CopyResultLineTo(std::ostream* out);
 // The game under way is a replay being watched: the total and rank under its
 // end caption are those of its row in the table, as the result line says.
 void MarkGameWatched();
+// The replay watched is a world board's run: the rank under its end caption is
+// its rank there (0: not listed), not the local table's.
+void WatchBoardRun(int rank);
 
 // Back on the splash screen after a replay was watched in the game: the next
 // game is a game of its own, not yet started.

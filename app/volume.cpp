@@ -56,8 +56,12 @@ bool OnVolumeKey(int key, unsigned nowTicks) {
     if (next.volume == gSettings.volume && next.muted == gSettings.muted) return true;
     gSettings = next;
     ApplyVolume();
-    if (!gConfigFolder.empty()) PlatformSavePlayerFiles(WriteSettings);
+    KeepSettings();
     return true;
+}
+
+void KeepSettings() {
+    if (!gConfigFolder.empty()) PlatformSavePlayerFiles(WriteSettings);
 }
 
 void DrawVolumeLevel(unsigned nowTicks) {

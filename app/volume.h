@@ -14,5 +14,8 @@ void ApplyVolume();
 // The key's change, if it is one of the volume keys (SDL 1.2 key codes);
 // false for every other key.
 bool OnVolumeKey(int key, unsigned nowTicks);
+// Saves gSettings as they are when the write runs (the board and the name
+// too); nothing where they must not be written.
+void KeepSettings();
 // Draws the level over the playfield for a moment after a change.
 void DrawVolumeLevel(unsigned nowTicks);

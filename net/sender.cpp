@@ -23,6 +23,7 @@ struct sSender {
     bool woken = true;   // the queue may hold runs: from earlier games, or just queued
     bool busy = false;   // a round over the queue is under way
     bool exited = false;
+    std::string refusal;  // the board's words on the last run it refused, until one is sent
 };
 
 // Never destroyed: a thread left to end with the process still finds it.
@@ -51,9 +52,13 @@ bool SendRound(sSender& s, long& waitMs) {
         if (answer.kind == sBoardAnswer::kSent) {
             RemoveWaitingRun(s.data, id);
             Say(s, "board: sent " + answer.id + " to " + s.board);
+            std::lock_guard<std::mutex> hold(s.mutex);
+            s.refusal.clear();
         } else if (answer.kind == sBoardAnswer::kRefused) {
             RefuseWaitingRun(s.data, id, answer.reason);
             Say(s, "board: " + s.board + " refused run " + id + " (" + answer.reason + "); it leaves the queue");
+            std::lock_guard<std::mutex> hold(s.mutex);
+            s.refusal = name + ": " + answer.reason;
         } else if (s.stop) {
             Say(s, "board: " + s.board + " not reached (the game ended first), the run waits");
             return true;
@@ -130,3 +135,9 @@ void StopBoardSender(int graceMs) {
 }
 
 bool BoardSenderRunning() { return gSender != nullptr; }
+
+std::string BoardSenderRefusal() {
+    if (gSender == nullptr) return std::string();
+    std::lock_guard<std::mutex> hold(gSender->mutex);
+    return gSender->refusal;
+}

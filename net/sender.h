@@ -19,5 +19,8 @@ void WakeBoardSender();
 // under way ends within about 50 ms and its run stays queued. Should the
 // thread still be held up (a name lookup), it is left to end with the process.
 void StopBoardSender(int graceMs);
+// "NAME: the board's words" of the last run the board refused, "" once a later
+// one was taken (or none was refused).
+std::string BoardSenderRefusal();
 // True while a sender runs (for tests).
 bool BoardSenderRunning();

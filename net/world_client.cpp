@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "net/board_client.h"
-#include "saves/board_identity.h"
+#include "net/world_read.h"
 
 namespace {
 
@@ -25,78 +25,18 @@ struct sClient {
 };
 sClient gClient;
 
-std::string Escaped(const std::string& text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += '%';
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
-}
-
-// GET of the board's path: true with the body of a 200; else why.
-bool Get(const std::string& board, const std::string& path, std::string& body, std::string& why,
-         std::size_t limit = kWorldReplyLimit) {
-    std::string url = board;
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    sBoardTransfer t;
-    if (!BoardTransfer(url + path, {}, nullptr, limit, gClient.stop, t)) {
-        why = t.why;
-        return false;
-    }
-    if (t.status != 200) {
-        why = "it answered " + std::to_string(t.status);
-        return false;
-    }
-    body = std::move(t.body);
-    return true;
-}
-
+// The page's GETs one after the other; any failure ends the read with why.
 sWorldPage Read(const sWorldAsk& ask) {
-    sWorldPage page;
-    page.ask = ask;
-    const std::string period = WorldPeriodName(ask.period);
-    std::string body;
-    int unused = 0;
-    if (!ask.replayId.empty()) {
-        if (!IsWorldRunId(ask.replayId)) {
-            page.reason = "not a run of the board";
-        } else if (Get(ask.board, "/api/runs/" + ask.replayId + "/replay", page.replay, page.reason,
-                       kBoardReplayLimit)) {
-            page.reached = true;
-        }
-        return page;
+    sWorldRead read;
+    BeginWorldRead(read, ask);
+    std::string path;
+    std::size_t limit = 0;
+    while (NextWorldPath(read, path, limit)) {
+        sBoardTransfer t;
+        const bool ok = BoardTransfer(WorldUrl(ask.board, path), {}, nullptr, limit, gClient.stop, t);
+        TakeWorldReply(read, ok ? t.status : 0, std::move(t.body), t.why);
     }
-    if (!Get(ask.board, "/api/board?limit=" + std::to_string(kWorldTopRows) + "&period=" + period, body,
-             page.reason))
-        return page;
-    if (!ReadWorldBoard(body, page.top, unused, kWorldTopRows)) {
-        page.reason = "its answer is not a board";
-        return page;
-    }
-    if (!ask.name.empty()) {
-        if (!Get(ask.board, "/api/board?around=" + Escaped(ask.name) + "&period=" + period, body, page.reason))
-            return page;
-        if (!ReadWorldBoard(body, page.around, page.rank, 5)) {
-            page.reason = "its answer is not a board";
-            return page;
-        }
-        if (!Get(ask.board, "/api/runs?name=" + Escaped(ask.name), body, page.reason)) return page;
-        if (!ReadWorldRuns(body, page.latest, kWorldLatestRuns)) {
-            page.reason = "its answer is not a list of runs";
-            return page;
-        }
-    }
-    page.reached = true;
-    page.reason.clear();
-    return page;
+    return std::move(read.page);
 }
 
 void Loop() {

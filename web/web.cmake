@@ -12,9 +12,19 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH
 # Debian's libstb-dev headers; outside the emscripten sysroot.
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
 
-add_library(glowchain_core STATIC ${CORE_SOURCES} ${WEB_SIDE_SOURCES} ${CMAKE_SOURCE_DIR}/app/platform_web.cpp)
+# The world view's reads: the board's answers read as on the desktop, the
+# fetching done by the page (web/board.js).
+set(WEB_WORLD_SOURCES ${CMAKE_SOURCE_DIR}/net/world_rows.cpp ${CMAKE_SOURCE_DIR}/net/world_read.cpp)
+add_library(glowchain_core STATIC ${CORE_SOURCES} ${WEB_SIDE_SOURCES} ${WEB_WORLD_SOURCES}
+  ${CMAKE_SOURCE_DIR}/app/platform_web.cpp ${CMAKE_SOURCE_DIR}/app/platform_web_board.cpp)
 target_include_directories(glowchain_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(glowchain_core SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+# Debian's header-only nlohmann-json, seen alone: the rest of /usr/include is
+# the machine's, not emscripten's.
+find_path(NLOHMANN_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+file(CREATE_LINK ${NLOHMANN_JSON_DIR}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
+target_include_directories(glowchain_core SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/json-include)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/render/stb_impl.c PROPERTIES COMPILE_OPTIONS -w)
 # The fixed-function GL and SDL 1.2 of emscripten.
 target_link_options(glowchain_core PUBLIC -sLEGACY_GL_EMULATION=1 -sALLOW_MEMORY_GROWTH=1 -lSDL -lGL)
@@ -35,11 +45,12 @@ set(WEB_PAGE_OPTIONS
   -sMINIFY_HTML=0  # the minify step of this emscripten crashes
   -sEXPORTED_RUNTIME_METHODS=callMain,FS
   -lidbfs.js  # the browser's storage for the player's files
-  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
+  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
+  --pre-js ${CMAKE_SOURCE_DIR}/web/board.js)
 
 add_executable(glowchain ${CMAKE_SOURCE_DIR}/app/main_web.cpp)
 set_target_properties(glowchain PROPERTIES SUFFIX ".html"
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html;${GLOWCHAIN_GAME_DIR}/data/.generated")
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html;${CMAKE_SOURCE_DIR}/web/board.js;${GLOWCHAIN_GAME_DIR}/data/.generated")
 target_link_libraries(glowchain PRIVATE glowchain_core)
 target_link_options(glowchain PRIVATE ${WEB_PAGE_OPTIONS}
   "SHELL:--preload-file ${GLOWCHAIN_GAME_DIR}@/" "SHELL:--exclude-file *.generated")
@@ -100,3 +111,7 @@ set_tests_properties(web_tabs PROPERTIES LABELS web TIMEOUT 300)
 add_test(NAME web_board COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/board.mjs ${CMAKE_BINARY_DIR}
   ${GLOWCHAIN_HOST_BUILD})
 set_tests_properties(web_board PROPERTIES LABELS web TIMEOUT 300)
+# The world page in the page served by a real board, the desktop's identity carried to it.
+add_test(NAME web_world COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/world.mjs ${CMAKE_BINARY_DIR}
+  ${GLOWCHAIN_HOST_BUILD})
+set_tests_properties(web_world PROPERTIES LABELS web TIMEOUT 600)

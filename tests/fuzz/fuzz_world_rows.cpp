@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the world view's readers of a board's pages and
 // lists of runs: whatever comes, no more rows than asked, names within the
-// board's rule, and only printable text.
+// board's rule, and only printable text. The same bytes as every answer of a
+// page's read: at most its three GETs, and a page reached or said why not.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "net/world_read.h"
 #include "net/world_rows.h"
 #include "saves/board_identity.h"
 
@@ -37,5 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Printable(run.reason, 160);
         Printable(run.id, 32);
     }
+    sWorldAsk ask;
+    ask.board = "http://127.0.0.1:8090";
+    ask.name = "Ada L.";
+    sWorldRead read;
+    BeginWorldRead(read, ask);
+    std::string path;
+    std::size_t limit = 0;
+    int gets = 0;
+    while (NextWorldPath(read, path, limit)) {
+        if (++gets > 3 || limit != kWorldReplyLimit) std::abort();
+        TakeWorldReply(read, 200, body, std::string());
+    }
+    const sWorldPage& page = read.page;
+    if (page.reached != page.reason.empty()) std::abort();
+    if (page.top.size() > kWorldTopRows || page.around.size() > 5 || page.latest.size() > kWorldLatestRuns) std::abort();
     return 0;
 }

@@ -14,6 +14,7 @@
 #                strings, addresses) and from a check's output
 #   board_answer a world board's answers to a sent run (seeds in tests/fuzz/board_answer_corpus/)
 #   world        a world board's pages and lists of runs, as the world view reads them
+#                and as every answer of a page's read
 #                (seeds in tests/fuzz/world_corpus/)
 # The image and sound seeds are written by write_seeds, the replay seeds by the
 # replay fuzzer itself, into build-fuzz/seeds/ on each run; new inputs go to
@@ -120,7 +121,8 @@ for target in "${targets[@]}"; do
       args=(-max_len=32768)
       ;;
     world)
-      build fuzz_world "net/world_rows.cpp $basics tests/fuzz/fuzz_world_rows.cpp" "net/world_rows.h saves/board_identity.h io/*.h" \
+      build fuzz_world "net/world_rows.cpp net/world_read.cpp $basics tests/fuzz/fuzz_world_rows.cpp" \
+        "net/world_rows.h net/world_read.h saves/board_identity.h io/*.h" \
         "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/world_corpus
       args=(-max_len=65536)

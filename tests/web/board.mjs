@@ -1,66 +1,52 @@
-// The page served by a real world board in headless Chromium: a name typed on
-// the start panel, a game played and ended, its run sent to the board and
-// listed there with the page's total; then the board's watch link plays that
-// run to the same result. A game ended while the page is offline waits in the
-// page's queue and is sent once the page is online again.
+// The page served by a real world board in headless Chromium: a name typed in
+// the game, a game played and ended, its run sent to the board and listed
+// there with the page's total; then the board's watch link plays that run to
+// the same result. A game ended while the page is offline waits in the page's
+// queue and is sent once the page is online again; a page opened again from
+// its offline cache without its cookie still knows its board. The page's own
+// queue refuses a name outside the rule in words.
 // Usage: node board.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER (the desktop build
 // with glowchain-board, the game and its game folder)
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { captureConsole, check, failureCount, launch, sleep, waitForLine } from './harness.mjs';
+import { resolve } from 'node:path';
+import {
+  captureConsole, check, countFrames, frames, playAndEnd, runTest, sleep, startBoard, typeInGame, waitForLine,
+} from './harness.mjs';
 
 const [webFolder, hostGiven] = process.argv.slice(2);
 const host = hostGiven && resolve(hostGiven);
-if (!host) {
+if (!webFolder || !host) {
   console.error('usage: node board.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER');
   process.exit(2);
 }
-const boardBinary = join(host, 'board', 'glowchain-board'), gameFolder = join(host, 'game');
-if (!existsSync(boardBinary)) {
-  console.error(`board web test: no ${boardBinary} (build the target glowchain-board)`);
-  process.exit(1);
-}
-const port = 20000 + Math.floor(Math.random() * 20000);
-const origin = `http://127.0.0.1:${port}`;
-const folder = mkdtempSync(join(tmpdir(), 'glowchain-board-web-'));
-// The check needs no display.
-const checker = join(host, 'glowchain');
-const board = spawn(boardBinary, ['--listen', `127.0.0.1:${port}`, '--database', `sqlite:${folder}/board.db`,
-  '--game', gameFolder, '--checker', checker, '--workers', '1', '--web', webFolder], { stdio: ['ignore', 'pipe', 'pipe'] });
-let boardLog = '';
-board.stdout.on('data', (d) => { boardLog += d; });
-board.stderr.on('data', (d) => { boardLog += d; });
-for (let i = 0; i < 100 && !boardLog.includes('event=listening '); ++i) await sleep(100);
 
 const resultOf = (lines) => {
   const line = lines.find((l) => /^result: level \d+ cleared \d+ total -?\d+ rank \d+$/.test(l));
   return line ? line.replace(/ rank \d+$/, '') : null;
 };
 
-// A few clicks on the arena (the first starts play), then Escape.
-async function playAndEnd(page) {
-  await page.mouse.move(1000, 20);
-  for (let i = 0; i < 3; ++i) { await page.mouse.down(); await sleep(250); await page.mouse.up(); await sleep(300); }
-  await sleep(2000);
-  await page.keyboard.down('Escape');
-  await sleep(300);
-  await page.keyboard.up('Escape');
-}
+const board = await startBoard(host, webFolder);
+const origin = board.origin;
+process.on('exit', () => board.stop());
 
-const browser = await launch();
-try {
+await runTest('board web test', {}, async ({ browser }) => {
   const page = await browser.newPage();
   const log = captureConsole(page);
+  await page.evaluateOnNewDocument(countFrames);
   await page.goto(`${origin}/play/glowchain.html`);
   await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
-  await page.waitForSelector('#board:not([hidden])', { timeout: 10000 });
-  await page.type('#board-name', 'Web Player');
+  await page.waitForSelector('#world:not([hidden])', { timeout: 10000 });
   await page.click('#play');
   check(await waitForLine(log, 'hahah HAI', 20000), 'the game started');
   await sleep(1500);
-    await playAndEnd(page);
+  // The name, typed in the World page that W opens.
+  await page.keyboard.press('KeyW');
+  check(await waitForLine(log, `world: 0 rows from ${origin} (all)`, 10000), 'W opens the World page');
+  await typeInGame(page, 'Web Player');
+  await page.keyboard.press('Enter');
+  check(await waitForLine(log, `world: name Web Player kept for ${origin}`, 5000), 'the name is typed in the game');
+  await page.keyboard.press('Escape');
+  await frames(page, 3, 300);
+  await playAndEnd(page);
   check(await waitForLine(log, 'board: sent ', 20000), 'the page sent its game', log.lines.slice(-5).join('\n'));
   const sent = log.lines.find((l) => l.startsWith('board: sent '));
   const id = sent ? sent.split(' ')[2] : '';
@@ -71,7 +57,7 @@ try {
     if (run && run.status !== 'pending') break;
     await sleep(500);
   }
-  check(run && run.status === 'listed', 'the board listed the run', JSON.stringify(run) + boardLog);
+  check(run && run.status === 'listed', 'the board listed the run', JSON.stringify(run) + board.log());
   check(run && run.name === 'Web Player', 'under the typed name', JSON.stringify(run));
   check(run && played === `result: level ${run.level} cleared ${run.cleared} total ${run.total}`,
     'with the page\'s result', `${played} vs ${JSON.stringify(run)}`);
@@ -112,7 +98,8 @@ try {
     log.lines.slice(from).filter((l) => l.startsWith('board: ')).join(' | '));
 
   // Closed and opened again from the offline cache, its cookie gone: the page
-  // still knows its board from its storage, and its next game waits, then goes.
+  // still knows its board from its storage, and its next game waits, then goes
+  // under the name kept.
   await page.close();
   const again = await browser.newPage();
   const againLog = captureConsole(again);
@@ -121,8 +108,7 @@ try {
   await again.setOfflineMode(true);
   await again.goto(`${origin}/play/glowchain.html`);
   await again.waitForSelector('#play:not([hidden])', { timeout: 60000 });
-  check(await again.$('#board:not([hidden])') !== null, 'from the offline cache, the name field shows');
-  check(await again.$eval('#board-name', (f) => f.value) === 'Web Player', 'with the name kept');
+  check(await again.$('#world:not([hidden])') !== null, 'from the offline cache, the page names its board');
   await again.click('#play');
   check(await waitForLine(againLog, 'hahah HAI', 20000), 'a game started from the offline cache');
   await sleep(1500);
@@ -134,18 +120,15 @@ try {
   await again.evaluate(() => window.dispatchEvent(new Event('online')));
   check(await waitForLine(againLog, 'board: sent ', 20000), 'online again, it is sent',
     againLog.lines.filter((l) => l.startsWith('board: ')).join(' | '));
+  const last = againLog.lines.find((l) => l.startsWith('board: sent ')) || '';
+  const kept = await (await fetch(`${origin}/api/runs/${last.split(' ')[2]}`)).json().catch(() => null);
+  check(kept && kept.name === 'Web Player', 'with the name kept', JSON.stringify(kept));
 
-  // A name outside the rule is refused in words, and nothing is queued.
-  for (const bad of ['Zoë 🚀', '<b>bold</b>', 'x'.repeat(40)]) {
-    await again.$eval('#board-name', (f, v) => { f.value = v; }, bad);
-    await again.evaluate(() => Module.board.queueRun('AAAA'));
+  // A name outside the rule reaching the page's queue is refused in words, and nothing is queued.
+  for (const bad of ['Zoë 🚀', '<b>bold</b>', 'x'.repeat(40), ' Ada', 'Ada  L']) {
+    await again.evaluate((name) => Module.board.queueRun('1-2', name, new Uint8Array(4)), bad);
     check(await waitForLine(againLog, `board: the name "${bad.slice(0, 40)}" is not taken (`, 5000),
       `the name ${bad} is refused in words`, againLog.lines.slice(-3).join(' | '));
     check(await again.evaluate(() => Module.board.pending()) === 0, `and ${bad} queues nothing`);
   }
-} finally {
-  await browser.close();
-  board.kill('SIGTERM');
-}
-console.log(failureCount() === 0 ? 'board web test: ok' : `board web test: ${failureCount()} failure(s)`);
-process.exit(failureCount() === 0 ? 0 : 1);
+});

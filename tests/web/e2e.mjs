@@ -11,7 +11,7 @@
 // result line the desktop printed.
 // Usage: node e2e.mjs BUILD_WEB_FOLDER GAME_FOLDER (the desktop build's game folder)
 import {
-  captionPixels, captureConsole, check, countFrames, failureCount, frames, launch, screenshot, serve, shareShown, sleep,
+  captionPixels, captureConsole, check, countFrames, frames, runTest, screenshot, shareShown, sleep,
   scriptedPad, sweepUntil, waitForLine,
 } from './harness.mjs';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -120,9 +120,7 @@ async function padSweepUntil(page, log, text) {
   return false;
 }
 
-const server = await serve(folder);
-const browser = await launch();
-try {
+await runTest('web end-to-end', { folder }, async ({ browser, server }) => {
   const page = await browser.newPage();
   const log = captureConsole(page);
   await page.evaluateOnNewDocument(countFrames);
@@ -376,11 +374,4 @@ try {
     'a tap of Escape ends it');
 
   check(log.errors.length === 0, 'no console error', log.errors.slice(0, 5).join(' | '));
-} finally {
-  await browser.close();
-  server.stop();
-}
-
-const failures = failureCount();
-console.log(failures === 0 ? 'web end-to-end: all checks passed' : `web end-to-end: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+});

@@ -1,8 +1,11 @@
-// Shared pieces of the browser tests: a static file server on 127.0.0.1,
-// Debian's Chromium driven headless through puppeteer-core, console capture
-// and screenshots decoded to pixels.
+// Shared pieces of the browser tests: a static file server on 127.0.0.1 or a
+// real world board, Debian's Chromium driven headless through puppeteer-core,
+// one set-up and report for every script (runTest), console capture and
+// screenshots decoded to pixels.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
@@ -30,14 +33,47 @@ export function serve(folder) {
   });
 }
 
-// extraArgs: more Chromium switches.
-export async function launch(extraArgs = []) {
+// The host build's glowchain-board on a free loopback port, serving webFolder
+// under /play/ and checking runs with the host's game; resolves once it
+// listens to { origin, log(), stop() }.
+export async function startBoard(host, webFolder) {
+  const binary = join(host, 'board', 'glowchain-board');
+  if (!existsSync(binary)) throw new Error(`no ${binary} (build the target glowchain-board)`);
+  const folder = mkdtempSync(join(tmpdir(), 'glowchain-board-web-'));
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const port = 20000 + Math.floor(Math.random() * 20000);
+    const board = spawn(binary, ['--listen', `127.0.0.1:${port}`, '--database', `sqlite:${folder}/board-${port}.db`,
+      '--game', join(host, 'game'), '--checker', join(host, 'glowchain'), '--workers', '1', '--web', webFolder],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+    let log = '', ended = false;
+    board.stdout.on('data', (d) => { log += d; });
+    board.stderr.on('data', (d) => { log += d; });
+    board.on('exit', () => { ended = true; });
+    for (let i = 0; i < 100 && !ended && !log.includes('event=listening '); ++i) await sleep(100);
+    if (log.includes('event=listening ')) {
+      return {
+        origin: `http://127.0.0.1:${port}`,
+        log: () => log,
+        stop: () => { board.kill('SIGTERM'); rmSync(folder, { recursive: true, force: true }); },
+      };
+    }
+    board.kill('SIGKILL');  // a port taken: another one
+  }
+  throw new Error('the board did not start');
+}
+
+// options: more Chromium switches (args) and a profile folder kept between
+// launches (userDataDir).
+export async function launch(extraArgs = [], options = {}) {
+  // Chromium's sandbox cannot start as root, as CI runs; anyone else keeps it.
+  const root = process.getuid?.() === 0;
   return puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
     defaultViewport: { width: 1024, height: 768 },
+    ...options,
     args: [
-      '--no-sandbox',  // CI runs as root
+      ...(root ? ['--no-sandbox'] : []),
       '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',  // software WebGL
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
       '--disable-dev-shm-usage',
@@ -68,6 +104,37 @@ export async function waitForLine(log, text, ms) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Keys as a player types them, each in a frame of its own: the game reads
+// Shift as it stands when it takes the key.
+export async function typeInGame(page, text) {
+  for (const c of text) {
+    let key = c, shift = false;
+    if (/[A-Z]/.test(c)) { key = `Key${c}`; shift = true; }
+    else if (/[a-z]/.test(c)) key = `Key${c.toUpperCase()}`;
+    else if (/[0-9]/.test(c)) key = `Digit${c}`;
+    else if (c === ' ') key = 'Space';
+    else if (c === '.') key = 'Period';
+    else if (c === '-') key = 'Minus';
+    else if (c === '_') { key = 'Minus'; shift = true; }
+    if (shift) { await page.keyboard.down('Shift'); await frames(page, 2); }
+    await page.keyboard.press(key);
+    await frames(page, 2);
+    if (shift) { await page.keyboard.up('Shift'); await frames(page, 1); }
+  }
+}
+
+// On the splash screen: a click starts play, a few more (held a moment),
+// then Escape ends the game; resolves once the end panel shows.
+export async function playAndEnd(page) {
+  await page.mouse.move(1000, 20);
+  for (let i = 0; i < 3; ++i) { await page.mouse.down(); await sleep(250); await page.mouse.up(); await sleep(300); }
+  await sleep(2000);
+  await page.keyboard.down('Escape');
+  await sleep(300);
+  await page.keyboard.up('Escape');
+  await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
+}
 
 // Holds the button and sweeps the aim over the arena row by row until the
 // console shows text (up to a minute).
@@ -100,6 +167,27 @@ export function check(ok, what, detail = '') {
   return ok;
 }
 export const failureCount = () => failures;
+
+// One browser test: serves folder when given (server.url), launches Chromium
+// (args: more switches), runs body({ browser, server }), closes both however
+// it ends, prints "NAME: all checks passed" or how many failed and exits with
+// 0 or 1. A body that throws fails the test with its error.
+export async function runTest(name, { folder = null, args = [] }, body) {
+  let server = null, browser = null;
+  try {
+    if (folder) server = await serve(folder);
+    browser = await launch(args);
+    await body({ browser, server });
+  } catch (err) {
+    check(false, 'the test ran to its end', err && err.stack ? err.stack : String(err));
+  } finally {
+    if (browser) await browser.close().catch(() => {});
+    if (server) server.stop();
+  }
+  const failed = failureCount();
+  console.log(failed === 0 ? `${name}: all checks passed` : `${name}: ${failed} check(s) failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
 
 // Counts the frames the page draws and notes when the first came; for
 // page.evaluateOnNewDocument, so that it runs before the page's own scripts.
@@ -236,11 +324,12 @@ export function shareShown(shot, pixels) {
 }
 
 // Mean difference per pixel of two 1024 by 768 screenshots (every other
-// pixel of every other row), summed over the three channels.
-export function meanDifference(a, b) {
+// pixel of every other row), summed over the three channels; of the region
+// [x0, y0, x1, y1) when given.
+export function meanDifference(a, b, [x0, y0, x1, y1] = [0, 0, 1024, 768]) {
   let sum = 0, n = 0;
-  for (let y = 0; y < 768; y += 2)
-    for (let x = 0; x < 1024; x += 2, ++n) {
+  for (let y = y0; y < y1; y += 2)
+    for (let x = x0; x < x1; x += 2, ++n) {
       const p = a.at(x, y), q = b.at(x, y);
       sum += Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]);
     }

@@ -9,7 +9,7 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync, utimesSync, 
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  captureConsole, check, countFrames, failureCount, frames, launch, meanDifference, screenshot, serve, sleep, waitForLine,
+  captureConsole, check, countFrames, frames, launch, meanDifference, runTest, screenshot, sleep, waitForLine,
 } from './harness.mjs';
 
 const [buildFolder, webSource] = process.argv.slice(2);
@@ -24,6 +24,9 @@ const PAGE = ['glowchain.html', 'glowchain.js', 'glowchain.wasm', 'glowchain.dat
 const site = mkdtempSync(path.join(tmpdir(), 'glowchain-offline-'));
 for (const name of PAGE) copyFileSync(path.join(buildFolder, name), path.join(site, name));
 // The build step that writes the worker, run again over the site.
+process.on('exit', () => rmSync(site, { recursive: true, force: true }));
+// The page's address on the test's server.
+let pageUrl = '';
 const writeWorker = () => execFileSync('cmake', [`-DPAGE_DIR=${site}`,
   `-DTEMPLATE=${path.join(webSource, 'offline-worker.js')}`, '-P', path.join(webSource, 'offline.cmake')]);
 
@@ -32,7 +35,7 @@ const writeWorker = () => execFileSync('cmake', [`-DPAGE_DIR=${site}`,
 async function startGame(page, log, reload) {
   const from = log.lines.length;
   if (reload) await page.reload({ waitUntil: 'domcontentloaded' });
-  else await page.goto(`${server.url}glowchain.html`, { waitUntil: 'domcontentloaded' });
+  else await page.goto(pageUrl, { waitUntil: 'domcontentloaded' });
   await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
   const readyMs = await page.evaluate(() => performance.now());
   await page.click('#play');
@@ -74,9 +77,8 @@ const tryUpdate = (page) => page.evaluate(async () => {
   return worker.state;
 });
 
-const server = await serve(site);
-const browser = await launch();
-try {
+await runTest('web offline', { folder: site }, async ({ browser, server }) => {
+  pageUrl = `${server.url}glowchain.html`;
   const page = await browser.newPage();
   const log = captureConsole(page);
   await page.evaluateOnNewDocument(countFrames);
@@ -184,33 +186,25 @@ try {
 
   check(log.errors.length === 0, 'no console error', log.errors.slice(0, 5).join(' | '));
   await page.close();
-} finally {
-  await browser.close();
-}
 
-// Plain HTTP under another name than this machine's: no worker, no note, no
-// error, and the game plays.
-const away = await launch([`--host-resolver-rules=MAP glowchain.test 127.0.0.1`]);
-try {
-  const page = await away.newPage();
-  const log = captureConsole(page);
-  await page.evaluateOnNewDocument(countFrames);
-  const port = new URL(server.url).port;
-  await page.goto(`http://glowchain.test:${port}/glowchain.html`, { waitUntil: 'domcontentloaded' });
-  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
-  await page.click('#play');
-  check(await waitForLine(log, 'ait:10', 20000), 'on plain HTTP elsewhere the game starts');
-  await sleep(1000);
-  const state = await page.evaluate(() => [window.isSecureContext, 'serviceWorker' in navigator,
-    document.getElementById('offline').hidden]);
-  check(!state[0] && state[2], 'without offline support and without the note', JSON.stringify(state));
-  check(log.errors.length === 0, 'and without a console error', log.errors.slice(0, 5).join(' | '));
-} finally {
-  await away.close();
-  server.stop();
-  rmSync(site, { recursive: true, force: true });
-}
-
-const failures = failureCount();
-console.log(failures === 0 ? 'web offline: all checks passed' : `web offline: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+  // Plain HTTP under another name than this machine's: no worker, no note, no
+  // error, and the game plays.
+  const away = await launch([`--host-resolver-rules=MAP glowchain.test 127.0.0.1`]);
+  try {
+    const page = await away.newPage();
+    const log = captureConsole(page);
+    await page.evaluateOnNewDocument(countFrames);
+    const port = new URL(server.url).port;
+    await page.goto(`http://glowchain.test:${port}/glowchain.html`, { waitUntil: 'domcontentloaded' });
+    await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+    await page.click('#play');
+    check(await waitForLine(log, 'ait:10', 20000), 'on plain HTTP elsewhere the game starts');
+    await sleep(1000);
+    const state = await page.evaluate(() => [window.isSecureContext, 'serviceWorker' in navigator,
+      document.getElementById('offline').hidden]);
+    check(!state[0] && state[2], 'without offline support and without the note', JSON.stringify(state));
+    check(log.errors.length === 0, 'and without a console error', log.errors.slice(0, 5).join(' | '));
+  } finally {
+    await away.close();
+  }
+});

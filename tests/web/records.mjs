@@ -9,8 +9,8 @@
 // the pad's Y and B open and leave the records.
 // Usage: node records.mjs BUILD_WEB_FOLDER
 import {
-  captureConsole, check, countFrames, failureCount, frames, launch, meanDifference, pressPadButton, screenshot, scriptedPad,
-  serve, sleep, sweepUntil, waitForLine,
+  captureConsole, check, countFrames, frames, meanDifference, pressPadButton, runTest, screenshot, scriptedPad,
+  sleep, sweepUntil, waitForLine,
 } from './harness.mjs';
 
 const [folder] = process.argv.slice(2);
@@ -55,9 +55,7 @@ async function clickStartsPlay(page, splash, what) {
     `mean difference ${meanDifference(splash, shot).toFixed(1)}`);
 }
 
-const server = await serve(folder);
-const browser = await launch();
-try {
+await runTest('web records', { folder }, async ({ browser, server }) => {
   const page = await browser.newPage();
   const log = captureConsole(page);
   await page.evaluateOnNewDocument(countFrames);
@@ -191,11 +189,4 @@ try {
   // The damaged replay's line goes to standard error, which the page logs as an error.
   const errors = log.errors.filter((l) => !l.startsWith(`replay ${kData}/replays/${best}: `));
   check(errors.length === 0, 'no console error', errors.slice(0, 5).join(' | '));
-} finally {
-  await browser.close();
-  server.stop();
-}
-
-const failures = failureCount();
-console.log(failures === 0 ? 'web records: all checks passed' : `web records: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+});

@@ -5,7 +5,7 @@
 // every game's row in the table, each row's replay and the last volume. Last,
 // a page whose first load fails must leave the stored files alone.
 // Usage: node tabs.mjs BUILD_WEB_FOLDER
-import { captureConsole, check, countFrames, failureCount, frames, launch, serve, sleep } from './harness.mjs';
+import { captureConsole, check, countFrames, frames, runTest, sleep } from './harness.mjs';
 
 const [folder] = process.argv.slice(2);
 if (!folder) {
@@ -99,10 +99,8 @@ async function storedFiles(browser, url) {
   return files;
 }
 
-const server = await serve(folder);
-const browser = await launch();
-const url = `${server.url}glowchain.html`;
-try {
+await runTest('web tabs', { folder }, async ({ browser, server }) => {
+  const url = `${server.url}glowchain.html`;
   const games = [];  // every game's row id, in the order they ended
   let volume = 10;
   // together: both tabs end at nearly the same moment; slow: with the storage
@@ -188,11 +186,4 @@ try {
   check(after.scores === before.scores && after.settings === before.settings &&
     JSON.stringify(after.replays) === JSON.stringify(before.replays), 'the stored files are as they were',
     `rows ${before.ids.length} then ${after.ids.length}, replays ${before.replays.length} then ${after.replays.length}`);
-} finally {
-  await browser.close();
-  server.stop();
-}
-
-const failures = failureCount();
-console.log(failures === 0 ? 'web tabs: all checks passed' : `web tabs: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+});

@@ -1,0 +1,155 @@
+// The web side of the seam's world board: the page's script (web/board.js)
+// queues and sends finished games to the board that served it and keeps the
+// player's secret; the world view's reads are its fetches, answered between
+// frames, so no frame waits for the network.
+#include <emscripten.h>
+
+#include <iostream>
+#include <string>
+
+#include "app/platform.h"
+#include "net/world_read.h"
+#include "saves/board_identity.h"
+
+namespace {
+
+// Text the page hands the game: it writes the bytes here, then calls in.
+std::string gText;
+
+struct sWebWorld {
+    bool busy = false;      // a fetch is under way
+    bool asked = false;     // one waits for it to end
+    sWorldAsk next;
+    sWorldRead read;
+    unsigned fetch = 0;     // the number of the fetch under way
+    bool done = false;
+    sWorldPage page;
+};
+sWebWorld gWorld;
+
+// A GET of url with at most limit bytes of answer; its end, always later,
+// calls glowchain_world_reply with the number.
+EM_JS(void, FetchWorld, (const char* url, int limit, unsigned number), {
+    var u = UTF8ToString(url);
+    if (Module.board) Module.board.fetchWorld(u, limit, number);
+    else setTimeout(function () { Module._glowchain_world_reply(number, 0); }, 0);
+});
+
+void FetchNext() {
+    sWebWorld& w = gWorld;
+    std::string path;
+    std::size_t limit = 0;
+    if (!NextWorldPath(w.read, path, limit)) {
+        w.page = std::move(w.read.page);
+        w.done = true;
+        w.busy = false;
+        if (w.asked) {
+            w.asked = false;
+            PlatformWorldAsk(w.next);
+        }
+        return;
+    }
+    w.busy = true;
+    FetchWorld(WorldUrl(w.read.page.ask.board, path).c_str(), static_cast<int>(limit), ++w.fetch);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* glowchain_text_buffer(int size) {
+    gText.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    return &gText[0];
+}
+
+// A fetch ended: status 0 with why in the text, else the answer's status and body.
+extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_world_reply(unsigned number, int status) {
+    sWebWorld& w = gWorld;
+    if (!w.busy || number != w.fetch) return;
+    std::string text = std::move(gText);
+    gText.clear();
+    if (status == 0)
+        TakeWorldReply(w.read, 0, std::string(), text);
+    else
+        TakeWorldReply(w.read, status, std::move(text), std::string());
+    FetchNext();
+}
+
+// Same-origin pages only: the page fetches from the board that served it.
+void PlatformWorldAsk(const sWorldAsk& ask) {
+    sWebWorld& w = gWorld;
+    if (w.busy) {
+        w.next = ask;  // replaces one asked before and not yet begun
+        w.asked = true;
+        return;
+    }
+    BeginWorldRead(w.read, ask);
+    FetchNext();
+}
+
+bool PlatformWorldTake(sWorldPage& page) {
+    if (!gWorld.done) return false;
+    page = std::move(gWorld.page);
+    gWorld.done = false;
+    return true;
+}
+
+const char* PlatformNoBoardHint() { return "Play from the page a world board serves (glowchain-board --web)"; }
+
+// The browser ends its fetches with the page.
+void PlatformWorldStop() {}
+
+bool PlatformBoardStart(const std::string& board) {
+    const int present = EM_ASM_INT({
+        var b = Module.board;
+        return b && b.present() && b.origin === UTF8ToString($0) ? 1 : 0;
+    }, board.c_str());
+    if (!present) std::cout << "board: this page sends only to the board that served it; nothing is sent" << std::endl;
+    return present != 0;
+}
+
+void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay) {
+    EM_ASM({
+        if (Module.board) Module.board.queueRun(UTF8ToString($0), UTF8ToString($1), HEAPU8.slice($2, $2 + $3));
+    }, runId.c_str(), name.c_str(), replay.data(), replay.size());
+}
+
+// The page's sender reads the secret at each send: nothing to stop or restart.
+void PlatformBoardStop() {}
+
+bool PlatformBoardKey(std::string& key) {
+    glowchain_text_buffer(0);
+    const int ok = EM_ASM_INT({
+        var k = Module.board ? Module.board.secret() : "";
+        if (!k) return 0;
+        var at = Module._glowchain_text_buffer(k.length);
+        for (var i = 0; i < k.length; ++i) HEAPU8[at + i] = k.charCodeAt(i) & 0x7f;
+        return 1;
+    });
+    if (!ok || !ValidBoardKey(gText)) return false;
+    key = std::move(gText);
+    gText.clear();
+    return true;
+}
+
+bool PlatformKeepBoardKey(const std::string& key) {
+    if (!ValidBoardKey(key)) return false;
+    const int kept = EM_ASM_INT({ return Module.board && Module.board.keepSecret(UTF8ToString($0)) ? 1 : 0; },
+                                key.c_str());
+    if (!kept) std::cout << "world: the browser could not keep the identity code" << std::endl;
+    return kept != 0;
+}
+
+std::string PlatformBoardRefusal() {
+    glowchain_text_buffer(0);
+    EM_ASM({
+        var said = Module.board ? new TextEncoder().encode(Module.board.refusal()) : new Uint8Array(0);
+        var at = Module._glowchain_text_buffer(Math.min(said.length, 256));
+        HEAPU8.set(said.subarray(0, 256), at);
+    });
+    std::string said = std::move(gText);
+    gText.clear();
+    return said;
+}
+
+int PlatformWaitingRuns() {
+    return EM_ASM_INT({ return Module.board ? Module.board.pending() : 0; });
+}
