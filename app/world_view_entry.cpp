@@ -111,31 +111,3 @@ void NoteWorldTyping(int sym, bool shift) {
     v.typed.push_back(c);
     v.problem.clear();
 }
-
-void DrawWorldEntry() {
-    const sWorldView& v = gView;
-    if (v.typingCode) {
-        DrawWorldText("Identity code from your other device:", 40, 560, 30);
-        QuadColor(1, 0.85f, 0.4f, 1);
-        DrawWorldText(v.typed.substr(0, 80) + "_", 40, 510, 24);
-        if (v.typed.size() > 80) DrawWorldText(v.typed.substr(80), 40, 480, 24);
-        QuadColor(1, 1, 1, 1);
-        DrawWorldText("0-9 and a-f, spaces as you like. Your name then goes with it.", 40, 440, 24);
-        DrawWorldText("Enter: keep it   Backspace: erase   Esc: not now", 40, 400, 24);
-    } else {
-        DrawWorldText("Your name on the board:", 40, 560, 30);
-        QuadColor(1, 0.85f, 0.4f, 1);
-        DrawWorldText(v.typed + "_", 40, 510, 36);
-        QuadColor(1, 1, 1, 1);
-        DrawWorldText("1 to 24 of A-Z a-z 0-9 space - _ .", 40, 450, 24);
-        DrawWorldText("no space at either end, no two spaces in a row", 40, 420, 24);
-        DrawWorldText("Enter: keep it   Backspace: erase   Esc: not now", 40, 380, 24);
-        if (!gSettings.name.empty())
-            DrawWorldText("Runs already sent stay under " + gSettings.name + ".", 40, 330, 24);
-    }
-    if (!v.problem.empty()) {
-        QuadColor(1, 0.5f, 0.4f, 1);
-        DrawWorldText("Not taken: " + v.problem, 40, v.typingCode ? 350 : 290, v.typingCode ? 24 : 26);
-        QuadColor(1, 1, 1, 1);
-    }
-}

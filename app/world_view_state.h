@@ -1,6 +1,7 @@
-// The world view's own state, shared by its parts: the reads and the rows
-// (world_view.cpp), the name and code typed (world_view_entry.cpp) and the
-// drawing (world_view_draw.cpp). Only these include it.
+// The world view's own state, shared by its parts: the state and its reads
+// (world_view_state.cpp), the input and the rows chosen (world_view.cpp), the
+// name and code typed (world_view_entry.cpp) and the drawing (world_view_draw.cpp).
+// Only these include it.
 #pragma once
 
 #include <string>
