@@ -14,6 +14,7 @@
 #include "app/world_view.h"
 #include "app/world_view_state.h"
 #include "render/draw.h"
+#include "render/image_names.h"
 #include "render/texture.h"
 
 namespace {
@@ -26,11 +27,7 @@ cTexture* Letter(char c) {
     static std::string names[0x7f];
     const unsigned char u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u >= 0x7f) return nullptr;
-    if (names[u].empty()) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Text/%02X.png", u);
-        names[u] = name;
-    }
+    if (names[u].empty()) names[u] = GlyphImageName(c);
     return GetTexture(names[u]);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/constants.h"
 #include "game/random.h"
 
 constexpr std::uint32_t kReplayFormatVersion = 1;
@@ -27,7 +28,7 @@ constexpr std::int32_t kReplayMaxFrameMs = 1000;
 // A whole game ends once its clock reaches 306 s (kQuitMs in game/update.cpp),
 // at most one frame later; the margin is a few frames more. The clock a replay
 // runs through, paused frames' steps included, stays within it.
-constexpr std::int64_t kReplayMaxPlayMs = 306000 + 4 * kReplayMaxFrameMs;
+constexpr std::int64_t kReplayMaxPlayMs = kQuitMs + 4 * kReplayMaxFrameMs;
 // The game records a digest after each second of play and one after the last frame.
 constexpr std::uint32_t kReplayMaxChecks = static_cast<std::uint32_t>(kReplayMaxPlayMs / 1000 + 2);
 
