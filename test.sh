@@ -9,9 +9,10 @@ cd "$(dirname "$0")"
 
 ./setup.sh test
 cores=$(nproc)
-# Many of the tests run the game under Mesa's software GL: more at once than
-# there are cores only makes each slower.
-parallel=${GLOWCHAIN_TEST_JOBS:-$((cores < 16 ? cores : 16))}
+# Slots for ctest -j: the cores less the two fuzzers'; a game or a browser
+# test takes two (their PROCESSORS), so more at once would only make each slower.
+slots=$((cores > 4 ? cores - 2 : 2))
+parallel=${GLOWCHAIN_TEST_JOBS:-$((slots < 16 ? slots : 16))}
 begun=$(date +%s)
 times=()
 # Records the time since $2 (seconds since the epoch) under the name $1.

@@ -42,6 +42,7 @@ done
 if ! xdpyinfo >/dev/null 2>&1; then
   echo "with_xvfb: Xvfb did not start on :$display"
   cat "$log"
+  kill -0 "$xvfb_pid" 2>/dev/null || { wait "$xvfb_pid"; echo "with_xvfb: Xvfb ended with status $?"; xvfb_pid=""; }
   exit 1
 fi
 
