@@ -20,7 +20,7 @@ RUN_PACKAGES=(
 WEB_PACKAGES=(emscripten libstb-dev python3)
 BOARD_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev libseccomp-dev)
 TEST_PACKAGES=(
-  xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
+  iproute2 xvfb xdotool x11-utils x11-apps evilwm imagemagick sox libsox-fmt-all
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev libcpp-httplib-dev
   desktop-file-utils appstream dpkg-dev lintian prometheus systemd
   chromium chromium-headless-shell nodejs postgresql nginx-light openssl

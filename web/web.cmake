@@ -95,23 +95,26 @@ set_target_properties(web_bench PROPERTIES EXCLUDE_FROM_ALL ON)
 # The page in headless Chromium, driven with puppeteer-core (tests/web/).
 enable_testing()
 find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
-add_test(NAME web_e2e COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/e2e.mjs ${CMAKE_BINARY_DIR} ${GLOWCHAIN_GAME_DIR})
-set_tests_properties(web_e2e PROPERTIES LABELS web TIMEOUT 300)
-add_test(NAME web_check_node COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/check_node.mjs ${CMAKE_BINARY_DIR}
+# Each with an X server and loopback ports of its own, as the desktop tests: ctest -j runs them side
+# by side, a headless Chromium (software WebGL) taking about two cores.
+set(NODE_TEST ${CMAKE_SOURCE_DIR}/tests/own_net.sh ${CMAKE_SOURCE_DIR}/tests/with_xvfb.sh ${NODE_EXECUTABLE})
+add_test(NAME web_e2e COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/e2e.mjs ${CMAKE_BINARY_DIR} ${GLOWCHAIN_GAME_DIR})
+set_tests_properties(web_e2e PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
+add_test(NAME web_check_node COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/check_node.mjs ${CMAKE_BINARY_DIR}
   ${GLOWCHAIN_HOST_BUILD})
-set_tests_properties(web_check_node PROPERTIES LABELS web TIMEOUT 600)
-add_test(NAME web_offline COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/offline.mjs ${CMAKE_BINARY_DIR}
+set_tests_properties(web_check_node PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 600)
+add_test(NAME web_offline COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/offline.mjs ${CMAKE_BINARY_DIR}
   ${CMAKE_SOURCE_DIR}/web)
-set_tests_properties(web_offline PROPERTIES LABELS web TIMEOUT 300)
-add_test(NAME web_records COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/records.mjs ${CMAKE_BINARY_DIR})
-set_tests_properties(web_records PROPERTIES LABELS web TIMEOUT 300)
-add_test(NAME web_tabs COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/tabs.mjs ${CMAKE_BINARY_DIR})
-set_tests_properties(web_tabs PROPERTIES LABELS web TIMEOUT 300)
+set_tests_properties(web_offline PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
+add_test(NAME web_records COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/records.mjs ${CMAKE_BINARY_DIR})
+set_tests_properties(web_records PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
+add_test(NAME web_tabs COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/tabs.mjs ${CMAKE_BINARY_DIR})
+set_tests_properties(web_tabs PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 # The page served by a real world board (the desktop build's glowchain-board).
-add_test(NAME web_board COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/board.mjs ${CMAKE_BINARY_DIR}
+add_test(NAME web_board COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/board.mjs ${CMAKE_BINARY_DIR}
   ${GLOWCHAIN_HOST_BUILD})
-set_tests_properties(web_board PROPERTIES LABELS web TIMEOUT 300)
+set_tests_properties(web_board PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 # The world page in the page served by a real board, the desktop's identity carried to it.
-add_test(NAME web_world COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/world.mjs ${CMAKE_BINARY_DIR}
+add_test(NAME web_world COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/world.mjs ${CMAKE_BINARY_DIR}
   ${GLOWCHAIN_HOST_BUILD})
-set_tests_properties(web_world PROPERTIES LABELS web TIMEOUT 600)
+set_tests_properties(web_world PROPERTIES LABELS web PROCESSORS 2 COST 200 TIMEOUT 600)

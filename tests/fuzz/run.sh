@@ -16,9 +16,13 @@
 #   world        a world board's pages and lists of runs, as the world view reads them
 #                and as every answer of a page's read
 #                (seeds in tests/fuzz/world_corpus/)
+#   web_decoders the web build's decoders (tests/fuzz/run_web_decoders.sh; not in the default list)
 # The image and sound seeds are written by write_seeds, the replay seeds by the
 # replay fuzzer itself, into build-fuzz/seeds/ on each run; new inputs go to
 # build-fuzz/<target>/corpus/.
+# Every binary is built first, side by side; then FUZZ_JOBS targets (default 2)
+# fuzz at a time, each for the whole time given, and their figures are printed
+# in the order named.
 # Usage: tests/fuzz/run.sh [seconds] [target...]   (default: 45 s each, every target)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -56,8 +60,9 @@ case " ${targets[*]} " in
     ;;
 esac
 
-failed=0
-for target in "${targets[@]}"; do
+# Builds the binary of target $1 (and its seeds) and sets args, asan and seeds for its run.
+prepare() {
+  target=$1
   args=()
   asan=
   case $target in
@@ -127,25 +132,67 @@ for target in "${targets[@]}"; do
       seeds=$PWD/tests/fuzz/world_corpus
       args=(-max_len=65536)
       ;;
+    web_decoders)
+      FUZZ_BUILD_ONLY=1 tests/fuzz/run_web_decoders.sh
+      ;;
     *)
       echo "fuzz: no target named $target"
-      exit 2
+      return 2
       ;;
   esac
+}
 
+# Fuzzes target $1 for the time given; its figures or its failure go to $out/$1.result.
+run() {
+  local target=$1 log=$out/$1.log result=$out/$1.result
+  if [ "$target" = web_decoders ]; then
+    if tests/fuzz/run_web_decoders.sh "$seconds" >"$result" 2>&1; then return 0; fi
+    echo "fuzz: $target FAILED" >>"$result"
+    return 1
+  fi
+  prepare "$target" >/dev/null
   mkdir -p "$out/$target/corpus"
-  log=$out/$target.log
-  echo "fuzz: running $target for ${seconds}s (log: $log)"
   if ! ASAN_OPTIONS=detect_leaks=1${asan:+:$asan} LSAN_OPTIONS=suppressions="$PWD/tests/fuzz/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
        "$out/fuzz_$target" -max_total_time="$seconds" -timeout=20 "${args[@]}" \
        -artifact_prefix="$out/$target/" -print_final_stats=1 \
        "$out/$target/corpus" "$seeds" >"$log" 2>&1; then
-    tail -n 60 "$log"
-    echo "fuzz: $target FAILED"
-    failed=1
-    continue
+    { tail -n 60 "$log"; echo "fuzz: $target FAILED"; } >"$result"
+    return 1
   fi
-  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|^Done' "$log" || true
-  echo "fuzz: $target: no crash, no sanitizer report"
+  { grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|^Done' "$log" || true
+    echo "fuzz: $target: no crash, no sanitizer report"; } >"$result"
+}
+
+# The builds, side by side; a target that does not build fails the run.
+builds=()
+for target in "${targets[@]}"; do
+  (prepare "$target" >"$out/$target.build" 2>&1) &
+  builds+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  if ! wait "${builds[$i]}"; then
+    cat "$out/${targets[$i]}.build"
+    echo "fuzz: ${targets[$i]} did not build"
+    failed=1
+  else
+    grep '^fuzz: building' "$out/${targets[$i]}.build" || true
+  fi
+done
+[ $failed = 0 ] || exit 1
+
+slots=${FUZZ_JOBS:-2}
+echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $slots at a time (logs: $out/<target>.log)"
+runs=()
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  rm -f "$out/$target.result"
+  run "$target" &
+  runs+=($!)
+done
+for i in "${!targets[@]}"; do
+  wait "${runs[$i]}" || failed=1
+  echo "fuzz: ${targets[$i]}:"
+  cat "$out/${targets[$i]}.result" 2>/dev/null || echo "fuzz: ${targets[$i]} FAILED before fuzzing"
 done
 exit $failed

@@ -2,6 +2,7 @@
 # Builds the fuzzer of the web build's decoders (stb_image, stb_vorbis) with
 # clang (libFuzzer, ASan, UBSan) and runs it for a bounded time.
 # Usage: tests/fuzz/run_web_decoders.sh [seconds]   (default 30)
+# With FUZZ_BUILD_ONLY=1 it builds and writes the seeds, and fuzzes nothing.
 # ./test.sh runs it with the other fuzzers. Debian 12's stb_vorbis crashes on
 # comment headers whose counts it trusts: audio/ogg_headers.cpp refuses those
 # before stb_vorbis sees them.
@@ -43,6 +44,8 @@ if [ -d build/game/data ]; then
   cp build/game/data/0-9/1.png build/game/data/scale/01.ogg "$out/web-seeds/game/" 2>/dev/null || true
   seeds+=("$out/web-seeds/game")
 fi
+
+[ "${FUZZ_BUILD_ONLY:-}" = 1 ] && exit 0
 
 log=$out/fuzz-web.log
 echo "fuzz: running for ${seconds}s (log: $log)"

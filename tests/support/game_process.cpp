@@ -165,22 +165,24 @@ GameProcess::GameProcess(const std::string& dir, const std::vector<std::string>&
     }
 }
 
+// Sees a child's end without reaping it: its pid stays taken until its object goes, so a signal
+// a test sends after the end reaches nothing, never a process that another test started since.
+static bool Ended(pid_t pid, int* status, int flags = WNOHANG) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | flags) == 0 && info.si_pid == 0) return false;
+    if (status) *status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+    return true;
+}
+
 GameProcess::~GameProcess() {
-    if (Running()) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (Running()) kill(pid_, SIGKILL);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
     std::error_code ec;
     fs::remove_all(home_, ec);
 }
 
 bool GameProcess::Running() {
-    if (pid_ <= 0 || status_ != -1) return false;
-    int rc = 0;
-    pid_t got = waitpid(pid_, &rc, WNOHANG);
-    if (got == 0) return true;
-    status_ = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
-    return false;
+    return pid_ > 0 && status_ == -1 && !Ended(pid_, &status_);
 }
 
 std::string GameProcess::Output() const {
@@ -228,7 +230,7 @@ int GameProcess::WaitExit(std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(50ms);
     }
     kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    Ended(pid_, nullptr, 0);
     status_ = -2;
     return -1;
 }
@@ -383,12 +385,10 @@ WindowManager::WindowManager() {
 }
 
 WindowManager::~WindowManager() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0 && !Ended(pid_, nullptr)) kill(pid_, SIGTERM);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
 }
 
 bool WindowManager::Running() {
-    return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+    return pid_ > 0 && !Ended(pid_, nullptr);
 }
