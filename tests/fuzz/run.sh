@@ -100,7 +100,7 @@ prepare() {
       version=$(sed -n 's/^project(Glowchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
       # The whole game without its platform's main and its web side: the check runs unseen.
       core=$(ls app/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp | grep -v \
-        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^render/image_stb.cpp$' \
+        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
       build fuzz_replay "$(echo $core) tests/fuzz/fuzz_replay.cpp" \
