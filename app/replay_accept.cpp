@@ -7,6 +7,7 @@
 #include "fx/particles.h"
 #include "game/content_digest.h"
 #include "io/file_in.h"
+#include "io/printable.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ sRefusal AcceptReplay(const std::string& bytes, sReplay& replay) {
     }
     if (replay.gameVersion != GameVersion()) {
         // The file's own text: nothing in it may steer the terminal.
-        std::string shown = replay.gameVersion;
-        for (char& c : shown) {
-            if (c < 0x20 || c > 0x7e) c = '?';
-        }
+        const std::string shown = PrintableAscii(replay.gameVersion, replay.gameVersion.size(), true);
         return Refused(eRefusal::kOtherVersion, "recorded by glowchain " + shown + ", this is glowchain " + GameVersion());
     }
     if (replay.contentDigest != ContentDigest()) {
