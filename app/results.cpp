@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "app/frame.h"
 #include "app/platform.h"
 #include "game/constants.h"
 #include "game/world.h"
@@ -122,7 +123,9 @@ void LoadScores() {
 void NoteGameProgress(int elapsedMs) {
     if (!gRun.started && !gWorld.showSplash) {
         gRun.started = true;
-        gRun.startMs = elapsedMs;
+        // The game's time began before the frame that left the splash screen:
+        // the clock at the click, where its replay starts too.
+        gRun.startMs = elapsedMs - gFrameDelta;
         gRun.startUtc = static_cast<std::int64_t>(std::time(nullptr));
     }
     if (gRun.started && gEndCaptionShown && !gRun.endShown) {

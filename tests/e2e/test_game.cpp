@@ -75,6 +75,15 @@ std::vector<std::pair<int, int>> HeldRuns(const std::string& bytes, bool (*held)
     return runs;
 }
 
+// A press and its release gap apart, sent straight to the X server
+// (tests/support/xtap.cpp): what = "key KEYSYM" or "button N".
+void Tap(const std::string& what, std::chrono::milliseconds gap) {
+    int status = -1;
+    const std::string out =
+        Shell(std::string(GLOWCHAIN_XTAP) + " " + what + " " + std::to_string(gap.count()) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << what << ": " << out;
+}
+
 // Taps whose press and release come within one frame, as a touchpad's
 // tap-to-click sends them: a click starts play from the splash screen, R and
 // Escape count. The world sees each as held for one frame, which the game's
@@ -95,13 +104,13 @@ TEST_F(GameTest, TapsShorterThanAFrameCount) {
             std::this_thread::sleep_for(200ms);
         }
         game->MouseMove(900, 700);
-        game->TapMouse(gap);
+        ASSERT_NO_FATAL_FAILURE(Tap("button 1", gap));
         // The first hint shows from 0.5 to 4 s after the click.
         std::this_thread::sleep_for(1500ms);
         EXPECT_GT(ShareShown(game->Screenshot(), wasd), 0.9) << "the tap did not start play\n" << game->Output();
-        game->TapKey("r", gap);
+        ASSERT_NO_FATAL_FAILURE(Tap("key r", gap));
         std::this_thread::sleep_for(300ms);
-        game->TapKey("Escape", gap);
+        ASSERT_NO_FATAL_FAILURE(Tap("key Escape", gap));
         ASSERT_EQ(game->WaitExit(15s), 0) << game->Output();
         EXPECT_NE(game->Output().find("result: "), std::string::npos) << game->Output();
 

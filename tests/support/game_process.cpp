@@ -265,7 +265,6 @@ static std::string XdoSleep(std::chrono::milliseconds gap) {
 void GameProcess::TapKey(const std::string& key, std::chrono::milliseconds gap) {
     Shell("xdotool keydown " + key + XdoSleep(gap) + "keyup " + key);
 }
-void GameProcess::TapMouse(std::chrono::milliseconds gap) { Shell("xdotool mousedown 1" + XdoSleep(gap) + "mouseup 1"); }
 
 std::pair<int, int> GameProcess::WindowSize() {
     std::istringstream info(Shell("xwininfo -id " + window_));

@@ -105,10 +105,9 @@ public:
     void MouseDown();
     void MouseUp();
     void Click();
-    // A press and its release in one xdotool call, gap apart: shorter than a
-    // frame when gap is a few milliseconds.
+    // A press and its release in one xdotool call, gap apart (taps shorter
+    // than a frame go through tests/support/xtap.cpp, which keeps the gap).
     void TapKey(const std::string& key, std::chrono::milliseconds gap);
-    void TapMouse(std::chrono::milliseconds gap);
     Image Screenshot();
     std::pair<int, int> WindowSize();
 

@@ -266,6 +266,74 @@ TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
     }
 }
 
+// A game played unseen by a child process as the main loop plays it, from the
+// click to the moment its clock shows endMs, then recorded as on the way out. False when the timeline's end came sooner
+// or not at all where it should have.
+bool PlayUnseenTo(int endMs, bool quits) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        sCapturedLines quiet;
+        StartUpUnseen();
+        LoadScores();
+        ForgetGameRun();  // what earlier tests in this process left
+        gQuit = false;
+        ArmRecording();
+        const std::uint8_t keys[323] = {};
+        unsigned ticks = 1000;
+        for (int frame = 0; !gQuit && gElapsedMs < endMs; ++frame) {
+            TakeInputSnapshot(keys, 323, frame == 1 ? 1 : 0, 512, 384);
+            TakePadSnapshot(sPadState{}, true);
+            // After the click, frames of the longest step but the first, so
+            // that the last lands on endMs.
+            const int left = endMs - gElapsedMs;
+            ticks += frame < 2 ? 16 : static_cast<unsigned>(left % kReplayMaxFrameMs ? left % kReplayMaxFrameMs : kReplayMaxFrameMs);
+            StartPlayClock(ticks);
+            RecordFrameStart();
+            RunPausableFrame(ticks);
+            RecordFrameEnd();
+            NoteGameProgress(gElapsedMs);
+        }
+        const bool ended = gElapsedMs == endMs && gQuit == quits && !gWorld.showSplash;
+        RecordGameResult(gElapsedMs);
+        SaveLastReplay();
+        _exit(ended ? 0 : 1);
+    }
+    int status = -1;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The row keeps the whole seconds of the game's clock, which starts at 0 at
+// the click, as the replay holds them: a game that ran its whole 306 s keeps
+// 306, whichever millisecond its last frame lands on.
+TEST_F(ReplayFiles, ARowKeepsTheWholeSecondsPlayedFromTheClick) {
+    EnterDir(GLOWCHAIN_GAME_DIR);
+    const struct {
+        int endMs;
+        bool quits;
+        int seconds;
+    } cases[] = {
+        {1999, false, 1},     // ended by Escape
+        {200000, false, 200},
+        {306000, true, 306},  // the timeline's end on the very millisecond
+        {306999, true, 306},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endMs);
+        fs::remove_all(data_ + "/glowchain");
+        ASSERT_TRUE(PlayUnseenTo(c.endMs, c.quits));
+        ScoreTable table;
+        ASSERT_EQ(ParseScoreTable(ReadWholeFile(data_ + "/glowchain/scores.txt"), table), PlayerFileRead::kOk);
+        ASSERT_EQ(table.size(), 1u);
+        EXPECT_EQ(table[0].seconds, c.seconds);
+        sReplay replay;
+        std::string why;
+        ASSERT_EQ(DecodeReplay(ReadWholeFile(data_ + "/glowchain/replays/last"), replay, why), eReplayRead::kOk) << why;
+        EXPECT_EQ(replay.startElapsedMs, 0);
+        EXPECT_EQ(ReplayRecordedMs(replay), c.endMs);
+    }
+}
+
 TEST(ReplayArguments, TheCheckAndItsDigestsAreAskedForWithTheFile) {
     const struct {
         std::vector<const char*> args;
