@@ -198,17 +198,21 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
         for (auto& f : fds)
             if (f.fd >= 0) close(f.fd);
         // A check that closed its output may still run: it gets the rest of its time.
+        // Its end is seen without reaping it, so that its process group cannot
+        // be another's yet when whatever the check started goes with it.
         for (;;) {
             if (timedOut) kill(-pid, SIGKILL);
-            const pid_t done = wait4(pid, &status, timedOut ? 0 : WNOHANG, &usage);
-            if (done == pid || (done < 0 && errno != EINTR)) break;
-            if (done == 0) {
+            siginfo_t info{};
+            const int seen = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (timedOut ? 0 : WNOHANG));
+            if ((seen == 0 && info.si_pid == pid) || (seen < 0 && errno != EINTR)) break;
+            if (seen == 0) {
                 if (std::chrono::steady_clock::now() >= deadline) timedOut = true;
                 else usleep(5000);
             }
         }
-        // Whatever the check started goes with it.
         kill(-pid, SIGKILL);
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
         result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
                             usage.ru_stime.tv_usec / 1e6;
         const bool exited = WIFEXITED(status);
