@@ -169,7 +169,7 @@ void UpdateWorldView() {
         if (page.ask.serial != v.serial) continue;  // an older period's read
         v.loading = false;
         v.loaded = true;
-        v.page = std::move(page);
+        TakeWorldPage(std::move(page));
         v.refusal = PlatformBoardRefusal();
         Choose(v.chosen);
         if (v.page.reached)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct sPadState;
 
@@ -38,4 +39,4 @@ void DrawRecordsTabs(bool world);
 int TabUnderPointer();
 
 // Text in the view's letters: printable ASCII, left edge at x, centred on y.
-void DrawWorldText(const std::string& text, float x, float y, float height);
+void DrawWorldText(std::string_view text, float x, float y, float height);

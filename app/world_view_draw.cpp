@@ -21,7 +21,7 @@ namespace {
 
 const float kTabY = 736, kTabX[2] = {300, 724};
 const Vec2f kTabSize(240, 60);
-const char* const kPeriodWords[kWorldPeriods] = {"all time", "this week", "today"};
+const char* const kPeriodWords[kWorldPeriods] = {"1 all time", "2 this week", "3 today"};
 
 cTexture* Letter(char c) {
     static std::string names[0x7f];
@@ -31,27 +31,11 @@ cTexture* Letter(char c) {
     return GetTexture(names[u]);
 }
 
-std::string RowText(const sWorldRow& row) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%3d  %-24s %9ld", row.rank, row.name.c_str(), row.total);
-    return text;
-}
-
-std::string RunText(const sWorldRun& run) {
-    if (run.status == "listed") {
-        char text[64];
-        std::snprintf(text, sizeof text, "listed, rank %d, total %ld", run.rank, run.total);
-        return text;
-    }
-    if (run.status == "pending") return "pending: the board is checking it";
-    return "refused: " + run.reason;
-}
-
 // A long line over at most two lines of the view, broken at a space where
 // there is one.
-void DrawTwoLines(const std::string& text, float x, float y, float height, std::size_t width) {
+void DrawTwoLines(std::string_view text, float x, float y, float height, std::size_t width) {
     std::size_t cut = text.size() > width ? text.rfind(' ', width) : text.size();
-    if (cut == std::string::npos || cut == 0) cut = width;
+    if (cut == std::string_view::npos || cut == 0) cut = width;
     DrawWorldText(text.substr(0, cut), x, y, height);
     std::size_t rest = cut;
     while (rest < text.size() && text[rest] == ' ') ++rest;
@@ -67,16 +51,11 @@ void DrawPlayerColumn() {
         DrawWorldText("No name yet: N to type one", right, top, h);
         return;
     }
-    char head[80];
-    if (v.page.rank > 0)
-        std::snprintf(head, sizeof head, "%s: rank %d", v.page.ask.name.c_str(), v.page.rank);
-    else
-        std::snprintf(head, sizeof head, "%s: no listed run", v.page.ask.name.c_str());
-    DrawWorldText(head, right, top, h);
+    DrawWorldText(v.head, right, top, h);
     for (std::size_t i = 0; i < v.page.around.size(); ++i) {
         const bool own = v.page.around[i].rank == v.page.rank;
         QuadColor(1, own ? 0.85f : 1, own ? 0.4f : 1, 1);
-        DrawWorldText(RowText(v.page.around[i]), right, top - step * static_cast<float>(i + 1), h);
+        DrawWorldText(v.aroundLines[i], right, top - step * static_cast<float>(i + 1), h);
     }
     QuadColor(1, 1, 1, 1);
     float y = top - step * 7;
@@ -85,9 +64,9 @@ void DrawPlayerColumn() {
         y -= step;
         DrawWorldText(std::to_string(v.localWaiting) + " waiting in the queue here", right, y, h);
     }
-    for (const sWorldRun& run : v.page.latest) {
+    for (const std::string& line : v.latestLines) {
         y -= step;
-        DrawWorldText(RunText(run).substr(0, 40), right, y, h);
+        DrawWorldText(line, right, y, h);
     }
     if (!v.refusal.empty()) {
         // A run the board would not even store (a name held by another key):
@@ -102,7 +81,7 @@ void DrawPlayerColumn() {
 
 }  // namespace
 
-void DrawWorldText(const std::string& text, float x, float y, float height) {
+void DrawWorldText(std::string_view text, float x, float y, float height) {
     const Vec2f size(height * kLetterAspect, height);
     const float advance = height * kLetterAdvance;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -183,7 +162,7 @@ void DrawWorldView() {
     // The periods, the chosen one bright.
     float x = 60;
     for (int p = 0; p < kWorldPeriods; ++p) {
-        const std::string word = std::to_string(p + 1) + " " + kPeriodWords[p];
+        const std::string_view word = kPeriodWords[p];
         QuadColor(1, 1, 1, p == static_cast<int>(v.period) ? 1.0f : 0.35f);
         DrawWorldText(word, x, 676, 28);
         x += (static_cast<float>(word.size()) + 3) * 28 * kLetterAdvance;
@@ -214,7 +193,7 @@ void DrawWorldView() {
         if (!v.why.empty()) DrawWorldText(v.why.substr(0, 80), 40, 84, 22);
         DrawWorldText("World top 10", 40, top, h);
         for (std::size_t i = 0; i < v.page.top.size(); ++i)
-            DrawWorldText(RowText(v.page.top[i]), 40, top - step * static_cast<float>(i + 1), h);
+            DrawWorldText(v.topLines[i], 40, top - step * static_cast<float>(i + 1), h);
         DrawPlayerColumn();
     }
     if (v.showCode && !v.typing) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/vec.h"
 #include "net/world_rows.h"
@@ -29,6 +30,9 @@ struct sWorldView {
     bool showCode = false;
     std::string code;  // grouped, while shown
     std::string problem;  // why the name typed was not taken
+    // The page's lines as drawn, made once when it arrives (TakeWorldPage).
+    std::vector<std::string> topLines, aroundLines, latestLines;
+    std::string head;  // the player's rank, or that there is none
 };
 extern sWorldView gView;
 
@@ -40,6 +44,8 @@ constexpr float kLetterAspect = 0.5f, kLetterAdvance = 0.46f;
 
 // A read of the chosen period for the board and name set now.
 void AskWorldPage();
+// The page read becomes the view's, with its lines.
+void TakeWorldPage(sWorldPage&& page);
 // Where row i stands: its left edge and its middle; the chosen row, if any.
 Vec2f WorldRowAt(int i);
 const sWorldRow* ChosenWorldRow();
