@@ -3,6 +3,7 @@
 // listed and refused, bad requests, and every accepted run surviving kills.
 #include <sys/socket.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -205,6 +206,9 @@ TEST_P(BoardTest, ThePageEscapesAHostileNameAndTooManyRunsWait) {
 
 TEST_P(BoardTest, EveryRunAnsweredWith202SurvivesAKillAndIsChecked) {
     const std::string& bytes = Game().bytes;
+    // Past the game's last frame EndedAt gives the game itself: the same run
+    // again, which the board answers with the id it already gave.
+    const std::uint32_t lastFrame = Decode(bytes).frameCount - 1;
     std::map<std::string, std::string> sent;  // id: bytes
     std::uint32_t next = 100;
     std::unique_ptr<Board> board;
@@ -213,40 +217,60 @@ TEST_P(BoardTest, EveryRunAnsweredWith202SurvivesAKillAndIsChecked) {
         board = std::make_unique<Board>(database_, std::vector<std::string>{"--workers", "1", "--runs-per-minute", "100000"});
         std::mutex m;
         int acceptedNow = 0;
+        std::atomic<bool> killing{false};
         std::vector<std::thread> senders;
         for (int t = 0; t < 3; ++t) {
             senders.emplace_back([&, t] {
                 const std::string name = "Sender" + std::to_string(t);
                 const std::string key = std::string(32, static_cast<char>('a' + t));
+                std::string run;
                 for (;;) {
-                    std::uint32_t frame;
-                    {
+                    if (run.empty()) {
                         std::lock_guard<std::mutex> lock(m);
-                        frame = next;
-                        next += 7;
+                        if (next >= lastFrame) {
+                            ADD_FAILURE() << "no frames left for another run";
+                            return;
+                        }
+                        run = EndedAt(bytes, next++);
                     }
-                    const std::string run = EndedAt(bytes, frame);
                     auto res = board->Send(run, name, key);
-                    if (!res) break;  // the board is gone
-                    const std::string id = IdOf(res);
-                    std::lock_guard<std::mutex> lock(m);
-                    if (!id.empty()) {
-                        sent[id] = run;
-                        ++acceptedNow;
+                    if (!res) {
+                        if (!killing) ADD_FAILURE() << name << " lost the board before its kill: " << res.error();
+                        return;
                     }
+                    // A full queue holds the run back until the checker has taken some: the same run again.
+                    if (res->status == 429) {
+                        std::this_thread::sleep_for(20ms);
+                        continue;
+                    }
+                    const std::string id = IdOf(res);
+                    if (id.empty()) {
+                        ADD_FAILURE() << name << ": " << res->status << " " << res->body;
+                        return;
+                    }
+                    std::lock_guard<std::mutex> lock(m);
+                    if (!sent.emplace(id, run).second) ADD_FAILURE() << "id " << id << " given to two runs";
+                    ++acceptedNow;
+                    run.clear();
                 }
             });
         }
-        // Killed while the runs come in, after a few more in each round.
-        for (int i = 0; i < 400; ++i) {
+        // Killed while the runs come in, after a few more in each round; with
+        // the queues full from earlier rounds those wait for the checker.
+        const int wanted = 2 + 2 * round;
+        const auto giveUp = std::chrono::steady_clock::now() + 120s;
+        for (;;) {
             {
                 std::lock_guard<std::mutex> lock(m);
-                if (acceptedNow >= 2 + 2 * round) break;
+                if (acceptedNow >= wanted) break;
             }
+            if (std::chrono::steady_clock::now() > giveUp) break;
             std::this_thread::sleep_for(5ms);
         }
+        killing = true;
         board->Kill();
         for (auto& s : senders) s.join();
+        EXPECT_GE(acceptedNow, wanted) << board->Output();
     }
     board = std::make_unique<Board>(database_, std::vector<std::string>{"--workers", "2"});
     ASSERT_GE(sent.size(), 12u);
