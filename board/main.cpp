@@ -14,6 +14,7 @@
 #include "board/rate_limit.h"
 #include "board/request.h"
 #include "board/server.h"
+#include "io/whole_number.h"
 
 namespace fs = std::filesystem;
 
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
     // For the tests of a day's and a week's boards only: never set on a real board.
     if (const char* clock = std::getenv("GLOWCHAIN_BOARD_TEST_NOW")) {
         long long at = 0;
-        if (std::sscanf(clock, "%lld", &at) != 1 || at < 0) {
+        if (!ParseWholeNumber(clock, 0, 1LL << 40, at)) {
             std::fprintf(stderr, "glowchain-board: GLOWCHAIN_BOARD_TEST_NOW takes unix seconds\n");
             return 2;
         }
