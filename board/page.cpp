@@ -5,6 +5,7 @@
 #include "board/request.h"
 #include "board/routes.h"
 #include "board/world_reads.h"
+#include "io/hex.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool ReadPageQuery(const sHttpRequest& req, sPageQuery& q, std::string& why) {
 std::string Link(eBoardPeriod period, long page, const std::string& name = "") {
     std::string query;
     auto add = [&](const std::string& part) { query += (query.empty() ? "?" : "&") + part; };
-    if (!name.empty()) add("name=" + QueryValue(name));
+    if (!name.empty()) add("name=" + QueryValue(name));  // HTML-escaped with the rest below
     if (period != eBoardPeriod::kAll) add(std::string("period=") + BoardPeriodName(period));
     if (page > 1) add("page=" + std::to_string(page));
     return HtmlEscape("/" + query);

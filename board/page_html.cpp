@@ -72,20 +72,3 @@ void SendProblemPage(sHttpResponse& res, int status, const std::string& title, c
              PageTop(title) + "<p>" + HtmlEscape(words) + "</p>\n<p><a href=\"/\">Back to the board</a></p>\n" +
                  PageBottom());
 }
-
-std::string QueryValue(const std::string& text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.';
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
-}

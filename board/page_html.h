@@ -13,5 +13,3 @@ std::string PageBottom();
 void SendPage(sHttpResponse& res, int status, const std::string& html);
 // A whole page saying what went wrong, in words, with the way back.
 void SendProblemPage(sHttpResponse& res, int status, const std::string& title, const std::string& words);
-// A query value %-escaped (a name's spaces as %20): safe inside an href once HTML-escaped.
-std::string QueryValue(const std::string& text);

@@ -1,26 +1,11 @@
 #include "net/world_read.h"
 
+#include "io/hex.h"
 #include "saves/board_identity.h"
 
 namespace {
 
 enum eStep { kTop, kAround, kLatest, kReplay };
-
-std::string Escaped(const std::string& text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += '%';
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
-}
 
 void Fail(sWorldRead& read, const std::string& why) {
     read.page.reached = false;
@@ -49,10 +34,10 @@ bool NextWorldPath(const sWorldRead& read, std::string& path, std::size_t& limit
         path = "/api/board?limit=" + std::to_string(kWorldTopRows) + "&period=" + period;
         return true;
     case kAround:
-        path = "/api/board?around=" + Escaped(ask.name) + "&period=" + period;
+        path = "/api/board?around=" + QueryValue(ask.name) + "&period=" + period;
         return true;
     case kLatest:
-        path = "/api/runs?name=" + Escaped(ask.name);
+        path = "/api/runs?name=" + QueryValue(ask.name);
         return true;
     default:
         path = "/api/runs/" + ask.replayId + "/replay";
