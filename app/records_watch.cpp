@@ -15,6 +15,7 @@
 #include "app/quit.h"
 #include "app/replay_window.h"
 #include "app/results.h"
+#include "app/volume.h"
 #include "app/watch_mark.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
@@ -23,7 +24,6 @@
 #include "io/whole_number.h"
 #include "render/caption.h"
 #include "saves/replay_folder.h"
-#include "app/volume.h"
 
 namespace {
 
