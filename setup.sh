@@ -15,7 +15,7 @@ RUN_PACKAGES=(
   libsdl1.2-compat-dev libglew-dev libdevil-dev libvorbis-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libicu-dev
 )
 WEB_PACKAGES=(emscripten libstb-dev python3)
 BOARD_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpqxx-dev nlohmann-json3-dev libssl-dev libseccomp-dev)
@@ -24,6 +24,7 @@ TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev libcpp-httplib-dev
   desktop-file-utils appstream dpkg-dev lintian prometheus systemd
   chromium chromium-headless-shell nodejs postgresql nginx-light openssl
+  faketime shared-mime-info xdg-utils man-db
 )
 case "$purpose" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
