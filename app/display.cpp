@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include "app/platform.h"
 #include "game/constants.h"
+#include "settings/controls.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
 
@@ -26,7 +28,7 @@ void ResizeWindow(int width, int height) {
 }
 
 bool IsFullscreenKey(int sym, int mod) {
-    if (sym == SDLK_F11) return true;
+    if (IsActionKey(kActionFullscreen, PlatformKeyIndex(sym))) return true;
     return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0;
 }
 

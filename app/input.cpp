@@ -7,6 +7,7 @@
 
 #include "app/platform.h"
 #include "app/display.h"
+#include "app/volume.h"
 
 std::vector<std::uint8_t> gKeys;
 std::vector<std::uint8_t> gPrevKeys;
@@ -17,6 +18,8 @@ float gMouseY = 0.0f;
 sPadInput gPad;
 sPadInput gPrevPad;
 bool gAimByPad = false;
+std::uint32_t gActions = 0;
+std::uint32_t gPrevActions = 0;
 
 namespace {
 
@@ -30,6 +33,15 @@ unsigned gLatchedButtons = 0;
 constexpr int kWheelUp = 4;
 constexpr int kWheelDown = 5;
 
+std::uint32_t HeldActions() {
+    std::uint32_t held = 0;
+    for (int a = 0; a < kActionCount; ++a) {
+        const int key = gSettings.keys[a];
+        if (key >= 0 && static_cast<std::size_t>(key) < gKeys.size() && gKeys[key] != 0) held |= 1u << a;
+    }
+    return held;
+}
+
 }  // namespace
 
 void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y) {
@@ -42,11 +54,16 @@ void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, in
 
     gPrevMouseDown = gMouseDown;
     gMouseDown = buttons != 0;
+    gPrevActions = gActions;
+    gActions = HeldActions();
 }
 
 void TakePadSnapshot(const sPadState& pad, bool mouseMoved) {
     gPrevPad = gPad;
     gPad = MapPad(pad, gPrevPad.chain);
+    // A key bound to the chain holds it as the pad's button does, and a
+    // replay keeps it so.
+    if (IsActionDown(kActionChain)) gPad.chain = true;
     if (mouseMoved) {
         gAimByPad = false;
     } else if (gPad.aimSpeedX != 0.0f || gPad.aimSpeedY != 0.0f) {
@@ -76,6 +93,7 @@ void TakeLatchedSnapshot(const std::uint8_t* keys, int count, unsigned buttons, 
     }
     std::memset(gLatchedKeys, 0, sizeof gLatchedKeys);
     gAnyKeyLatched = false;
+    gActions = HeldActions();
 }
 
 void UpdateInput() {
@@ -97,6 +115,8 @@ static bool Held(const std::vector<std::uint8_t>& snapshot, unsigned char key, s
 
 bool IsKeyDown(unsigned char key) { return key < gKeys.size() && gKeys[key] != 0; }
 bool IsKeyPressed(unsigned char key) { return Held(gKeys, key, 1) && !Held(gPrevKeys, key, 1); }
+bool IsActionDown(eAction action) { return (gActions >> action & 1u) != 0; }
+bool IsActionPressed(eAction action) { return IsActionDown(action) && (gPrevActions >> action & 1u) == 0; }
 bool IsMouseDown() { return gMouseDown; }
 bool IsMouseClicked() { return gMouseDown && !gPrevMouseDown; }
 float MouseX() { return gMouseX; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/gamepad.h"
+#include "saves/bindings.h"
 
 extern std::vector<std::uint8_t> gKeys;
 extern std::vector<std::uint8_t> gPrevKeys;
@@ -20,6 +21,12 @@ extern sPadInput gPrevPad;
 // The pad moved the aim more recently than the mouse did: the aim follows the
 // right stick from where it is, not the pointer.
 extern bool gAimByPad;
+
+// The actions held in this and the previous snapshot, one bit each (1 << eAction),
+// from the keys bound to them: what the world reads and a replay keeps, so that
+// a game played with other keys plays back the same.
+extern std::uint32_t gActions;
+extern std::uint32_t gPrevActions;
 
 // Takes the snapshot from SDL (pumps events first).
 void UpdateInput();
@@ -42,12 +49,14 @@ void TakePadSnapshot(const sPadState& pad, bool mouseMoved);
 
 bool IsKeyDown(unsigned char key);
 bool IsKeyPressed(unsigned char key);
+bool IsActionDown(eAction action);
+bool IsActionPressed(eAction action);
 bool IsMouseDown();
 bool IsMouseClicked();
 float MouseX();
 float MouseY();
 
-// The chain is held with any mouse button or the pad's chain button.
+// The chain is held with any mouse button, the pad's chain button or the chain's key.
 bool IsChainHeld();
 // The same, in the previous snapshot.
 bool WasChainHeld();

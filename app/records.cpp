@@ -15,6 +15,7 @@
 #include "app/records_watch.h"
 #include "app/world_view.h"
 #include "game/world.h"
+#include "settings/controls.h"
 #include "render/framebuffer.h"
 
 namespace {
@@ -63,9 +64,8 @@ bool EscapeQueued() {
 }
 
 eAsk KeyAsk(int sym) {
+    if (IsActionKey(kActionRecords, sym)) return eAsk::kOpen;
     switch (sym) {
-    case SDLK_TAB:
-        return eAsk::kOpen;
     case SDLK_UP:
         return eAsk::kUp;
     case SDLK_DOWN:
@@ -78,10 +78,9 @@ eAsk KeyAsk(int sym) {
     case SDLK_LEFT:
         return eAsk::kRecordsPage;
     case SDLK_RIGHT:
-    case SDLK_w:
         return eAsk::kWorldPage;
     default:
-        return eAsk::kNone;
+        return IsActionKey(kActionWorld, sym) ? eAsk::kWorldPage : eAsk::kNone;
     }
 }
 
@@ -162,7 +161,7 @@ bool ClosedPass(const sPadState& pad, const sPadState& was, bool touched, unsign
     bool world = false;
     int sym = 0;
     while (!open && TakeKey(sym)) {
-        world = sym == SDLK_w;  // straight to the world page
+        world = IsActionKey(kActionWorld, sym);  // straight to the world page
         open = world || KeyAsk(sym) == eAsk::kOpen;
     }
     if (!open) open = PadAsk(pad, was) == eAsk::kOpen;

@@ -22,6 +22,7 @@
 #include "app/world_view.h"
 #include "audio/audio.h"
 #include "game/world.h"
+#include "settings/controls.h"
 
 // Commands taken from key events, so that a short tap is never missed between frames.
 static void OnKeyDown(const SDL_keysym& key) {
@@ -32,10 +33,10 @@ static void OnKeyDown(const SDL_keysym& key) {
     NoteRecordsKey(PlatformKeyIndex(key.sym));
     if (IsFullscreenKey(key.sym, key.mod)) {
         ToggleFullscreen();
-    } else if (key.sym == SDLK_p) {
+    } else if (IsActionKey(kActionPause, PlatformKeyIndex(key.sym))) {
         TogglePause();
     } else {
-        OnVolumeKey(key.sym, SDL_GetTicks());
+        OnVolumeKey(PlatformKeyIndex(key.sym), SDL_GetTicks());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/quit.h"
 #include "app/volume.h"
 #include "audio/audio.h"
+#include "settings/controls.h"
 
 void DrainViewerEvents(sViewer& viewer) {
     const bool check = viewer.kind == eViewer::kCheck;
@@ -32,7 +33,7 @@ void DrainViewerEvents(sViewer& viewer) {
                 viewer.quit = true;
             } else if (IsFullscreenKey(key.sym, key.mod)) {
                 ToggleFullscreen();
-            } else if (key.sym == SDLK_p) {
+            } else if (IsActionKey(kActionPause, PlatformKeyIndex(key.sym))) {
                 if (viewer.paused) {
                     viewer.paused = false;
                     SetMusicHalved(gPaused);
@@ -40,7 +41,7 @@ void DrainViewerEvents(sViewer& viewer) {
                     viewer.pauseAsked = true;
                 }
             } else {
-                OnVolumeKey(key.sym, SDL_GetTicks());
+                OnVolumeKey(PlatformKeyIndex(key.sym), SDL_GetTicks());
             }
         }
     }
