@@ -20,6 +20,7 @@
 #include "render/framebuffer.h"
 #include "render/texture.h"
 #include "saves/replay_file.h"
+#include "settings/comfort.h"
 
 int gFrameDelta = 0;
 int gElapsedMs = 0;
@@ -102,6 +103,7 @@ void RunFrame(unsigned nowTicks) {
     UpdateWorld();
     DrawCaptions();
     DrawResults(gElapsedMs);
+    DrawSplashKeys();
     DrawVolumeLevel(nowTicks);
     DrawRecordsMarks();
     gFrameBuffer.Unbind();

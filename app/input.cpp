@@ -49,8 +49,16 @@ void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, in
     if (count < 0 || keys == nullptr) count = 0;
     gKeys.assign(keys, keys + count);
 
-    gMouseX = static_cast<float>(static_cast<double>(x) / gWindowWidth);
-    gMouseY = static_cast<float>(1.0 - static_cast<double>(y) / gWindowHeight);
+    if (!gKeepShape) {
+        gMouseX = static_cast<float>(static_cast<double>(x) / gWindowWidth);
+        gMouseY = static_cast<float>(1.0 - static_cast<double>(y) / gWindowHeight);
+    } else {
+        // Over the bars the pointer stays at the playfield's edge.
+        const sPlayfieldArea area = PlayfieldArea();
+        const double fromBottom = gWindowHeight - y;
+        gMouseX = static_cast<float>(std::clamp((x - area.x) / static_cast<double>(area.width), 0.0, 1.0));
+        gMouseY = static_cast<float>(std::clamp((fromBottom - area.y) / static_cast<double>(area.height), 0.0, 1.0));
+    }
 
     gPrevMouseDown = gMouseDown;
     gMouseDown = buttons != 0;

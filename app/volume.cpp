@@ -12,6 +12,7 @@
 #include "render/texture.h"
 #include "saves/player_files.h"
 #include "settings/controls.h"
+#include "settings/comfort.h"
 
 sSettings gSettings;
 
@@ -36,7 +37,11 @@ void LoadVolume() {
     ApplyVolume();
 }
 
-void ApplyVolume() { SetMasterVolume(MasterVolume(gSettings)); }
+void ApplyVolume() {
+    SetMasterVolume(MasterVolume(gSettings));
+    SetMusicAndEffectsLevels(MusicVolume(gSettings), EffectsVolume(gSettings));
+    ApplyComfort();
+}
 
 bool OnVolumeKey(int key, unsigned nowTicks) {
     sSettings next = gSettings;

@@ -1,0 +1,115 @@
+// The settings in the game, end to end: keys bound in settings.txt fly the
+// ship and are named on the splash screen, and the game played with them
+// plays back the same with the default keys.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "render/glyph_text.h"
+#include "saves/replay_file.h"
+#include "tests/support/files.h"
+#include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteSettings(const std::string& dir, const std::string& lines) {
+    fs::create_directories(dir + "/xdg-config/glowchain");
+    WriteFile(dir + "/xdg-config/glowchain/settings.txt", "glowchain settings 1\n" + lines);
+}
+
+// A letter of the game's own text drawn at the index'th place of a line whose
+// first letter's left edge is at playfield x, centred on y (a 1024 by 768 window).
+std::vector<CaptionPixel> LetterAt(char c, int index, float x, float y, float height) {
+    const float w = height * kGlyphAspect, left = x + height * kGlyphAdvance * static_cast<float>(index);
+    char name[16];
+    std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned>(c));
+    return ImagePixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + name, static_cast<int>(left),
+                       static_cast<int>(768 - y - height / 2), static_cast<int>(w), static_cast<int>(height), 200, 1);
+}
+
+// Frames of a replay in which held() is true, in runs: {first frame, length}.
+std::vector<std::pair<int, int>> HeldRuns(const std::string& bytes, bool (*held)(const sReplayFrame&)) {
+    std::vector<std::pair<int, int>> runs;
+    sReplay replay;
+    std::string why;
+    if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return runs;
+    cReplayFrameReader reader(replay.frames);
+    sReplayFrame frame;
+    bool before = false;
+    for (int i = 0; reader.Next(frame); ++i) {
+        const bool now = held(frame);
+        if (now && !before) runs.push_back({i, 0});
+        if (now) ++runs.back().second;
+        before = now;
+    }
+    return runs;
+}
+
+TEST(Settings, BoundKeysFlyAreNamedAndPlayBackWithTheDefaults) {
+    const std::string dir = MakeGameDir(true);
+    WriteSettings(dir, "bind up Up\nbind chain Space\n");
+    GameProcess game(dir, PlayerFolders(dir));
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(1500ms);
+
+    // The how-to's first line names Up, where the default picture has W.
+    const Image splash = game.Screenshot();
+    const float flyX = 242, flyY = 768 - 358, flyHeight = 24;
+    EXPECT_GT(ShareShown(splash, LetterAt('U', 0, flyX, flyY, flyHeight)), 0.8);
+    EXPECT_GT(ShareShown(splash, LetterAt('p', 1, flyX, flyY, flyHeight)), 0.8);
+    EXPECT_LT(ShareShown(splash, LetterAt('W', 0, flyX, flyY, flyHeight)), 0.6);
+
+    game.MouseMove(900, 700);
+    game.Click();
+    std::this_thread::sleep_for(500ms);
+    // The ship starts at (500, 500), window row 268; Up flies it above row 180.
+    auto above = [](const Image& shot) { return ShipPixels(shot, 420, 10, 580, 180); };
+    const Image before = game.Screenshot();
+    game.HoldKey("Up", 900ms);
+    std::this_thread::sleep_for(300ms);
+    const Image after = game.Screenshot();
+    EXPECT_GT(above(after) - above(before), 150) << "Up should fly the ship up";
+    game.HoldKey("w", 900ms);
+
+    // Space holds the chain over enemies, its release launches: until a hit.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    bool hit = false;
+    while (!hit && std::chrono::steady_clock::now() < until) {
+        for (int row = 0; row < 8 && !hit; ++row) {
+            game.MouseMove(row % 2 ? 1000 : 24, 40 + row * 96);
+            game.KeyDown("space");
+            for (int col = 0; col <= 10; ++col) game.MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+            game.KeyUp("space");
+            hit = game.WaitForOutput("enemy colliding with outsent projectile", 1500ms);
+        }
+    }
+    EXPECT_TRUE(hit) << game.Output();
+    QuitGame(game);
+
+    // The game's own frames: up held once, in Up's frames; W held no action.
+    const std::string replay = ReadWholeFile(dir + "/xdg-data/glowchain/replays/last");
+    const auto up = HeldRuns(replay, [](const sReplayFrame& f) { return (f.keys & kReplayKeyW) != 0; });
+    ASSERT_EQ(up.size(), 1u) << "Up once, W never";
+    EXPECT_GT(up[0].second, 3);
+    const auto chain = HeldRuns(replay, [](const sReplayFrame& f) { return f.padChain; });
+    ASSERT_GE(chain.size(), 1u) << "Space holds the chain";
+    EXPECT_GT(chain[0].first, up[0].first + up[0].second);
+    EXPECT_TRUE(HeldRuns(replay, [](const sReplayFrame& f) { return f.button; }).size() == 1u)
+        << "only the click that started the game";
+
+    // Checked by a game with the default keys, it plays the same to its total.
+    const std::string played = game.Output().substr(game.Output().rfind("result: "));
+    const std::string total = played.substr(0, played.find(" rank"));
+    EXPECT_EQ(total.find(" total 0"), std::string::npos) << total;
+    GameProcess check(dir, {}, {GLOWCHAIN_BINARY, "--replay", dir + "/xdg-data/glowchain/replays/last", "--check"});
+    EXPECT_EQ(check.WaitExit(120s), 0) << check.Output();
+    EXPECT_NE(check.Output().find(total), std::string::npos) << total << "\n" << check.Output();
+}
+
+}  // namespace
