@@ -4,7 +4,7 @@
 
 #include "app/console.h"  // the debug log
 #include "app/display.h"  // the window's size and ResizeWindow
-#include "app/quit.h"     // gQuit
+#include "core/quit.h"     // gQuit
 
 struct sResolution;
 
