@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/frame_input.h"
+#include "replay/frame_input.h"
 #include "app/input.h"
 #include "app/volume.h"
 #include "game/constants.h"
