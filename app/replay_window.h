@@ -20,5 +20,6 @@ int WatchReplay(const sReplay& replay, bool demo);
 void BeginWatching(const sReplay& replay, bool demo);
 int WatchPass(int maxFrames);
 long long WatchWaitMs();
-// The browser shows a few recorded frames at the most in each of its passes.
-constexpr int kFramesPerPass = 4;
+// The most recorded frames the browser plays in one of its passes: only the
+// last of them is drawn, so a fast replay keeps up.
+constexpr int kFramesPerPass = 64;

@@ -164,6 +164,13 @@ void WatchBoardRun(int rank) {
 
 void ForgetGameRun() { gRun = sGameRun(); }
 
+void RestartWatchedRun() {
+    const sGameRun was = gRun;
+    gRun = sGameRun();
+    gRun.watched = was.watched;
+    gRun.boardRank = was.boardRank;
+}
+
 void CopyResultLineTo(std::ostream* out) { gResultCopy = out; }
 
 void PrintWatchedResult() {

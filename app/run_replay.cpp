@@ -11,6 +11,7 @@
 #include "app/shell.h"
 #include "app/watch_mark.h"
 #include "app/window_mode.h"
+#include "saves/course.h"
 
 int RunReplay(const std::string& path, bool check) {
     sReplay replay;
@@ -35,7 +36,7 @@ int RunReplay(const std::string& path, bool check) {
     return status;
 }
 
-int RunCheck(const std::string& path, bool digests, std::ostream* result) {
+int RunCheck(const std::string& path, bool digests, std::ostream* result, std::ostream* courseOut) {
     std::string bytes;
     const sRefusal refusal = ReadReplayFile(path, bytes);
     if (refusal.Refused()) {
@@ -45,5 +46,8 @@ int RunCheck(const std::string& path, bool digests, std::ostream* result) {
     CopyResultLineTo(result);
     NoteOpeningTo(result);
     std::ostream* digestsTo = result != nullptr ? result : &std::cout;
-    return CheckReplay(path, bytes, digests ? digestsTo : nullptr);
+    sCourse course;
+    const int status = CheckReplay(path, bytes, digests ? digestsTo : nullptr, courseOut ? &course : nullptr);
+    if (courseOut != nullptr) *courseOut << WriteCourse(course) << std::flush;
+    return status;
 }

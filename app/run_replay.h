@@ -13,4 +13,5 @@ int RunReplay(const std::string& path, bool check);
 // their lines on standard output.
 // result: where the digests (with digests) and the result line go besides;
 // nullptr: the digests go to the standard output.
-int RunCheck(const std::string& path, bool digests, std::ostream* result = nullptr);
+// course: where the game's course goes (WriteCourse), nullptr: nowhere.
+int RunCheck(const std::string& path, bool digests, std::ostream* result = nullptr, std::ostream* course = nullptr);

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "app/watch_timeline.h"
 #include "app/world_view.h"
 #include "game/world.h"
 #include "render/draw.h"
@@ -36,4 +37,5 @@ void DrawRecordsMarks() {
     GetTexture(mark == eWatchMark::kDemo ? "Label demo.png" : "Label replay.png")->Bind(0);
     DrawQuad(kRecordsLabelAt, kRecordsLabelSize);
     if (!gCaption.empty()) DrawWorldText(gCaption, kRecordsLabelAt.x + kRecordsLabelSize.x / 2 + 8, kRecordsLabelAt.y, 24);
+    if (mark == eWatchMark::kReplay) DrawWatchTimeline();
 }
