@@ -6,11 +6,11 @@
 #include "app/input.h"
 #include "app/pause.h"
 #include "app/platform.h"
-#include "app/quit.h"
-#include "app/records.h"
-#include "app/viewer.h"
 #include "app/volume.h"
-#include "app/world_view.h"
+#include "core/quit.h"
+#include "records/records.h"
+#include "replay/viewer.h"
+#include "world_view/world_view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/viewer.h"
+#include "replay/viewer.h"
 
 #include <SDL.h>
 

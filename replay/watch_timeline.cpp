@@ -1,4 +1,4 @@
-#include "app/watch_timeline.h"
+#include "replay/watch_timeline.h"
 
 #include <GL/glew.h>
 
@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/viewer.h"
-#include "app/world_view.h"
 #include "render/draw.h"
 #include "render/texture.h"
+#include "replay/viewer.h"
 #include "saves/course.h"
+#include "world_view/world_view.h"
 
 namespace {
 

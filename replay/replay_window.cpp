@@ -1,4 +1,4 @@
-#include "app/replay_window.h"
+#include "replay/replay_window.h"
 
 #include <SDL.h>
 
@@ -11,15 +11,15 @@
 #include "app/input.h"
 #include "app/pause.h"
 #include "app/platform.h"
-#include "app/playback.h"
-#include "app/quit.h"
 #include "app/results.h"
-#include "app/viewer.h"
-#include "app/watch_timeline.h"
 #include "audio/audio.h"
+#include "core/quit.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"
+#include "replay/playback.h"
+#include "replay/viewer.h"
+#include "replay/watch_timeline.h"
 #include "saves/course.h"
 
 namespace {
