@@ -78,16 +78,17 @@ void RestartReplay(const sWatching& w) {
     BeginReplay(*w.replay);
 }
 
-// Frames played and not shown, heard or printed: a seek, the curve.
+// Frames played and not shown, heard or printed: a seek, the curve. With no
+// window at all (a benchmark) nothing is drawn anyway.
 struct sUnshown {
-    bool quiet, silenced;
-    sUnshown() : quiet(ConsoleQuiet()), silenced(EffectsSilenced()) {
-        SetUnshown(true);
+    bool quiet, silenced, shown;
+    sUnshown() : quiet(ConsoleQuiet()), silenced(EffectsSilenced()), shown(!Headless()) {
+        if (shown) SetUnshown(true);
         SetConsoleQuiet(true);
         SilenceEffects(true);
     }
     ~sUnshown() {
-        SetUnshown(false);
+        if (shown) SetUnshown(false);
         SetConsoleQuiet(quiet);
         SilenceEffects(silenced);
     }
@@ -128,12 +129,10 @@ int FollowAsked(sWatching& w, long long now) {
     const bool seek = v.seekSteps != 0 || v.restartAsked;
     if (seek) {
         const long long at = ReplayPlayedMs();
-        long long target = v.restartAsked ? 0 : at + v.seekSteps * kSeekStepMs;
-        target = std::clamp(target, 0LL, w.totalMs);
+        const long long target = v.restartAsked ? 0 : at + v.seekSteps * kSeekStepMs;
         v.seekSteps = 0;
         v.restartAsked = false;
-        if (target < at) RestartReplay(w);
-        const eReplayStep step = PlayTo(target);
+        const eReplayStep step = SeekWatched(target);
         if (step != eReplayStep::kGoing) return EndOfReplay(step, false);
         if (v.paused) KeepFrozenPicture();
         w.dueMs = static_cast<double>(ReplayPlayedMs());
@@ -173,6 +172,13 @@ int CheckLoop(const sReplay& replay) {
 }
 
 }  // namespace
+
+eReplayStep SeekWatched(long long targetMs) {
+    const sWatching& w = gWatching;
+    targetMs = std::clamp(targetMs, 0LL, w.totalMs);
+    if (targetMs < ReplayPlayedMs()) RestartReplay(w);
+    return PlayTo(targetMs);
+}
 
 void BeginWatching(const sReplay& replay, bool demo) {
     sWatching& w = gWatching;
@@ -234,9 +240,10 @@ int WatchPass(int maxFrames) {
         const int next = NextReplayDelta();
         const bool last = played + 1 == maxFrames || next < 0 ||
                           static_cast<double>(ReplayPlayedMs() + next) > w.dueMs;
-        if (!last) SetUnshown(true);
+        const bool hide = !last && !Headless();
+        if (hide) SetUnshown(true);
         const eReplayStep step = StepReplay();
-        if (!last) SetUnshown(false);
+        if (hide) SetUnshown(false);
         if (step != eReplayStep::kGoing) return EndOfReplay(step, false);
         SetWatchPosition(ReplayPlayedMs(), viewer.speedIndex);
         if (viewer.pauseAsked && last) {
