@@ -37,17 +37,22 @@ int RunReplay(const std::string& path, bool check) {
 }
 
 int RunCheck(const std::string& path, bool digests, std::ostream* result, std::ostream* courseOut) {
+    // Until the check says otherwise: a check stopped short is no game played.
+    sCheckRecord record;
+    record.verdict = eCheckKind::kDiverged;
     std::string bytes;
     const sRefusal refusal = ReadReplayFile(path, bytes);
+    int status = 2;
     if (refusal.Refused()) {
         PrintRefusal(path, refusal);
-        return 2;
+        NoteRefusal(refusal, record);
+    } else {
+        KeepCheckIn(result != nullptr ? &record : nullptr);
+        sCourse course;
+        status = CheckReplay(path, bytes, digests ? &std::cout : nullptr, courseOut ? &course : nullptr);
+        KeepCheckIn(nullptr);
+        if (courseOut != nullptr) *courseOut << WriteCourse(course) << std::flush;
     }
-    CopyResultLineTo(result);
-    NoteOpeningTo(result);
-    std::ostream* digestsTo = result != nullptr ? result : &std::cout;
-    sCourse course;
-    const int status = CheckReplay(path, bytes, digests ? digestsTo : nullptr, courseOut ? &course : nullptr);
-    if (courseOut != nullptr) *courseOut << WriteCourse(course) << std::flush;
+    if (result != nullptr) *result << WriteCheckRecord(record) << std::flush;
     return status;
 }
