@@ -18,6 +18,8 @@ float gMouseY = 0.0f;
 sPadInput gPad;
 sPadInput gPrevPad;
 bool gAimByPad = false;
+sPadState gPadState;
+sPadState gPrevPadState;
 std::uint32_t gActions = 0;
 std::uint32_t gPrevActions = 0;
 
@@ -68,7 +70,7 @@ void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, in
 
 void TakePadSnapshot(const sPadState& pad, bool mouseMoved) {
     gPrevPad = gPad;
-    gPad = MapPad(pad, gPrevPad.chain);
+    gPad = MapPad(pad, gPrevPad.chain, gSettings.pad);
     // A key bound to the chain holds it as the pad's button does, and a
     // replay keeps it so.
     if (IsActionDown(kActionChain)) gPad.chain = true;
@@ -112,9 +114,18 @@ void UpdateInput() {
     unsigned buttons = SDL_GetMouseState(&x, &y);
     const float oldX = gMouseX, oldY = gMouseY;
     TakeLatchedSnapshot(keys, count, buttons, x, y);
-    sPadState pad;
-    PlatformReadPad(pad);
-    TakePadSnapshot(pad, gMouseX != oldX || gMouseY != oldY);
+    gPrevPadState = gPadState;
+    PlatformReadPad(gPadState);
+    TakePadSnapshot(gPadState, gMouseX != oldX || gMouseY != oldY);
+}
+
+void FlushInput() {
+    UpdateInput();
+    gPrevKeys = gKeys;
+    gPrevMouseDown = gMouseDown;
+    gPrevPad = gPad;
+    gPrevActions = gActions;
+    gPrevPadState = gPadState;
 }
 
 static bool Held(const std::vector<std::uint8_t>& snapshot, unsigned char key, std::uint8_t value) {

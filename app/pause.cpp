@@ -90,6 +90,8 @@ void KeepFrozenPicture() {
     ForgetQuadState();  // a texture was bound here, not through the quads' state
 }
 
+void ForgetFrozenPicture() { gPictureKept = false; }
+
 void DrawPausedFrame(unsigned nowTicks) {
     BeginPlayfieldFrame();
     DrawPausedPicture();

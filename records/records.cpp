@@ -29,7 +29,6 @@ struct sRecordsInput {
     bool holdEscape = false;
     int keys[kKeyQueue] = {};
     int keyCount = 0;
-    sPadState prevPad;
     float prevMouseX = -1, prevMouseY = -1;
 };
 sRecordsInput gInput;
@@ -86,15 +85,14 @@ eAsk KeyAsk(int sym) {
 
 // The pad's buttons and stick, on the frame they go down.
 eAsk PadAsk(const sPadState& pad, const sPadState& was) {
-    const bool up = pad.dpadUp || pad.leftY > 0.5f, wasUp = was.dpadUp || was.leftY > 0.5f;
-    const bool down = pad.dpadDown || pad.leftY < -0.5f, wasDown = was.dpadDown || was.leftY < -0.5f;
     if (pad.y && !was.y) return eAsk::kOpen;
     if (pad.a && !was.a) return eAsk::kWatch;
     if (pad.b && !was.b) return eAsk::kBack;
     if ((pad.leftShoulder && !was.leftShoulder) || (pad.dpadLeft && !was.dpadLeft)) return eAsk::kRecordsPage;
     if ((pad.rightShoulder && !was.rightShoulder) || (pad.dpadRight && !was.dpadRight)) return eAsk::kWorldPage;
-    if (up && !wasUp) return eAsk::kUp;
-    if (down && !wasDown) return eAsk::kDown;
+    const int step = PadRowStep(pad, was);
+    if (step < 0) return eAsk::kUp;
+    if (step > 0) return eAsk::kDown;
     return eAsk::kNone;
 }
 
@@ -236,6 +234,8 @@ bool EscapeHeldOver() {
 
 bool RecordsWatching() { return Watching(); }
 
+bool RecordsOpen() { return gInput.open; }
+
 void WatchFromRecords(const sReplay& replay) {
     SetWatchedReplay(replay);
     Watched(StartWatching(false));
@@ -249,10 +249,9 @@ bool RecordsWatchPass() {
 
 bool RecordsPass(unsigned nowTicks) {
     sRecordsInput& in = gInput;
-    sPadState pad;
-    PlatformReadPad(pad);
-    const sPadState was = in.prevPad;
-    in.prevPad = pad;
+    // The pad as this frame's snapshot read it, against the one before.
+    const sPadState& pad = gPadState;
+    const sPadState& was = gPrevPadState;
     const bool moved = MouseX() != in.prevMouseX || MouseY() != in.prevMouseY;
     in.prevMouseX = MouseX();
     in.prevMouseY = MouseY();

@@ -124,3 +124,34 @@ eAction KeyHolder(const KeyBindings& bindings, eAction action, int key) {
 }
 
 bool BindableKey(int key) { return key == kNoKey || (key != kKeyEscape && !KeyName(key).empty()); }
+
+namespace {
+
+const PadBindings kPadDefaults = {kPadRightShoulder, kPadStart, kPadA};
+const char* const kPadWords[kPadActionCount] = {"chain", "pause", "start"};
+const char* const kPadLabels[kPadActionCount] = {"Pad chain", "Pad pause", "Pad start"};
+const char* const kPadButtons[kPadButtonCount] = {"A", "B", "X", "Y", "Start", "LeftShoulder", "RightShoulder"};
+
+}  // namespace
+
+const PadBindings& DefaultPadBindings() { return kPadDefaults; }
+const char* PadActionWord(ePadAction action) { return action < kPadActionCount ? kPadWords[action] : ""; }
+const char* PadActionLabel(ePadAction action) { return action < kPadActionCount ? kPadLabels[action] : ""; }
+
+ePadAction PadActionFromWord(const std::string& word) {
+    for (int a = 0; a < kPadActionCount; ++a)
+        if (word == kPadWords[a]) return static_cast<ePadAction>(a);
+    return kPadActionCount;
+}
+
+const char* PadButtonName(int button) { return button >= 0 && button < kPadButtonCount ? kPadButtons[button] : ""; }
+
+bool PadButtonFromName(const std::string& name, int& button) {
+    for (int b = 0; b < kPadButtonCount; ++b) {
+        if (SameWords(name, kPadButtons[b])) {
+            button = b;
+            return true;
+        }
+    }
+    return false;
+}

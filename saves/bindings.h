@@ -51,5 +51,19 @@ bool KeyFromName(const std::string& name, int& code);
 bool ActionsMeet(eAction a, eAction b);
 // The action other than action that holds key among bindings, or kActionCount.
 eAction KeyHolder(const KeyBindings& bindings, eAction action, int key);
+// The pad's buttons the player may give its actions; the right trigger
+// always holds the chain too, as the mouse button does.
+enum ePadAction { kPadChain, kPadPause, kPadConfirm, kPadActionCount };
+enum ePadButton { kPadA, kPadB, kPadX, kPadY, kPadStart, kPadLeftShoulder, kPadRightShoulder, kPadButtonCount };
+using PadBindings = std::array<int, kPadActionCount>;
+const PadBindings& DefaultPadBindings();
+// "chain", "pause", "start" in the settings file ("pad chain LeftShoulder").
+const char* PadActionWord(ePadAction action);
+const char* PadActionLabel(ePadAction action);
+ePadAction PadActionFromWord(const std::string& word);
+// "A", "B", "X", "Y", "Start", "LeftShoulder", "RightShoulder"; "" for others.
+const char* PadButtonName(int button);
+bool PadButtonFromName(const std::string& name, int& button);
+
 // Whether the key can be bound at all (Escape always quits or goes back).
 bool BindableKey(int key);

@@ -47,6 +47,26 @@ bool ReadBinding(const std::string& value, KeyBindings& keys, std::vector<eActio
     return true;
 }
 
+// "pad ACTION BUTTON", kept as it stands when not this version's. Two actions
+// on one button: the later line wins, the other goes back to its default, or
+// to no button should that be taken too.
+bool ReadPadBinding(const std::string& value, PadBindings& pad) {
+    const std::string::size_type space = value.find(' ');
+    if (space == std::string::npos) return false;
+    const ePadAction action = PadActionFromWord(value.substr(0, space));
+    int button = 0;
+    if (action == kPadActionCount || !PadButtonFromName(value.substr(space + 1), button)) return false;
+    for (int other = 0; other < kPadActionCount; ++other) {
+        if (other == action || pad[other] != button) continue;
+        const int fallback = DefaultPadBindings()[other];
+        bool taken = fallback == button;
+        for (int a = 0; a < kPadActionCount; ++a) taken = taken || (a != other && a != action && pad[a] == fallback);
+        pad[other] = taken ? -1 : fallback;
+    }
+    pad[action] = button;
+    return true;
+}
+
 // Two actions on one key (a hand-edited file): the one the file named keeps
 // it, a default gives way; of two the file named, the later line wins.
 void SettleBindings(KeyBindings& keys, const std::vector<eAction>& bound) {
@@ -94,6 +114,8 @@ PlayerFileRead ParseSettings(const std::string& bytes, sSettings& settings, std:
             found.shapeKeep = value == "keep";
         } else if (name == "demo-wait") {
             if (!ReadSeconds(value, found.demoWait)) return PlayerFileRead::kDamaged;
+        } else if (name == "pad") {
+            if (!ReadPadBinding(value, found.pad)) unknown.push_back(line);
         } else if (name == "bind") {
             if (!ReadBinding(value, found.keys, bound)) unknown.push_back(line);
         } else if (name == "muted") {
@@ -134,6 +156,11 @@ std::string FormatSettings(const sSettings& settings, const std::vector<std::str
     for (int a = 0; a < kActionCount; ++a) {
         if (settings.keys[a] != defaults[a])
             text += std::string("bind ") + ActionWord(eAction(a)) + " " + KeyName(settings.keys[a]) + "\n";
+    }
+    for (int a = 0; a < kPadActionCount; ++a) {
+        const int button = settings.pad[a];
+        if (button != DefaultPadBindings()[a] && button >= 0)
+            text += std::string("pad ") + PadActionWord(ePadAction(a)) + " " + PadButtonName(button) + "\n";
     }
     for (const std::string& line : others) text += line + "\n";
     return text;

@@ -7,6 +7,7 @@
 //   name Ada
 //   demo no      (only when the demo is turned off)
 //   bind up Up   (one line for each key not the default one)
+//   pad chain LeftShoulder  (the same for the pad's buttons)
 //   motion reduced, flashes reduced, shape keep, music N, effects N,
 //   demo-wait N  (each only when not the default)
 //
@@ -38,6 +39,7 @@ struct sSettings {
     // Seconds untouched before the demo; 0 for the game's own wait.
     int demoWait = 0;
     KeyBindings keys = DefaultKeyBindings();
+    PadBindings pad = DefaultPadBindings();
     // Comfort: no level-clear shake; no full-screen flash more than three
     // times a second; the playfield kept 4:3 with bars in any window.
     bool motionReduced = false;

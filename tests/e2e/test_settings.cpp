@@ -9,6 +9,7 @@
 
 #include "render/glyph_text.h"
 #include "saves/replay_file.h"
+#include "tests/support/fifo_lines.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 #include "tests/support/play_checks.h"
@@ -110,6 +111,101 @@ TEST(Settings, BoundKeysFlyAreNamedAndPlayBackWithTheDefaults) {
     GameProcess check(dir, {}, {GLOWCHAIN_BINARY, "--replay", dir + "/xdg-data/glowchain/replays/last", "--check"});
     EXPECT_EQ(check.WaitExit(120s), 0) << check.Output();
     EXPECT_NE(check.Output().find(total), std::string::npos) << total << "\n" << check.Output();
+}
+
+// A virtual SDL 2 controller inside the game (tests/support/virtual_pad.c),
+// driven through its FIFO; SDL 2's button numbers.
+enum { kPadA = 0, kPadB = 1, kPadX = 2, kPadLeftShoulder = 9, kPadDpadDown = 12 };
+class VirtualPad {
+public:
+    explicit VirtualPad(const std::string& dir) : lines_(dir, "pad") {}
+    std::vector<std::string> Env() const {
+        return {"LD_PRELOAD=" GLOWCHAIN_VIRTUAL_PAD, "VIRTUAL_PAD_FIFO=" + lines_.fifo(),
+                "VIRTUAL_PAD_DONE=" + lines_.done()};
+    }
+    void Press(int button) {
+        lines_.Send("button " + std::to_string(button) + " 1");
+        std::this_thread::sleep_for(150ms);
+        lines_.Send("button " + std::to_string(button) + " 0");
+        std::this_thread::sleep_for(150ms);
+    }
+
+private:
+    FifoLines lines_;
+};
+
+// Waits until the settings file holds line (a change is saved at once).
+bool SettingsHold(const std::string& dir, const std::string& line) {
+    const std::string path = dir + "/xdg-config/glowchain/settings.txt";
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        if (ReadWholeFile(path).find(line + "\n") != std::string::npos) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// The screen from the splash screen: keys rebound with the keyboard (a key
+// another action holds refused in words), a pad button with the pad, left with
+// Escape without quitting, opened again with a click on its label; then the
+// game flies with the new key.
+TEST(Settings, TheScreenRebindsKeysByKeyboardAndButtonsByPad) {
+    const std::string dir = MakeGameDir(true);
+    VirtualPad pad(dir);
+    std::vector<std::string> env = pad.Env();
+    for (const std::string& folder : PlayerFolders(dir)) env.push_back(folder);
+    GameProcess game(dir, env);
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(1500ms);
+
+    game.TapKey("o", 30ms);
+    std::this_thread::sleep_for(400ms);
+    for (int i = 0; i < 3; ++i) game.TapKey("Down", 30ms);  // Fly right
+    game.TapKey("Return", 30ms);
+    game.TapKey("w", 30ms);
+    EXPECT_TRUE(game.WaitForOutput("settings: W is taken by Fly up\n", 5s)) << game.Output();
+    game.TapKey("Return", 30ms);
+    game.TapKey("l", 30ms);
+    EXPECT_TRUE(SettingsHold(dir, "bind right L")) << ReadWholeFile(dir + "/xdg-config/glowchain/settings.txt");
+
+    // The pad: down to its chain's row (the 15th), A, then the button.
+    for (int i = 0; i < 11; ++i) pad.Press(kPadDpadDown);
+    pad.Press(kPadA);
+    pad.Press(kPadA);
+    EXPECT_TRUE(game.WaitForOutput("settings: A is taken by Pad start\n", 5s)) << game.Output();
+    pad.Press(kPadA);
+    pad.Press(kPadLeftShoulder);
+    EXPECT_TRUE(SettingsHold(dir, "pad chain LeftShoulder"));
+
+    // Escape goes back to the splash screen and quits nothing; the label's
+    // click opens the screen again, the pad's B leaves it.
+    game.TapKey("Escape", 30ms);
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(game.Running()) << game.Output();
+    const Image splash = game.Screenshot();
+    game.MouseMove(904, 32);
+    game.Click();
+    std::this_thread::sleep_for(600ms);
+    const Image screen = game.Screenshot();
+    EXPECT_GT(MeanDifference(splash, screen, 0, 100, 1024, 700), 10.0) << "the click should open the screen";
+    pad.Press(kPadB);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_LT(MeanDifference(splash, game.Screenshot(), 0, 100, 1024, 700), 3.0) << "B should leave it";
+
+    // L flies the ship right now, D does not.
+    game.MouseMove(900, 700);
+    game.Click();
+    std::this_thread::sleep_for(300ms);
+    const Image before = game.Screenshot();
+    game.HoldKey("l", 1000ms);
+    std::this_thread::sleep_for(200ms);
+    const Image after = game.Screenshot();
+    EXPECT_GT(ShipPixels(after, 660, 240, 1024, 296) - ShipPixels(before, 660, 240, 1024, 296), 150)
+        << "L should fly the ship right";
+    game.HoldKey("d", 300ms);
+    QuitGame(game);
+    const std::string replay = ReadWholeFile(dir + "/xdg-data/glowchain/replays/last");
+    EXPECT_EQ(HeldRuns(replay, [](const sReplayFrame& f) { return (f.keys & kReplayKeyD) != 0; }).size(), 1u)
+        << "right held once: L, not D";
 }
 
 }  // namespace
