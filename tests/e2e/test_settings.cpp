@@ -3,6 +3,7 @@
 // plays back the same with the default keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 #include "tests/support/play_checks.h"
+#include "tests/support/sound_analysis.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -206,6 +208,103 @@ TEST(Settings, TheScreenRebindsKeysByKeyboardAndButtonsByPad) {
     const std::string replay = ReadWholeFile(dir + "/xdg-data/glowchain/replays/last");
     EXPECT_EQ(HeldRuns(replay, [](const sReplayFrame& f) { return (f.keys & kReplayKeyD) != 0; }).size(), 1u)
         << "right held once: L, not D";
+}
+
+// A level list whose first level is cleared by the first hit.
+void OneHitLevel(const std::string& dir) {
+    WriteFile(dir + "/whois.vimt",
+              "Number of levels:2\nLevel 1 folder:level1/:\nLevel 1 goal score:1\nLevel 2 folder:level2/:\n"
+              "Level 2 goal score:100000\n");
+}
+
+// Sweeps until the first hit, then takes pictures of the level's clear: the
+// HUD's level number, which the clear's shake moves with the arena (window
+// rows 76 to 140 at rest). How many of the later pictures show it elsewhere
+// than the first does.
+int HudMovesInTheClear(const std::string& settings) {
+    const std::string dir = MakeGameDir(true);
+    OneHitLevel(dir);
+    WriteSettings(dir, settings);
+    GameProcess game(dir, PlayerFolders(dir));
+    EXPECT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(800ms);
+    game.MouseMove(512, 384);
+    game.Click();
+    EXPECT_TRUE(SweepUntil(game, "enemy colliding with outsent projectile", 0ms)) << game.Output();
+    game.MouseUp();
+    // The shake lasts the first second and a half of the next level.
+    std::this_thread::sleep_for(100ms);
+    std::vector<Image> shots;
+    for (int i = 0; i < 6; ++i) {
+        shots.push_back(game.Screenshot());
+        std::this_thread::sleep_for(100ms);
+    }
+    QuitGame(game);
+    int moved = 0;
+    for (std::size_t i = 1; i < shots.size(); ++i) moved += MeanDifference(shots[0], shots[i], 30, 60, 100, 156) > 8.0;
+    return moved;
+}
+
+// The level's clear shakes the view; with motion reduced it stays put (a
+// shield dot flying out may cross the number once).
+TEST(Settings, ReducedMotionHoldsTheViewStillThroughALevelClear) {
+    EXPECT_GE(HudMovesInTheClear(""), 3) << "the clear should shake the view";
+    EXPECT_LE(HudMovesInTheClear("motion reduced\n"), 1) << "motion reduced: the HUD should stay put";
+}
+
+// A 2:1 window keeps the playfield 4:3 between black bars, and the pointer
+// finds what is drawn there.
+TEST(Settings, AKeptShapeHasBarsInAWideWindow) {
+    const std::string dir = MakeGameDir(true);
+    WriteFile(dir + "/resolution.vimt", "Fullscreen (true or false):false:\nWindow width:1200\nWindow height:600\n");
+    WriteSettings(dir, "shape keep\n");
+    GameProcess game(dir, PlayerFolders(dir));
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(1500ms);
+    const Image splash = game.Screenshot();
+    ASSERT_EQ(splash.width, 1200);
+    ASSERT_EQ(splash.height, 600);
+    // 800 by 600 in the middle: bars of 200 each side.
+    EXPECT_LT(LitShare(splash, 0, 0, 198, 600), 0.001);
+    EXPECT_LT(LitShare(splash, 1002, 0, 1200, 600), 0.001);
+    EXPECT_GT(LitShare(splash, 200, 0, 1000, 600), 0.3);
+    // The records' label at playfield (120, 736): a click there opens them.
+    game.MouseMove(200 + 120 * 800 / 1024, (768 - 736) * 600 / 768);
+    game.Click();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_GT(MeanDifference(splash, game.Screenshot(), 200, 100, 1000, 500), 10.0) << "the records should open";
+    game.TapKey("Escape", 30ms);
+    std::this_thread::sleep_for(300ms);
+    QuitGame(game);
+}
+
+// Music at 0: the splash screen is silent, and a chain's note is still heard.
+TEST(Settings, MusicAtZeroLeavesTheEffects) {
+    const std::string dir = MakeGameDir(true);
+    WriteSettings(dir, "music 0\n");
+    const std::string raw = dir + "/out.raw";
+    std::vector<std::string> env = PlayerFolders(dir);
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + raw);
+    GameProcess game(dir, env);
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(2000ms);
+    // The disk driver writes in real time: the file's length marks the click.
+    const std::size_t restBytes = fs::file_size(raw);
+    game.MouseMove(512, 384);
+    game.Click();
+    ASSERT_TRUE(SweepUntil(game, "collision", 1000ms)) << "no enemy was taken in a minute of sweeping";
+    std::this_thread::sleep_for(500ms);
+    QuitGame(game);
+
+    std::vector<int16_t> pcm = ReadRawStereo(raw);
+    const std::size_t restFrames = std::min(pcm.size(), restBytes / 2) / 2;
+    ASSERT_GT(restFrames, 44100u) << "a second of the splash screen";
+    EXPECT_LT(MeasureLevels(pcm.data(), restFrames, 2, 32768.0).peak, -80.0) << "no music on the splash screen";
+    const std::size_t frames = pcm.size() / 2;
+    ASSERT_GT(frames, restFrames);
+    EXPECT_GT(MeasureLevels(pcm.data() + restFrames * 2, frames - restFrames, 2, 32768.0).peak, -30.0)
+        << "the chain's notes should be heard";
 }
 
 }  // namespace
