@@ -357,8 +357,8 @@ void OnPointer() {
 
 bool PointerOnLabel() {
     const float x = MouseX() * 1024, y = MouseY() * 768;
-    return std::fabs(x - kSettingsLabelAt.x) <= kRecordsLabelSize.x / 2 &&
-           std::fabs(y - kSettingsLabelAt.y) <= kRecordsLabelSize.y / 2;
+    return std::fabs(x - kSettingsLabelAt.x) <= kSettingsWordsSize.x / 2 &&
+           std::fabs(y - kSettingsLabelAt.y) <= kSettingsWordsSize.y / 2;
 }
 
 void Draw(unsigned nowTicks) {

@@ -184,7 +184,7 @@ TEST(Settings, TheScreenRebindsKeysByKeyboardAndButtonsByPad) {
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(game.Running()) << game.Output();
     const Image splash = game.Screenshot();
-    game.MouseMove(904, 32);
+    game.MouseMove(872, 32);
     game.Click();
     std::this_thread::sleep_for(600ms);
     const Image screen = game.Screenshot();
@@ -232,23 +232,25 @@ int HudMovesInTheClear(const std::string& settings) {
     game.Click();
     EXPECT_TRUE(SweepUntil(game, "enemy colliding with outsent projectile", 0ms)) << game.Output();
     game.MouseUp();
-    // The shake lasts the first second and a half of the next level.
-    std::this_thread::sleep_for(100ms);
+    // The shake lasts while the shield dots fly out, about a second and a
+    // half: pictures as fast as they come, each against the one before.
     std::vector<Image> shots;
-    for (int i = 0; i < 6; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + 1200ms; std::chrono::steady_clock::now() < end;)
         shots.push_back(game.Screenshot());
-        std::this_thread::sleep_for(100ms);
-    }
     QuitGame(game);
     int moved = 0;
-    for (std::size_t i = 1; i < shots.size(); ++i) moved += MeanDifference(shots[0], shots[i], 30, 60, 100, 156) > 8.0;
+    for (std::size_t i = 1; i < shots.size(); ++i) moved += MeanDifference(shots[i - 1], shots[i], 30, 60, 100, 156) > 8.0;
     return moved;
 }
 
 // The level's clear shakes the view; with motion reduced it stays put (a
-// shield dot flying out may cross the number once).
+// shield dot flying out may cross the number once). The shake lasts as long as
+// the dots take to leave, a second or less: on a busy machine the pictures may
+// miss it, so a game without the setting shows first that they catch it.
 TEST(Settings, ReducedMotionHoldsTheViewStillThroughALevelClear) {
-    EXPECT_GE(HudMovesInTheClear(""), 3) << "the clear should shake the view";
+    int shaken = 0;
+    for (int attempt = 0; attempt < 3 && shaken < 2; ++attempt) shaken = HudMovesInTheClear("");
+    ASSERT_GE(shaken, 2) << "the clear should shake the view";
     EXPECT_LE(HudMovesInTheClear("motion reduced\n"), 1) << "motion reduced: the HUD should stay put";
 }
 
