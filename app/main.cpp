@@ -66,6 +66,6 @@ int main(int argc, char** argv) {
         }
         return RunCheck(replay, digests, &result);
     }
-    if (replayAsked == 1) return RunReplay(replay, false);
+    if (replayAsked == 1) return RunReplay(replay);
     return RunGame();
 }

@@ -37,20 +37,6 @@ int WatchLoop(const sReplay& replay, bool demo) {
     return status;
 }
 
-// The check in a window: as fast as possible, nothing presented.
-int CheckLoop(const sReplay& replay) {
-    BeginReplay(replay);
-    sViewer viewer;
-    viewer.kind = eViewer::kCheck;
-    eReplayStep step = eReplayStep::kGoing;
-    while (step == eReplayStep::kGoing) {
-        DrainViewerEvents(viewer);
-        if (viewer.quit) break;
-        step = StepReplay();
-    }
-    return EndOfReplay(step, true);
-}
-
 }  // namespace
 
 void BeginWatching(const sReplay& replay, bool demo) {
@@ -106,7 +92,5 @@ long long WatchWaitMs() {
     const long long wait = w.paceStart + ReplayPlayedMs() - static_cast<long long>(SDL_GetTicks());
     return std::clamp(wait, 0LL, kMaxFrameWaitMs);
 }
-
-int PlayReplay(const sReplay& replay, bool check) { return check ? CheckLoop(replay) : WatchLoop(replay, false); }
 
 int WatchReplay(const sReplay& replay, bool demo) { return WatchLoop(replay, demo); }

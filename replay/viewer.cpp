@@ -11,7 +11,6 @@
 #include "core/quit.h"
 
 void DrainViewerEvents(sViewer& viewer) {
-    const bool check = viewer.kind == eViewer::kCheck;
     if (gQuitRequested) viewer.quit = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -19,8 +18,6 @@ void DrainViewerEvents(sViewer& viewer) {
             viewer.quit = true;
             // The window closed: the game itself ends, not only the watching.
             gQuitRequested = 1;
-        } else if (check) {
-            continue;
         } else if (event.type == SDL_VIDEORESIZE) {
             ResizeWindow(event.resize.w, event.resize.h);
         } else if (viewer.kind == eViewer::kDemo) {

@@ -1,10 +1,10 @@
 // The replay viewer's own controls, apart from the recorded game, which never
 // sees them: Escape or the window closing ends the watching, P pauses it, the
 // fullscreen and volume keys work as in play. A demo ends at anything the
-// player does; a check in a window hears only the window closing.
+// player does.
 #pragma once
 
-enum class eViewer { kCheck, kWatch, kDemo };
+enum class eViewer { kWatch, kDemo };
 
 struct sViewer {
     eViewer kind = eViewer::kWatch;
