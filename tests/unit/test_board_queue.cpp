@@ -1,0 +1,68 @@
+// The queue of runs waiting for the world board among the player's files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "net/board_client.h"
+#include "saves/outbox.h"
+#include "tests/support/files.h"
+
+TEST(BoardQueue, RunsAreQueuedReadAndLeaveOnlyWhenTakenOrRefused) {
+    const std::string data = TempDir() + "/data/glowchain";
+    std::ostringstream log;
+    const std::string replay("GLOWREPLAY\0\x01\xff\nbinary", 21);
+    ASSERT_TRUE(QueueRun(data, "20261214135750-42", "Ada", replay, log)) << log.str();
+    ASSERT_TRUE(QueueRun(data, "20261214135700-7", "Bob", "x", log)) << log.str();
+    // Refused before anything is written: what the board would not take, or a name that is a path.
+    EXPECT_FALSE(QueueRun(data, "../escape", "Ada", replay, log));
+    EXPECT_FALSE(QueueRun(data, "1-1", "a/b", replay, log));
+    EXPECT_FALSE(QueueRun(data, "1-2", "Ada", "", log));
+    EXPECT_FALSE(QueueRun(data, "1-3", "Ada", std::string(kBoardReplayLimit + 1, 'r'), log));
+    EXPECT_NE(log.str().find("more than a board takes"), std::string::npos) << log.str();
+    // A half-written run of a game killed while queueing is swept, never sent.
+    WriteFile(data + "/outbox/20261214135750-42.new-999", "glowchain ru");
+    EXPECT_EQ(WaitingRuns(data), (std::vector<std::string>{"20261214135700-7", "20261214135750-42"}));
+    EXPECT_EQ(FolderNames(data + "/outbox"), (std::vector<std::string>{"20261214135700-7", "20261214135750-42"}));
+    struct stat st{};
+    ASSERT_EQ(::stat((data + "/outbox/20261214135750-42").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    std::string name, back;
+    ASSERT_EQ(ReadWaitingRun(data, "20261214135750-42", name, back), PlayerFileRead::kOk);
+    EXPECT_EQ(name, "Ada");
+    EXPECT_EQ(back, replay);
+    RemoveWaitingRun(data, "20261214135750-42");
+    RefuseWaitingRun(data, "20261214135700-7", "name held by another key");
+    EXPECT_TRUE(WaitingRuns(data).empty());
+    EXPECT_EQ(ReadWholeFile(data + "/outbox/refused/20261214135700-7.reason"), "name held by another key\n");
+    EXPECT_EQ(ReadWholeFile(data + "/outbox/refused/20261214135700-7"), FormatRunEntry("Bob", "x"));
+}
+
+TEST(BoardQueue, DamagedEntriesAreTellable) {
+    struct Case {
+        std::string bytes;
+        PlayerFileRead read;
+    };
+    const Case cases[] = {
+        {FormatRunEntry("Ada", "r"), PlayerFileRead::kOk},
+        {"", PlayerFileRead::kDamaged},
+        {"glowchain run 1", PlayerFileRead::kDamaged},
+        {"glowchain run 1\nname Ada", PlayerFileRead::kDamaged},
+        {"glowchain run 1\nname Ada\n", PlayerFileRead::kDamaged},
+        {"glowchain run 1\nnom Ada\nr", PlayerFileRead::kDamaged},
+        {"glowchain run 1\nname a/b\nr", PlayerFileRead::kDamaged},
+        {"glowchain scores 1\nname Ada\nr", PlayerFileRead::kDamaged},
+        {"glowchain run 2\nname Ada\nr", PlayerFileRead::kNewer},
+        {FormatRunEntry("Ada", std::string(kBoardReplayLimit + 1, 'r')), PlayerFileRead::kDamaged},
+    };
+    for (const Case& c : cases) {
+        std::string name = "kept", replay = "kept";
+        EXPECT_EQ(ParseRunEntry(c.bytes, name, replay), c.read) << c.bytes.substr(0, 40);
+        if (c.read != PlayerFileRead::kOk) {
+            EXPECT_EQ(name, "kept");
+        }
+    }
+}
