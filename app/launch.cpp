@@ -5,6 +5,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "game/constants.h"
 #include "saves/outbox.h"
 #include "saves/player_files.h"
 #include "saves/scores.h"
@@ -23,11 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kLevelList[] = "whois.vimt";
-
 bool HoldsLevelList(const fs::path& dir) {
     std::error_code ec;
-    return fs::is_regular_file(dir / kLevelList, ec);
+    return fs::is_regular_file(dir / kLevelListFile, ec);
 }
 
 std::string ExecutablePath() {
@@ -80,8 +79,12 @@ void PrintUsage(std::ostream& out) {
            "(~/.config/glowchain/), with the board and the name. Games for the board wait\n"
            "in $XDG_DATA_HOME/glowchain/outbox/ until it takes them.\n"
            "\n"
-           "The game reads whois.vimt, resolution.vimt, the level folders and data/ from\n"
-           "the working folder when it holds whois.vimt, otherwise from the data folder\n"
+           "The game reads "
+        << kLevelListFile
+        << ", resolution.vimt, the level folders and data/ from\n"
+           "the working folder when it holds "
+        << kLevelListFile
+        << ", otherwise from the data folder\n"
            "installed with it ("
         << GLOWCHAIN_DATA_FROM_BIN
         << " beside the program).\n"
