@@ -28,20 +28,20 @@ void QuitOnSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sCommandLine line;
+    ReadCommandLine(argc, argv, line);
     int status = 0;
-    if (AnswerCommandLine(argc, argv, std::cout, status)) return status;
-    std::string replay;
-    bool check = false;
-    bool digests = false;
-    const int replayAsked = ReadReplayArguments(argc, argv, replay, check, digests);
-    if (replayAsked == 2) {
-        std::cerr << "--replay needs a file: glowchain --replay FILE [--check [--digests]]" << std::endl;
+    if (AnswerCommandLine(line, std::cout, status)) return status;
+    if (!line.error.empty()) {
+        std::cerr << line.error << std::endl;
         return 2;
     }
+    std::string replay = line.replay;
+    const bool check = line.check;
+    const bool digests = line.digests;
+    const int replayAsked = line.replayGiven ? 1 : 0;
     // The check's own channel: its digests and result line, whatever else it prints.
-    std::string resultFile;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--result") resultFile = argv[i + 1];
+    std::string resultFile = line.result;
     // The replay is named from where the game was started, before it changes folder.
     std::error_code ec;
     if (replayAsked == 1) {
@@ -52,9 +52,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path absolute = std::filesystem::absolute(resultFile, ec);
         if (!ec) resultFile = absolute.string();
     }
-    sBoardChoice board;
-    if (ReadBoardArguments(argc, argv, board, std::cerr) != 0) return 2;
-    ChooseBoard(board);
+    ChooseBoard(line.board);
     EnterGameFolder();
     QuitOnSignals();
     if (replayAsked == 1 && check) {

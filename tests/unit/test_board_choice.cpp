@@ -53,12 +53,12 @@ TEST(BoardChoice, CommandLineSetsBoardAndNameOrRefuses) {
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"glowchain"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        sBoardChoice choice;
-        std::ostringstream err;
+        sCommandLine line;
         const std::string shown = c.args.empty() ? "(none)" : std::string(c.args.back());
-        EXPECT_EQ(ReadBoardArguments(static_cast<int>(argv.size()), argv.data(), choice, err), c.status) << shown;
-        EXPECT_EQ(err.str().empty(), c.status == 0) << err.str();
+        ReadCommandLine(static_cast<int>(argv.size()), argv.data(), line);
+        EXPECT_EQ(line.error.empty(), c.status == 0) << shown << ": " << line.error;
         if (c.status != 0) continue;
+        const sBoardChoice& choice = line.board;
         EXPECT_EQ(choice.boardGiven, c.boardGiven) << shown;
         EXPECT_EQ(choice.nameGiven, c.nameGiven) << shown;
         EXPECT_EQ(choice.board, c.board) << shown;

@@ -27,13 +27,18 @@ TEST(CommandLine, HelpAndVersionAnswerAndEverythingElseIsIgnored) {
         {{"--version"}, true, "glowchain " GLOWCHAIN_VERSION "\n"},
         {{"whatever", "--version", "--help"}, true, "glowchain " GLOWCHAIN_VERSION "\n"},
         {{"--help", "--version"}, true, "Usage: glowchain"},
+        // Answered before any option's value is looked at.
+        {{"--board", "ftp://x", "--version"}, true, "glowchain " GLOWCHAIN_VERSION "\n"},
+        {{"--replay", "--help"}, true, "Usage: glowchain"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"glowchain"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         std::ostringstream out;
         int status = 99;
-        bool answered = AnswerCommandLine(static_cast<int>(argv.size()), argv.data(), out, status);
+        sCommandLine line;
+        ReadCommandLine(static_cast<int>(argv.size()), argv.data(), line);
+        bool answered = AnswerCommandLine(line, out, status);
         std::string first = c.args.empty() ? "(none)" : c.args.front();
         EXPECT_EQ(answered, c.answered) << first;
         if (!c.answered) {
@@ -61,7 +66,9 @@ TEST(CommandLine, ScoresPrintsTheTable) {
     auto answer = [](int& status) {
         const char* argv[] = {"glowchain", "--scores"};
         std::ostringstream out;
-        EXPECT_TRUE(AnswerCommandLine(2, argv, out, status));
+        sCommandLine line;
+        ReadCommandLine(2, argv, line);
+        EXPECT_TRUE(AnswerCommandLine(line, out, status));
         return out.str();
     };
     int status = 99;
