@@ -39,8 +39,9 @@ std::string ExecutablePath() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: glowchain [--board URL|off] [--name NAME]\n"
+    out << "Usage: glowchain [--board URL|off] [--name NAME] [--race FILE]\n"
            "       glowchain [--help | --version | --scores | --replay FILE [--check [--digests]]]\n"
+           "       glowchain FILE   (watch a replay file)\n"
            "\n"
            "Glowchain, a 2D arcade shooter: chain enemies of any colour with the mouse\n"
            "and let go to strike them all; runs of one colour score more.\n"
@@ -59,16 +60,22 @@ void PrintUsage(std::ostream& out) {
            "  M             mute and unmute\n"
            "  Escape        quit\n"
            "\n"
-           "  --replay FILE   watch a recorded game (P pauses, Escape ends it); every game\n"
-           "                  is saved as replays/last in the player's data folder\n"
+           "  --replay FILE   watch a recorded game (P or Space pauses, Escape ends it;\n"
+           "                  Left and Right seek 10 s, Up and Down change the speed,\n"
+           "                  . steps a frame while paused, Home starts again); every\n"
+           "                  game is saved as replays/last in the player's data folder\n"
            "  --check         with --replay: play it as fast as possible, unseen; exit\n"
            "                  status 0 when it plays the same, 1 when not, 2 when the\n"
            "                  file cannot be played by this game; needs no display\n"
            "  --digests       with --check: print \"digest F HHHHHHHHHHHHHHHH\" for every\n"
            "                  recorded digest of the world (frame F, 16 hex digits)\n"
-           "  --result FILE   with --check: write the digests, the world's digest after the\n"
-           "                  first 30 s of play (\"opening HHHHHHHHHHHHHHHH\") and the result\n"
-           "                  line to FILE (the digests then go there alone)\n"
+           "  --course FILE   with --check: write the game's course to FILE, a line\n"
+           "                  \"MS X Y TOTAL LEVEL\" after every frame (X, Y in hundredths)\n"
+           "  --result FILE   with --check: write the verdict to FILE as key=value lines:\n"
+           "                  verdict (listed, diverged, damaged, other-version,\n"
+           "                  other-levels), the result's level, cleared, total and\n"
+           "                  rank, the world's digest after the first 30 s of play\n"
+           "                  (opening), the frame it diverged at, the refusal's detail\n"
            "  --board URL     send every finished game to the world board at URL, from\n"
            "                  now on (kept in the settings); --board off stops it\n"
            "  --name NAME     the name games are listed under on the board (1 to 24\n"
@@ -123,12 +130,12 @@ void ReadCommandLine(int argc, const char* const* argv, sCommandLine& line) {
             }
             line.replayGiven = true;
             line.replay = argv[++i];
-        } else if (option == "--result") {
+        } else if (option == "--result" || option == "--course" || option == "--race") {
             if (!hasValue) {
-                refuse("--result needs a file: glowchain --replay FILE --check --result FILE");
+                refuse(option + " needs a file");
                 continue;
             }
-            line.result = argv[++i];
+            (option == "--result" ? line.result : option == "--course" ? line.course : line.race) = argv[++i];
         } else if (option == "--board" || option == "--name") {
             if (!hasValue) {
                 refuse(option + " needs a value: glowchain --board URL|off --name NAME");
@@ -162,6 +169,10 @@ void ReadCommandLine(int argc, const char* const* argv, sCommandLine& line) {
             line.worldRunId = id;
             line.worldRunName = name;
             line.worldRunRank = static_cast<int>(rank);
+        } else if (!line.replayGiven && !option.empty() && option[0] != '-') {
+            // glowchain FILE, as a file manager opens a replay: watched.
+            line.replayGiven = true;
+            line.replay = option;
         }
     }
 }

@@ -21,11 +21,13 @@ struct sCommandLine {
     // looked at; the first of them wins.
     enum class eAnswer { kNone, kHelp, kVersion, kScores };
     eAnswer answer = eAnswer::kNone;
-    bool replayGiven = false;  // "--replay FILE"
+    bool replayGiven = false;  // "--replay FILE", or a FILE alone (not an option's value)
     std::string replay;
     bool check = false;    // "--check"
     bool digests = false;  // "--digests"
-    std::string result;    // "--result FILE"
+    std::string result;    // "--result FILE": the check's verdict
+    std::string course;    // "--course FILE": the check's course of the game
+    std::string race;      // "--race FILE"
     sBoardChoice board;
     // "--world-run ID NAME RANK": the page watches a board's run from its
     // link. Left out (false) when the three are not what a board gives.

@@ -41,28 +41,39 @@ int main(int argc, char** argv) {
     const bool digests = line.digests;
     const int replayAsked = line.replayGiven ? 1 : 0;
     // The check's own channel: its digests and result line, whatever else it prints.
-    std::string resultFile = line.result;
+    std::string resultFile = line.result, courseFile = line.course, raceFile = line.race;
     // The replay is named from where the game was started, before it changes folder.
     std::error_code ec;
     if (replayAsked == 1) {
         const std::filesystem::path absolute = std::filesystem::absolute(replay, ec);
         if (!ec) replay = absolute.string();
     }
-    if (!resultFile.empty()) {
-        const std::filesystem::path absolute = std::filesystem::absolute(resultFile, ec);
-        if (!ec) resultFile = absolute.string();
+    for (std::string* file : {&resultFile, &courseFile, &raceFile}) {
+        if (file->empty()) continue;
+        const std::filesystem::path absolute = std::filesystem::absolute(*file, ec);
+        if (!ec) *file = absolute.string();
     }
     ChooseBoard(line.board);
     EnterGameFolder();
     QuitOnSignals();
     if (replayAsked == 1 && check) {
-        if (resultFile.empty()) return RunCheck(replay, digests);
-        std::ofstream result(resultFile, std::ios::out | std::ios::trunc);
-        if (!result) {
-            std::cerr << "--result: cannot write " << resultFile << std::endl;
-            return 2;
+        std::ofstream result, course;
+        if (!resultFile.empty()) {
+            result.open(resultFile, std::ios::out | std::ios::trunc);
+            if (!result) {
+                std::cerr << "--result: cannot write " << resultFile << std::endl;
+                return 2;
+            }
         }
-        return RunCheck(replay, digests, &result);
+        if (!courseFile.empty()) {
+            course.open(courseFile, std::ios::out | std::ios::trunc);
+            if (!course) {
+                std::cerr << "--course: cannot write " << courseFile << std::endl;
+                return 2;
+            }
+        }
+        return RunCheck(replay, digests, resultFile.empty() ? nullptr : &result,
+                        courseFile.empty() ? nullptr : &course);
     }
     if (replayAsked == 1) return RunReplay(replay);
     return RunGame();
