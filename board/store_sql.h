@@ -10,10 +10,11 @@
 
 namespace store_sql {
 
-inline constexpr char kRunColumns[] = "id, name, status, reason, total, cleared, level, seconds, submitted, seq";
+inline constexpr char kRunColumns[] =
+    "id, name, status, reason, total, cleared, level, seconds, submitted, seq, live, daily_day, daily_ranked";
 inline constexpr char kRunColumnsOfRuns[] =
     "runs.id, runs.name, runs.status, runs.reason, runs.total, runs.cleared, runs.level, runs.seconds, "
-    "runs.submitted, runs.seq";
+    "runs.submitted, runs.seq, runs.live, runs.daily_day, runs.daily_ranked";
 
 // ---- Moderation: what the admin commands hide (board/admin.cpp) ----
 // A run every read shows: neither it nor its name hidden.
@@ -28,7 +29,7 @@ inline std::string Text(const sValue& v) { return v.kind == sValue::kText || v.k
 
 inline sRunRecord ReadRun(const tRow& row) {
     sRunRecord run;
-    if (row.size() < 10) throw std::runtime_error("short row");
+    if (row.size() < 13) throw std::runtime_error("short row");
     run.id = Text(row[0]);
     run.name = Text(row[1]);
     run.status = Text(row[2]);
@@ -39,6 +40,9 @@ inline sRunRecord ReadRun(const tRow& row) {
     run.seconds = static_cast<int>(Int(row[7]));
     run.submitted = Int(row[8]);
     run.seq = Int(row[9]);
+    run.live = Int(row[10]) != 0;
+    run.dailyDay = Text(row[11]);
+    run.dailyRanked = Int(row[12]) != 0;
     return run;
 }
 
