@@ -99,6 +99,7 @@ bool IsKeyDown(unsigned char key) { return key < gKeys.size() && gKeys[key] != 0
 bool IsKeyPressed(unsigned char key) { return Held(gKeys, key, 1) && !Held(gPrevKeys, key, 1); }
 bool IsMouseDown() { return gMouseDown; }
 bool IsMouseClicked() { return gMouseDown && !gPrevMouseDown; }
+void ForgetClick() { gPrevMouseDown = gMouseDown; }
 float MouseX() { return gMouseX; }
 float MouseY() { return gMouseY; }
 

@@ -7,6 +7,7 @@
 #include "app/launch.h"
 #include "app/run_replay.h"
 #include "app/shell.h"
+#include "daily/daily_screen.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     sBoardChoice board;
     if (ReadBoardArguments(argc, argv, board, std::cerr) != 0) return 2;
     ChooseBoard(board);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--daily") ChooseDailyAtStart(true);
     EnterGameFolder();
     QuitOnSignals();
     if (replayAsked == 1 && check) {

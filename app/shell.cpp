@@ -20,6 +20,7 @@
 #include "app/volume.h"
 #include "app/window_mode.h"
 #include "app/world_view.h"
+#include "daily/daily_screen.h"
 #include "audio/audio.h"
 #include "game/world.h"
 
@@ -34,6 +35,8 @@ static void OnKeyDown(const SDL_keysym& key) {
         ToggleFullscreen();
     } else if (key.sym == SDLK_p) {
         TogglePause();
+    } else if (key.sym == SDLK_y) {
+        NoteDailyKey();
     } else {
         OnVolumeKey(key.sym, SDL_GetTicks());
     }
@@ -116,6 +119,7 @@ bool MainLoopPass() {
     }
     DrainEvents();
     UpdateInput();
+    DailyPass();
     // The records and the demo live on the splash screen, in place of its frame.
     if (gWorld.showSplash && !gQuit && !gQuitRequested && RecordsPass(SDL_GetTicks())) {
         SDL_GL_SwapBuffers();
@@ -129,8 +133,9 @@ bool MainLoopPass() {
     const unsigned now = SDL_GetTicks();
     // The game's time begins with the click that starts it, and the replay
     // keeps it from there.
-    StartPlayClock(now);
+    const bool started = StartPlayClock(now);
     RecordFrameStart();
+    if (started) NoteGameStarted();
     RunPausableFrame(now);
     RecordFrameEnd();
     NoteGameProgress(gElapsedMs);
@@ -152,6 +157,7 @@ void ShutDown() {
 int RunGame() {
     StartUp();
     StartBoard();
+    InitDaily();
     while (MainLoopPass()) {
     }
     KeepGameRecords();

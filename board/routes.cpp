@@ -328,6 +328,8 @@ void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
             body["day"] = given.day;
             body["start"] = given.state;
             body["ranked"] = given.ranked;
+            std::int64_t midnight = 0;
+            if (DailyDayStart(given.day, midnight)) body["day_left_seconds"] = midnight + 86400 - Now();
         }
         LogEvent("start_given", {{"daily", daily ? given.day : ""}, {"ranked", given.ranked ? "yes" : "no"},
                                  {"address", req.client}});
