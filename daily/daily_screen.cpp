@@ -24,8 +24,9 @@ namespace {
 constexpr const char* kDailyFileName = "daily.txt";
 constexpr const char* kLabel = "Daily run (Y)";
 constexpr float kLabelHeight = 28;
-// Top right of the splash screen, across from the records' label.
-constexpr float kLabelRight = 1004, kLabelY = 736;
+// Beside the records' label at the top of the splash screen; what it says at the top right.
+constexpr float kLabelLeft = 240, kLabelY = 740;
+constexpr float kNoteRight = 1004;
 constexpr float kNoteHeight = 18;
 
 struct sDaily {
@@ -44,7 +45,7 @@ float LabelWidth() { return static_cast<float>(std::string(kLabel).size()) * kLa
 
 bool PointerOnLabel() {
     const float x = MouseX() * kArenaWidth, y = MouseY() * kArenaHeight;
-    return x >= kLabelRight - LabelWidth() - 8 && x <= kLabelRight + 8 && std::fabs(y - kLabelY) <= kLabelHeight;
+    return x >= kLabelLeft - 8 && x <= kLabelLeft + LabelWidth() + 8 && std::fabs(y - kLabelY) <= kLabelHeight * 0.75f;
 }
 
 std::string DailyFile() {
@@ -135,7 +136,7 @@ void TakeAnswer() {
     if (!gWorld.showSplash) return;
     SetDailyStart(start);
     // The game starts at once, as from a click: the board counts its time from now.
-    LatchButtonPress(1);
+    ClickNextPass();
 }
 
 }  // namespace
@@ -157,7 +158,8 @@ void DailyPass() {
     if (!gWorld.showSplash) return;
     bool ask = gDaily.keyAsked;
     gDaily.keyAsked = false;
-    if (IsMouseClicked() && PointerOnLabel()) {
+    // With the day's start come, a click (the one latched for it too) starts it.
+    if (IsMouseClicked() && PointerOnLabel() && !DailyStartPending()) {
         // The click is the entry's, not the one that starts an ordinary game.
         ForgetClick();
         ask = true;
@@ -180,12 +182,12 @@ void DrawDailyEntry() {
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
     const bool over = PointerOnLabel();
     QuadColor(1, over ? 1.0f : 0.85f, over ? 1.0f : 0.45f, 1);
-    DrawWorldText(kLabel, kLabelRight - LabelWidth(), kLabelY, kLabelHeight);
+    DrawWorldText(kLabel, kLabelLeft, kLabelY, kLabelHeight);
     const std::string& note = gDaily.note;
     if (!note.empty()) {
         QuadColor(1, 1, 1, 0.85f);
         const float width = static_cast<float>(note.size()) * kNoteHeight * kLetterAdvance;
-        DrawWorldText(note, kLabelRight - width, kLabelY - 30, kNoteHeight);
+        DrawWorldText(note, kNoteRight - width, kLabelY, kNoteHeight);
     }
     QuadColor(1, 1, 1, 1);
     QuadDisableBlend();
