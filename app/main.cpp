@@ -5,9 +5,9 @@
 
 #include "app/board.h"
 #include "app/launch.h"
-#include "app/run_replay.h"
 #include "app/shell.h"
 #include "daily/daily_screen.h"
+#include "replay/run_replay.h"
 
 namespace {
 

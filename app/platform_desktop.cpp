@@ -12,7 +12,7 @@
 #include "app/display.h"
 #include "app/gamepad.h"
 #include "app/platform.h"
-#include "daily/daily_answer.h"
+#include "net/start_answer.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
 #include "game/constants.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/platform.h"
-#include "daily/daily_answer.h"
+#include "net/start_answer.h"
 #include "net/world_read.h"
 #include "saves/board_identity.h"
 

@@ -20,9 +20,6 @@ constexpr int kLiveWindowSeconds = static_cast<int>(kReplayMaxPlayMs / 1000) + k
 constexpr int kLiveToleranceSeconds = 10;
 constexpr int kLiveTolerancePercent = 5;
 
-inline constexpr char kSlowerThanRealTime[] = "played slower than real time";
-inline constexpr char kLateRun[] = "late: a live run reaches the board within its game's length and a minute";
-inline constexpr char kNotTodaysStart[] = "not started from the day's start";
 inline constexpr char kDailyNotOpen[] =
     "a day's runs are watched, while the day lasts, only by players who have made its ranked attempt";
 

@@ -6,14 +6,7 @@
 
 #include <string>
 
-#include "game/random.h"
-
-struct sDailyStart {
-    std::string day;    // YYYY-MM-DD
-    sRandomState state = {};
-    bool ranked = false;
-    std::string token;  // "" for none
-};
+#include "saves/daily_start.h"
 
 // The next click starts from this state.
 void SetDailyStart(const sDailyStart& start);

@@ -3,7 +3,7 @@
 // never waiting on the network.
 #pragma once
 
-#include "daily/daily_answer.h"
+#include "net/start_answer.h"
 
 // key: the board's key for this board (net/board_key.h). One asked before
 // and not yet begun is replaced.

@@ -8,6 +8,14 @@
 
 #include "game/random.h"
 
+// A start as the game holds it.
+struct sDailyStart {
+    std::string day;    // YYYY-MM-DD
+    sRandomState state = {};
+    bool ranked = false;
+    std::string token;  // "" for none
+};
+
 // 31 words of 8 hex digits, then the front and rear indices of 2 each.
 constexpr std::size_t kDailyStartTextLength = sRandomState::kWords * 8 + 4;
 

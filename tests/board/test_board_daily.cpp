@@ -3,6 +3,7 @@
 // the day's state, live runs measured against the board's clock, the day's
 // board and who may watch a day's runs while it lasts.
 #include "board/daily.h"
+#include "board/verdict.h"
 #include "saves/daily_start.h"
 #include "tests/board/board_fixture.h"
 
@@ -162,7 +163,7 @@ TEST_P(BoardTest, TheDaysRunsRankOnTheDaysBoard) {
         << "an ordinary game starts from another state";
 
     // What a start does not vouch for changes nothing.
-    EXPECT_EQ(Error(SendWith(board, Game().bytes, "Ann", kKeyA, ann["token"])), "422 " + std::string(kNotTodaysStart));
+    EXPECT_EQ(Error(SendWith(board, Game().bytes, "Ann", kKeyA, ann["token"])), "422 " + RefusalWords(eRunRefusal::kNotDaysStart, ""));
     EXPECT_EQ(Error(SendWith(board, annRun, "Bob", kKeyB, ann["token"])), "409 no such start for this key");
     EXPECT_EQ(Error(SendWith(board, annRun, "Ann", kKeyA, "0123456789abcdef0123456789abcdef")),
               "409 no such start for this key");
@@ -229,7 +230,7 @@ TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
     {
         // 40 s after the start: 10 s of play took 40 s of the wall's.
         Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday + 40));
-        EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])), "422 " + std::string(kSlowerThanRealTime));
+        EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])), "422 " + RefusalWords(eRunRefusal::kSlower, ""));
         // An ordinary game out of its time is listed, as an offline one.
         const std::string offId = IdOf(SendWith(board, ordinary, "Ann", kKeyA, live["token"]));
         ASSERT_NE(offId, "");
@@ -245,7 +246,7 @@ TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
     }
     {
         Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + kLiveWindowSeconds + 30));
-        EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])), "422 " + std::string(kLateRun));
+        EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])), "422 " + RefusalWords(eRunRefusal::kLate, ""));
         // A queued offline run: sent with no start at all, listed as offline.
         const std::string queued = Record(7).bytes;
         const std::string id = IdOf(board.Send(queued, "Ann", kKeyA));

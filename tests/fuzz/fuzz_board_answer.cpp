@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "daily/daily_answer.h"
+#include "net/start_answer.h"
 #include "net/board_answer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -16,12 +16,12 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/recording.h"
 #include "app/shell.h"
 #include "app/window_mode.h"
 #include "daily/daily_run.h"
 #include "game/constants.h"
 #include "game/world.h"
+#include "replay/recording.h"
 #include "saves/daily_start.h"
 #include "tools/autoplay/players.h"
 

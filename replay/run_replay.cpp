@@ -1,16 +1,16 @@
-#include "app/run_replay.h"
+#include "replay/run_replay.h"
 
 #include <cstdlib>
 #include <iostream>
 
 #include "app/ahead.h"
-#include "app/playback.h"
-#include "app/replay_accept.h"
-#include "app/replay_window.h"
 #include "app/results.h"
 #include "app/shell.h"
-#include "app/watch_mark.h"
 #include "app/window_mode.h"
+#include "replay/playback.h"
+#include "replay/replay_accept.h"
+#include "replay/replay_window.h"
+#include "replay/watch_mark.h"
 
 int RunReplay(const std::string& path, bool check) {
     sReplay replay;
@@ -36,14 +36,20 @@ int RunReplay(const std::string& path, bool check) {
 }
 
 int RunCheck(const std::string& path, bool digests, std::ostream* result) {
+    // Until the check says otherwise: a check stopped short is no game played.
+    sCheckRecord record;
+    record.verdict = eCheckKind::kDiverged;
     std::string bytes;
     const sRefusal refusal = ReadReplayFile(path, bytes);
+    int status = 2;
     if (refusal.Refused()) {
         PrintRefusal(path, refusal);
-        return 2;
+        NoteRefusal(refusal, record);
+    } else {
+        KeepCheckIn(result != nullptr ? &record : nullptr);
+        status = CheckReplay(path, bytes, digests ? &std::cout : nullptr);
+        KeepCheckIn(nullptr);
     }
-    CopyResultLineTo(result);
-    NoteOpeningTo(result);
-    std::ostream* digestsTo = result != nullptr ? result : &std::cout;
-    return CheckReplay(path, bytes, digests ? digestsTo : nullptr);
+    if (result != nullptr) *result << WriteCheckRecord(record) << std::flush;
+    return status;
 }

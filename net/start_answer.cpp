@@ -1,4 +1,4 @@
-#include "daily/daily_answer.h"
+#include "net/start_answer.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "daily/daily_run.h"
+#include "saves/daily_start.h"
 
 struct sStartAsk {
     std::string board;  // the board's address
