@@ -129,3 +129,72 @@ TEST_F(DailyTest, TheDailyFromTheSplashRanksThenPracticeAndEveryPlayerStartsTheS
     ASSERT_TRUE(replay);
     EXPECT_EQ(replay->status, 200);
 }
+
+// The game's clock at half speed (Debian's libfaketime): its day's run is
+// refused as slower than real time. A day's run that waited in the queue
+// past its window is refused as late.
+TEST_F(DailyTest, ASlowedClockIsSlowerThanRealTimeAndAQueuedDayRunIsLate) {
+    const char* faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (access(faketime, R_OK) != 0) GTEST_SKIP() << "faketime is not installed (./setup.sh test)";
+    std::vector<std::string> slowed = Player("slow");
+    slowed.push_back(std::string("LD_PRELOAD=") + faketime);
+    slowed.push_back("FAKETIME=+0 x0.5");
+    auto game = StartGame({"--board", url_, "--name", "Slow Sam", "--daily"}, slowed);
+    ASSERT_TRUE(game->WaitForOutput("daily: 2026-12-17 ranked from " + url_, 20s)) << game->Output();
+    // 36 s of the wall's are 18 s of the game's.
+    const auto until = std::chrono::steady_clock::now() + 36s;
+    while (std::chrono::steady_clock::now() < until) SweepArena(*game, [&] { return std::chrono::steady_clock::now() >= until; });
+    Escape(*game);
+    std::string out = game->Output();
+    if (out.find("refused run") == std::string::npos) {
+        auto next = StartGame({}, slowed);
+        EXPECT_TRUE(next->WaitForOutput("refused run", 20s)) << next->Output();
+        Escape(*next);
+        out += next->Output();
+    }
+    EXPECT_NE(out.find("(played slower than real time); it leaves the queue"), std::string::npos) << out;
+    EXPECT_EQ(DayBoard("2026-12-17", 0)["runs"].size(), 0u);
+
+    // The board gone while the day's game is played: the run waits, and comes after its window.
+    game = StartGame({"--board", url_, "--name", "Late Lou", "--daily"}, Player("late"));
+    ASSERT_TRUE(game->WaitForOutput("daily: 2026-12-17 ranked from " + url_, 20s)) << game->Output();
+    StopBoard();
+    SweepArena(*game, [] { return false; });
+    Escape(*game);
+    EXPECT_NE(game->Output().find("not reached"), std::string::npos) << game->Output();
+    MoveBoardClock(kThursday + 1000);
+    game = StartGame({}, Player("late"));
+    EXPECT_TRUE(game->WaitForOutput("refused run", 20s)) << game->Output();
+    Escape(*game);
+    EXPECT_NE(game->Output().find("(late: "), std::string::npos) << game->Output();
+}
+
+// An ordinary game started while the board answers is live; one played
+// without the board, queued and sent later, is offline. Both are listed.
+TEST_F(DailyTest, ALiveRunAndAQueuedOfflineRunAreMarkedSo) {
+    std::string out;
+    const std::string liveId = PlayAndSend(url_, "Live Liz", Player("liz"), out);
+    ASSERT_NE(liveId, "") << out;
+    const json live = Checked(liveId);
+    EXPECT_EQ(live.value("status", ""), "listed") << live.dump();
+    EXPECT_EQ(live["live"], true);
+    EXPECT_FALSE(live.contains("daily"));
+
+    StopBoard();
+    auto game = StartGame({"--board", url_, "--name", "Off Otto"}, Player("otto"));
+    Play(*game);
+    Escape(*game);
+    EXPECT_NE(game->Output().find("the run waits"), std::string::npos) << game->Output();
+    StartBoard();
+    game = StartGame({}, Player("otto"));
+    EXPECT_TRUE(game->WaitForOutput("board: sent ", 20s)) << game->Output();
+    const std::string offId = SentId(game->Output(), url_);
+    Escape(*game);
+    ASSERT_NE(offId, "");
+    const json offline = Checked(offId);
+    EXPECT_EQ(offline.value("status", ""), "listed") << offline.dump();
+    EXPECT_EQ(offline["live"], false);
+    const json board = Get("/api/board");
+    ASSERT_EQ(board["runs"].size(), 2u) << board.dump();
+    for (const json& row : board["runs"]) EXPECT_EQ(row["live"], row["id"] == liveId) << row.dump();
+}
