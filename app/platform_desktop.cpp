@@ -98,6 +98,7 @@ void PlatformReadPad(sPadState& pad) {
     pad.rightX = Axis(kAxisRightX, axes);
     pad.rightY = -Axis(kAxisRightY, axes);
     pad.rightTrigger = std::max(0.0f, Axis(kAxisRightTrigger, axes));
+    pad.leftTrigger = std::max(0.0f, Axis(kAxisLeftTrigger, axes));
     pad.a = Button(kButtonA, buttons);
     pad.b = Button(kButtonB, buttons);
     pad.x = Button(kButtonX, buttons);

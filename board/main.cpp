@@ -9,6 +9,7 @@
 
 #include "board/admin.h"
 #include "board/context.h"
+#include "board/dates.h"
 #include "board/log.h"
 #include "board/metrics.h"
 #include "board/rate_limit.h"

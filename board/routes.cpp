@@ -1,3 +1,5 @@
+#include "board/dates.h"
+#include "board/ids.h"
 #include "board/routes.h"
 
 #include <chrono>

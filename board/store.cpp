@@ -1,3 +1,4 @@
+#include "board/ids.h"
 #include "board/store.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "board/dates.h"
 #include "board/world_reads.h"
 
 #include <nlohmann/json.hpp>

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "board/ids.h"
 #include "board/request.h"
 #include "tests/board/board_fixture.h"
 

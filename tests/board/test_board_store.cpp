@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/ids.h"
 #include "board/request.h"
 #include "board/store.h"
 #include "tests/support/files.h"

@@ -90,7 +90,7 @@ prepare() {
       args=(-max_len=16384 -timeout=5)
       ;;
     saves)
-      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp io/file_in.cpp $basics
+      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp saves/course.cpp io/file_in.cpp $basics
         tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h tests/support/files.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/saves_corpus
       args=(-max_len=2048)
@@ -114,8 +114,8 @@ prepare() {
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp saves/check_record.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/http.h board/client_address.h board/check_result.h board/verdict.h saves/check_record.h saves/board_identity.h io/*.h" \
+      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp saves/check_record.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h saves/check_record.h saves/board_identity.h io/*.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
