@@ -28,6 +28,7 @@ struct sCommandLine {
     std::string result;    // "--result FILE": the check's verdict
     std::string course;    // "--course FILE": the check's course of the game
     std::string race;      // "--race FILE"
+    bool daily = false;    // "--daily"
     sBoardChoice board;
     // "--world-run ID NAME RANK": the page watches a board's run from its
     // link. Left out (false) when the three are not what a board gives.

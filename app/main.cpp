@@ -6,6 +6,7 @@
 #include "app/board.h"
 #include "app/launch.h"
 #include "app/shell.h"
+#include "daily/daily_screen.h"
 #include "replay/run_replay.h"
 
 namespace {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         if (!ec) *file = absolute.string();
     }
     ChooseBoard(line.board);
+    if (line.daily) ChooseDailyAtStart(true);
     EnterGameFolder();
     QuitOnSignals();
     if (replayAsked == 1 && check) {
