@@ -8,6 +8,7 @@
 #include "app/platform.h"
 #include "app/volume.h"
 #include "core/quit.h"
+#include "daily/daily_screen.h"
 #include "records/records.h"
 #include "replay/viewer.h"
 #include "settings/controls.h"
@@ -45,6 +46,8 @@ void OnPlayKey(const SDL_keysym& key) {
     NoteRecordsKey(PlatformKeyIndex(key.sym));
     if (IsActionKey(kActionPause, PlatformKeyIndex(key.sym))) {
         TogglePause();
+    } else if (key.sym == SDLK_y) {
+        NoteDailyKey();
     } else {
         OnCommonKey(key);
     }
@@ -64,7 +67,6 @@ void OnWatchKey(sViewer& viewer, const SDL_keysym& key) {
 }  // namespace
 
 void DrainEvents(sViewer* viewer) {
-    const bool check = viewer != nullptr && viewer->kind == eViewer::kCheck;
     if (viewer != nullptr && gQuitRequested) viewer->quit = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -76,8 +78,6 @@ void DrainEvents(sViewer* viewer) {
                 viewer->quit = true;
                 gQuitRequested = 1;
             }
-        } else if (check) {
-            continue;
         } else if (event.type == SDL_VIDEORESIZE) {
             ResizeWindow(event.resize.w, event.resize.h);
         } else if (event.type == SDL_ACTIVEEVENT) {
@@ -97,7 +97,7 @@ void DrainEvents(sViewer* viewer) {
             }
         }
     }
-    if (viewer == nullptr || check) return;
+    if (viewer == nullptr) return;
     if (viewer->kind == eViewer::kDemo) {
         sPadState pad;
         PlatformReadPad(pad);

@@ -13,6 +13,7 @@ std::vector<std::uint8_t> gKeys;
 std::vector<std::uint8_t> gPrevKeys;
 bool gMouseDown = false;
 bool gPrevMouseDown = false;
+bool gClickNextPass = false;
 float gMouseX = 0.0f;
 float gMouseY = 0.0f;
 sPadInput gPad;
@@ -114,6 +115,12 @@ void UpdateInput() {
     unsigned buttons = SDL_GetMouseState(&x, &y);
     const float oldX = gMouseX, oldY = gMouseY;
     TakeLatchedSnapshot(keys, count, buttons, x, y);
+    if (gClickNextPass) {
+        // A press of its own, whatever the button did in the pass before.
+        gPrevMouseDown = false;
+        gMouseDown = true;
+        gClickNextPass = false;
+    }
     gPrevPadState = gPadState;
     PlatformReadPad(gPadState);
     TakePadSnapshot(gPadState, gMouseX != oldX || gMouseY != oldY);
@@ -138,6 +145,8 @@ bool IsActionDown(eAction action) { return (gActions >> action & 1u) != 0; }
 bool IsActionPressed(eAction action) { return IsActionDown(action) && (gPrevActions >> action & 1u) == 0; }
 bool IsMouseDown() { return gMouseDown; }
 bool IsMouseClicked() { return gMouseDown && !gPrevMouseDown; }
+void ForgetClick() { gPrevMouseDown = gMouseDown; }
+void ClickNextPass() { gClickNextPass = true; }
 float MouseX() { return gMouseX; }
 float MouseY() { return gMouseY; }
 

@@ -184,7 +184,7 @@ TEST(Settings, TheScreenRebindsKeysByKeyboardAndButtonsByPad) {
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(game.Running()) << game.Output();
     const Image splash = game.Screenshot();
-    game.MouseMove(872, 32);
+    game.MouseMove(924, 746);
     game.Click();
     std::this_thread::sleep_for(600ms);
     const Image screen = game.Screenshot();
