@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "app/replay_accept.h"
 #include "app/results.h"
 #include "fx/particles.h"
+#include "game/constants.h"
 #include "game/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
@@ -34,8 +36,25 @@ struct sPlayback {
     std::ostream* digests = nullptr;
 };
 sPlayback gPlayback;
-std::ostream* gOpeningOut = nullptr;
-bool gOpeningNoted = false;
+std::ostream* gPlayOut = nullptr;
+long long gPlaySeconds = 0;  // whole seconds of play noted so far
+
+void NotePlaySeconds(long long playedMs) {
+    const sGameWorld& w = gWorld;
+    const int total = w.GameTotal();
+    const int cellsX = static_cast<int>(kArenaWidth) / kPlayCellSize;
+    const int cellsY = static_cast<int>(kArenaHeight) / kPlayCellSize;
+    const int x = std::clamp(static_cast<int>(w.player.pos.x / kPlayCellSize), 0, cellsX - 1);
+    const int y = std::clamp(static_cast<int>(w.player.pos.y / kPlayCellSize), 0, cellsY - 1);
+    // A frame is at most a second long: it ends one second at most, but a
+    // line is written for every second it passed all the same.
+    for (; (gPlaySeconds + 1) * 1000 <= playedMs; ++gPlaySeconds) {
+        char line[128];
+        std::snprintf(line, sizeof line, "second %lld %d %d %d %d %d\n", gPlaySeconds + 1, total,
+                      w.attachedDotsInUse, w.levelIndex, x, y);
+        *gPlayOut << line;
+    }
+}
 
 // "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
 void PrintDigest(std::ostream& out, std::uint32_t frame, std::uint64_t digest) {
@@ -56,7 +75,7 @@ void BeginReplay(const sReplay& replay, std::ostream* digests) {
     gPlayback.replay = &replay;
     gPlayback.frames.emplace(replay.frames);
     gPlayback.digests = digests;
-    gOpeningNoted = false;
+    gPlaySeconds = 0;
     // A first frame of no time was the first of the game's fresh clock.
     sReplayFrame first;
     cReplayFrameReader peek(replay.frames);
@@ -84,13 +103,7 @@ eReplayStep StepReplay() {
     p.playedMs += frame.delta;
 
     // Held paused frames do not move the game's clock: only played time counts.
-    const bool openingPlayed = static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs;
-    if (gOpeningOut != nullptr && !gOpeningNoted && (openingPlayed || p.index >= p.replay->frameCount || gQuit)) {
-        gOpeningNoted = true;
-        char line[40];
-        std::snprintf(line, sizeof line, "opening %016llx\n", static_cast<unsigned long long>(WorldDigest()));
-        *gOpeningOut << line << std::flush;
-    }
+    if (gPlayOut != nullptr) NotePlaySeconds(static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs);
 
     const std::vector<sReplayCheck>& checks = p.replay->checks;
     bool same = true;
@@ -112,7 +125,7 @@ eReplayStep StepReplay() {
 
 long long ReplayPlayedMs() { return gPlayback.playedMs; }
 
-void NoteOpeningTo(std::ostream* out) { gOpeningOut = out; }
+void NotePlayTo(std::ostream* out) { gPlayOut = out; }
 
 int EndOfReplay(eReplayStep step, bool check) {
     if (step == eReplayStep::kDiverged) return 1;

@@ -35,11 +35,13 @@ int EndOfReplay(eReplayStep step, bool check);
 // result line last) and, with digests, the digest lines there. The exit
 // status: 0 the same game to its end, 1 diverged, 2 refused.
 int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr);
-// Where a replay's opening goes (nullptr: nowhere): "opening HHHHHHHHHHHHHHHH",
-// the world's digest once its clock has run kOpeningMs of play past the click
-// (or after the last frame of a shorter game). Frames, their encoding and the
-// file's own digests play no part in it: a world board knows a run by it.
-constexpr int kOpeningMs = 30000;
-void NoteOpeningTo(std::ostream* out);
+// Where what the world did goes (nullptr: nowhere): after each whole second of
+// play past the click, "second S TOTAL DOTS LEVEL X Y": the game's total, the
+// attached dots, the level (from 0) and the ship's cell on a grid of 128-unit
+// squares (0 to 7, 0 to 5). Only played time counts (held paused frames add
+// none); frames, their encoding, the pointer and the file's own digests play
+// no part in it: a world board knows a run by its play through it.
+constexpr int kPlayCellSize = 128;
+void NotePlayTo(std::ostream* out);
 // The start of a check: the start-up lines, the world set up, nothing shown.
 void StartUpUnseen();

@@ -43,7 +43,7 @@ int RunCheck(const std::string& path, bool digests, std::ostream* result) {
         return 2;
     }
     CopyResultLineTo(result);
-    NoteOpeningTo(result);
+    NotePlayTo(result);
     std::ostream* digestsTo = result != nullptr ? result : &std::cout;
     return CheckReplay(path, bytes, digests ? digestsTo : nullptr);
 }

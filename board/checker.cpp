@@ -1,7 +1,7 @@
 #include "board/checker.h"
 
 #include "board/confine.h"
-#include "board/fingerprint.h"
+#include "board/copies.h"
 #include "io/file_out.h"
 
 #include <fcntl.h>
@@ -220,7 +220,7 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
         ReadResultFile(resultFile, verdict);
         result.outcome = ReadCheckOutcome(exited ? WEXITSTATUS(status) : -1, timedOut,
                                           WIFSIGNALED(status) ? WTERMSIG(status) : 0, verdict, err);
-        result.outcome.opening = OpeningOf(verdict);
+        result.outcome.play = PlayOf(verdict);
         if (!timedOut && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
             result.outcome.reason = "the check ran over its time";
         // The child's own ways of saying it could not become the game (RunChild).

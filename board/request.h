@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/copies.h"
 #include "saves/board_identity.h"  // names, keys and the replay's size, as the game sends them
 
 constexpr std::size_t kRunIdLength = 16;
@@ -29,7 +30,7 @@ struct sCheckOutcome {
     int level = 0;
     int cleared = 0;
     long total = 0;
-    std::string opening;  // the world's digest after the run's opening (board/fingerprint.h)
+    sPlay play;  // what the world did in each second (board/copies.h)
 };
 // status: the checker's exit status, or -1 when it did not exit by itself
 // (killed, timed out: timedOut tells which).

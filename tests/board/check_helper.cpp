@@ -1,6 +1,8 @@
 // A checker for the board's tests, run where the board runs the game: what it
 // does is in the file beside it named as it was started, with ".conf" added.
 //   delay SECONDS GAME   waits, then becomes the game with the same arguments
+//   delay-over BYTES SECONDS GAME
+//                        the same, waiting only for a replay longer than BYTES
 //   probe TARGET         tries what a confined check must not do: reports, as
 //                        the total of its result line, 1 when it could create
 //                        a process and 2 when it could open TARGET for writing
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -21,6 +25,19 @@ int main(int argc, char** argv) {
     conf >> mode >> value >> game;
     if (mode == "delay") {
         std::this_thread::sleep_for(std::chrono::seconds(std::stoi(value)));
+        argv[0] = game.data();
+        execv(game.c_str(), argv);
+        return 127;
+    }
+    if (mode == "delay-over") {
+        std::string seconds;
+        conf >> seconds;
+        game.swap(seconds);
+        conf >> game;
+        std::uintmax_t size = 0;
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::strcmp(argv[i], "--replay") == 0) size = std::filesystem::file_size(argv[i + 1]);
+        if (size > std::stoull(value)) std::this_thread::sleep_for(std::chrono::seconds(std::stoi(seconds)));
         argv[0] = game.data();
         execv(game.c_str(), argv);
         return 127;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/client_address.h"
+#include "board/copies.h"
 #include "board/http.h"
 #include "board/request.h"
 
@@ -93,5 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(outcome.listed == (outcome.reason.empty()));
     Require(outcome.total >= 0 && outcome.reason.size() < 250);
     for (char c : outcome.reason) Require(c >= 0x20 && c < 0x7f);
+
+    // What the world did, from the check's result file and from the store.
+    const sPlay play = PlayOf(text);
+    Require(play.seconds >= 0 && play.seconds <= kMostPlaySeconds);
+    for (std::size_t i = 1; i < play.features.size(); ++i) Require(play.features[i - 1] < play.features[i]);
+    sPlay back;
+    Require(DecodePlay(EncodePlay(play), back) && back.seconds == play.seconds && back.features == play.features);
+    const std::vector<std::int64_t> bands = CopyBands(play);
+    Require(bands.size() <= static_cast<std::size_t>(kCopyBands) && bands.empty() == play.features.empty());
+    for (std::int64_t b : bands) Require(b >= 0);
+    if (!play.features.empty()) Require(PlaySimilarity(play, play) == 1.0);
+    sPlay stored;
+    if (DecodePlay(text, stored)) {
+        Require(EncodePlay(stored) == text);
+        const double s = PlaySimilarity(stored, play);
+        Require(s >= 0.0 && s <= 1.0 && s == PlaySimilarity(play, stored));
+    }
     return 0;
 }

@@ -114,8 +114,8 @@ prepare() {
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/http.h board/client_address.h saves/board_identity.h io/*.h" \
+      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp board/copies.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/http.h board/client_address.h board/copies.h saves/board_identity.h io/*.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
