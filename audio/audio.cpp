@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/frame.h"
 #include "audio/bank.h"
+#include "core/clock.h"
 
 namespace {
 
@@ -108,6 +108,7 @@ void ShutDownAudio() {
 bool gEffectsSilenced = false;
 
 void SilenceEffects(bool silenced) { gEffectsSilenced = silenced; }
+bool EffectsSilenced() { return gEffectsSilenced; }
 
 void QueueRocketSound() {
     if (!gEffectsSilenced) ++gRocketPending;

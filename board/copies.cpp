@@ -4,8 +4,6 @@
 #include <limits>
 #include <sstream>
 
-const char kAnotherPlayersRun[] = "this run is another player's run";
-
 std::vector<std::string> SchemaFingerprints() {
     return {
         "ALTER TABLE runs ADD COLUMN fingerprint TEXT",
@@ -61,30 +59,36 @@ std::int64_t Key(std::uint64_t h) { return static_cast<std::int64_t>(h >> 1); }
 
 sPlay PlayOf(const std::string& resultText) {
     sPlay play;
-    std::istringstream in(resultText);
-    std::string line;
+    std::size_t at = 0;
+    // The line that starts with the key, alone.
+    for (;;) {
+        if (resultText.compare(at, 5, "play=") == 0) break;
+        at = resultText.find('\n', at);
+        if (at == std::string::npos) return play;
+        ++at;
+    }
+    at += 5;
     long lastTotal = 0, lastDots = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("second ", 0) != 0) continue;
-        const char* p = line.c_str() + 7;
-        constexpr int kFields = 6;
-        const long max[kFields] = {kMostPlaySeconds, std::numeric_limits<int>::max(), 1 << 20, 1000, 7, 5};
+    const char* p = resultText.c_str() + at;
+    constexpr int kFields = 5;
+    const long max[kFields] = {std::numeric_limits<int>::max(), 1 << 20, 1000, 7, 5};
+    while (*p != '\0' && *p != '\n' && play.seconds < kMostPlaySeconds) {
         long v[kFields];
         bool ok = true;
         for (int i = 0; i < kFields && ok; ++i) {
-            ok = Number(p, max[i], v[i]) && (*p == (i == kFields - 1 ? '\0' : ' '));
-            if (ok && i < kFields - 1) ++p;
+            ok = Number(p, max[i], v[i]) && *p == (i == kFields - 1 ? ' ' : ',');
+            if (ok) ++p;
         }
-        if (!ok || v[0] != play.seconds + 1) break;
-        play.seconds = static_cast<int>(v[0]);
+        if (!ok) break;
+        play.seconds += 1;
         // Only seconds where something happened to the total or the shield:
         // a second like the one before says nothing of its own, and a run
         // whose world went elsewhere holds few of them.
-        const bool changed = v[1] != lastTotal || v[2] != lastDots;
-        lastTotal = v[1];
-        lastDots = v[2];
+        const bool changed = v[0] != lastTotal || v[1] != lastDots;
+        lastTotal = v[0];
+        lastDots = v[1];
         if (!changed) continue;
-        play.features.push_back(Feature(v[0], v[1], v[2], v[3], v[4], v[5]));
+        play.features.push_back(Feature(play.seconds, v[0], v[1], v[2], v[3], v[4]));
     }
     return play;
 }

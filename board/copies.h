@@ -46,9 +46,9 @@ constexpr int kMostPlaySeconds = 400;
 constexpr int kCopyWindows = kMostPlaySeconds / kWindowSeconds - 1;
 constexpr int kCopyBands = kWholeBands + kCopyWindows;
 
-// The "second S TOTAL DOTS LEVEL X Y" lines of the check's result file, in
-// order from 1; parsing stops at the first line out of order or out of range,
-// and what came before it counts.
+// The check's result file's "play=" line: "TOTAL,DOTS,LEVEL,X,Y" for each
+// second from the first, separated by spaces (replay/playback.h); reading
+// stops at the first entry out of form or range, and what came before counts.
 sPlay PlayOf(const std::string& resultText);
 
 // The bucket keys of a play, at most kCopyBands of them (each band's index is
@@ -62,6 +62,3 @@ double PlaySimilarity(const sPlay& a, const sPlay& b);
 std::string EncodePlay(const sPlay& play);
 // False for anything that is not that form.
 bool DecodePlay(const std::string& bytes, sPlay& play);
-
-// The reason a run refused as another key's run gives.
-extern const char kAnotherPlayersRun[];

@@ -1,3 +1,4 @@
+#include "board/ids.h"
 #include "board/store.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "board/daily.h"
 #include "board/copies.h"
 #include "board/lease.h"
 #include "board/names.h"
@@ -69,6 +71,9 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     for (auto step : {SchemaFingerprints(), SchemaQueue(), SchemaNames(), SchemaLeases()}) steps.push_back(step);
     // A week's or a day's board reads the listed runs received since its start.
     steps.push_back({"CREATE INDEX runs_listed_since ON runs (status, submitted)"});
+    // A refusal's kind, not its words.
+    steps.push_back(SchemaRefusals());
+    steps.push_back(SchemaDaily());
     // Runs known by what their world did over the whole run (board/copies.h).
     steps.push_back(SchemaCopies());
     const std::pair<const char*, eColumn> types[] = {
@@ -107,7 +112,19 @@ bool cStore::Migrate(std::string& error) {
     return true;
 }
 
+namespace {
+struct cStartTaken : std::exception {};
+}  // namespace
+
 eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
+    try {
+        return SubmitOnce(run, id);
+    } catch (const cStartTaken&) {
+        return eSubmit::kStartUsed;
+    }
+}
+
+eSubmit cStore::SubmitOnce(const sSubmission& run, std::string& id) {
     return InTransaction(true, [&] {
         const std::string nameKey = NameKey(run.name);
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -117,6 +134,12 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                 if (Text(rows[0][1]) != run.keyHash) return eSubmit::kReplayTaken;
                 id = Text(rows[0][0]);
                 return eSubmit::kAgain;
+            }
+            bool live = false, ranked = false;
+            std::string day;
+            if (!run.startToken.empty()) {
+                const eSubmit start = CheckStart(run, live, day, ranked);
+                if (start != eSubmit::kNew) return start;
             }
             // A name that looks like another key's is that key's (board/names.h).
             const std::string skeleton = BoardNameSkeleton(run.name);
@@ -155,7 +178,15 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                  sValue::Int(run.seconds), sValue::Int(run.now)});
             if (!rows.empty()) {
                 Exec("INSERT INTO replays (id, replay) VALUES ($1, $2)", {sValue::Text(id), sValue::Blob(run.replay)});
-                Exec("UPDATE runs SET address = $2 WHERE id = $1", {sValue::Text(id), sValue::Text(run.address)});
+                Exec("UPDATE runs SET address = $2, live = $3, daily_day = $4, daily_ranked = $5 WHERE id = $1",
+                     {sValue::Text(id), sValue::Text(run.address), sValue::Int(live ? 1 : 0), sValue::Text(day),
+                      sValue::Int(ranked ? 1 : 0)});
+                // One run a start: of two sent at once, the second finds it taken.
+                if (!run.startToken.empty() &&
+                    Exec("UPDATE starts SET run_id = $2 WHERE token = $1 AND run_id IS NULL RETURNING token",
+                         {sValue::Text(run.startToken), sValue::Text(id)})
+                        .empty())
+                    throw cStartTaken();
                 return eSubmit::kNew;
             }
             // The same replay came in at the same moment from another request: look again.
@@ -181,14 +212,14 @@ bool cStore::Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim) {
     });
 }
 
-void cStore::Finish(const std::string& id, bool listed, const std::string& reason, long total, int cleared,
-                    int level, std::int64_t now) {
+void cStore::Finish(const std::string& id, const sCheckOutcome& v, std::int64_t now) {
     InTransaction(true, [&] {
-        Exec("UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7 "
-             "WHERE id = $1 AND status = 'pending'",
-             {sValue::Text(id), sValue::Text(listed ? "listed" : "refused"), sValue::Text(reason),
-              sValue::Int(total), sValue::Int(cleared), sValue::Int(level), sValue::Int(now)});
-        if (listed) KeepIfBest(id);
+        Exec("UPDATE runs SET status = $2, refusal = $3, refusal_detail = $4, total = $5, cleared = $6, level = $7, "
+             "checked = $8 WHERE id = $1 AND status = 'pending'",
+             {sValue::Text(id), sValue::Text(v.listed ? "listed" : "refused"),
+              sValue::Text(v.listed ? "" : RefusalToken(v.refusal)), sValue::Text(v.listed ? "" : v.detail),
+              sValue::Int(v.total), sValue::Int(v.cleared), sValue::Int(v.level), sValue::Int(now)});
+        if (v.listed) KeepIfBest(id);
     });
 }
 
@@ -252,65 +283,70 @@ void cStore::ForgetPlay(std::int64_t seq) {
     Exec("DELETE FROM plays WHERE seq = $1", {sValue::Int(seq)});
 }
 
-std::string cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
+sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
     const std::string& id = claim.id;
     return InTransaction(true, [&] {
-        sCheckOutcome verdict = o;
+        sFinishedRun done;
+        sCheckOutcome& verdict = done.verdict;
+        verdict = o;
         std::string sameAs;
         const std::vector<tRow> mine =
             Exec("SELECT seq, key_hash FROM runs WHERE id = $1 AND status = 'pending' AND lease_token = $2",
                  {sValue::Text(id), sValue::Text(claim.token)});
-        if (mine.empty()) return std::string(kLateResult);
+        if (mine.empty()) {
+            done.late = true;
+            return done;
+        }
         const std::int64_t seq = Int(mine[0][0]);
         const std::string key = Text(mine[0][1]);
         // Whose play it is goes by when the board received each run, whichever
         // check ends first: a later run of the same play is the other's copy.
         std::vector<sCopyMatch> later;
         const bool compared = verdict.listed && verdict.total >= kCopyFloor && !verdict.play.features.empty();
+        const sPlay play = verdict.play;
         if (compared) {
             LockCopies();
-            for (const sCopyMatch& m : FindPlays(verdict.play, seq)) {
+            for (const sCopyMatch& m : FindPlays(play, seq)) {
                 if (m.seq > seq) {
                     later.push_back(m);
                 } else if (verdict.listed) {
                     // The earliest, since they come in order.
-                    verdict.listed = false;
-                    if (m.key == key) {
-                        sameAs = m.id;
-                        verdict.reason = "the same run as " + sameAs;
-                    } else {
-                        verdict.reason = kAnotherPlayersRun;
-                    }
+                    const bool same = m.key == key;
+                    if (same) sameAs = m.id;
+                    verdict = Refused(same ? eRunRefusal::kSameRun : eRunRefusal::kAnotherPlayer, sameAs);
                 }
             }
         }
         const std::vector<tRow> finished = Exec(
-            "UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7, "
-            "same_as = NULLIF($8, '') WHERE id = $1 AND status = 'pending' AND lease_token = $9 RETURNING id",
-            {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"), sValue::Text(verdict.reason),
-             sValue::Int(verdict.total), sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
-             sValue::Text(sameAs), sValue::Text(claim.token)});
-        if (finished.empty()) return std::string(kLateResult);
-        if (!verdict.listed) return "refused: " + verdict.reason;
+            "UPDATE runs SET status = $2, refusal = $3, refusal_detail = $4, total = $5, cleared = $6, level = $7, "
+            "checked = $8, same_as = NULLIF($9, '') "
+            "WHERE id = $1 AND status = 'pending' AND lease_token = $10 RETURNING id",
+            {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"),
+             sValue::Text(verdict.listed ? "" : RefusalToken(verdict.refusal)),
+             sValue::Text(verdict.listed ? "" : verdict.detail), sValue::Int(verdict.total),
+             sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now), sValue::Text(sameAs),
+             sValue::Text(claim.token)});
+        done.late = finished.empty();
+        if (done.late || !verdict.listed) return done;
         if (compared) {
             Exec("INSERT INTO plays (seq, id, key_hash, features) VALUES ($1, $2, $3, $4)",
-                 {sValue::Int(seq), sValue::Text(id), sValue::Text(key), sValue::Blob(EncodePlay(verdict.play))});
-            for (std::int64_t band : CopyBands(verdict.play))
+                 {sValue::Int(seq), sValue::Text(id), sValue::Text(key), sValue::Blob(EncodePlay(play))});
+            for (std::int64_t band : CopyBands(play))
                 Exec("INSERT INTO play_bands (band, seq) VALUES ($1, $2)", {sValue::Int(band), sValue::Int(seq)});
             // Runs of this play received after this one and listed first are its copies.
             for (const sCopyMatch& m : later) {
-                const bool mineToo = m.key == key;
+                const bool same = m.key == key;
                 const std::vector<tRow> demoted = Exec(
-                    "UPDATE runs SET status = 'refused', reason = $2, same_as = NULLIF($3, '') "
+                    "UPDATE runs SET status = 'refused', refusal = $2, refusal_detail = $3, same_as = NULLIF($4, '') "
                     "WHERE seq = $1 AND status = 'listed' RETURNING name_key",
-                    {sValue::Int(m.seq), sValue::Text(mineToo ? "the same run as " + id : kAnotherPlayersRun),
-                     sValue::Text(mineToo ? id : std::string())});
+                    {sValue::Int(m.seq), sValue::Text(RefusalToken(same ? eRunRefusal::kSameRun : eRunRefusal::kAnotherPlayer)),
+                     sValue::Text(same ? id : std::string()), sValue::Text(same ? id : std::string())});
                 ForgetPlay(m.seq);
                 if (!demoted.empty()) RefreshBest(Text(demoted[0][0]));
             }
         }
         KeepIfBest(id);
-        return std::string("listed, total ") + std::to_string(verdict.total);
+        return done;
     });
 }
 

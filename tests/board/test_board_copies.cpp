@@ -10,6 +10,8 @@
 
 namespace {
 
+const char kAnotherPlayersRun[] = "this run is another player's run";
+
 // The kinds the rule refuses in every case measured (bench/copy_figures);
 // the others, which send the world elsewhere, are refused while it stays
 // near and otherwise keep what their own world scored (docs/board-trust.md).
@@ -81,6 +83,7 @@ TEST_P(BoardTest, NearCopiesOfAListedRunAreRefusedAndItsOwnerGetsItsRunBack) {
         const json run = board.WaitChecked(s.second);
         EXPECT_EQ(run["status"], "refused") << s.first << ": " << run.dump();
         EXPECT_EQ(run.value("reason", ""), kAnotherPlayersRun) << s.first;
+        EXPECT_EQ(run.value("refusal", ""), "another-player") << s.first;
     }
     // The owner sending it again, otherwise encoded or cut: the run already
     // listed, under its own id.
@@ -189,6 +192,7 @@ TEST_P(BoardTest, TheFirstReceivedOwnsItsPlayWhicheverCheckEndsFirstAndAPendingR
     const json theirs = board.Get("/api/runs/" + thief);
     EXPECT_EQ(theirs["status"], "refused") << theirs.dump();
     EXPECT_EQ(theirs.value("reason", ""), kAnotherPlayersRun);
+    EXPECT_EQ(theirs.value("refusal", ""), "another-player");
     const json page = board.Settled("/api/board", 1);
     ASSERT_EQ(page["runs"].size(), 1u) << page.dump();
     EXPECT_EQ(page["runs"][0]["id"], owner);

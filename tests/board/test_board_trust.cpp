@@ -2,6 +2,7 @@
 // another key's (a run is its play: test_board_copies.cpp).
 #include <algorithm>
 
+#include "board/ids.h"
 #include "board/queue.h"
 #include "board/request.h"
 #include "tests/board/board_fixture.h"
@@ -83,7 +84,7 @@ TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedRepl
     EXPECT_EQ(gone->status, 410) << gone->body;
     const json refused = board.Get("/api/runs/" + refusedId);
     EXPECT_EQ(refused["status"], "refused");
-    EXPECT_NE(refused.value("reason", "").find("diverged"), std::string::npos) << refused.dump();
+    EXPECT_EQ(refused.value("refusal", ""), "diverged") << refused.dump();
     auto listed = board.Client().Get(("/api/runs/" + annIds[0] + "/replay").c_str());
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->status, 200);

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to what the board takes from a request (names, keys,
 // run ids, the path and query string as its front decodes them, the client
-// behind proxies, the listen address) and from a check's output, checking that
+// behind proxies, the listen address) and from a check's end and record, checking that
 // whatever is accepted is in form.
 #include <arpa/inet.h>
 
@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "board/check_result.h"
 #include "board/client_address.h"
 #include "board/copies.h"
 #include "board/http.h"
+#include "board/ids.h"
+#include "board/page_html.h"
 #include "board/request.h"
+#include "saves/check_record.h"
 
 static void Require(bool ok) {
     if (!ok) std::abort();
@@ -89,14 +93,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string escaped = HtmlEscape(rest);
     Require(escaped.find_first_of("<>\"'") == std::string::npos);
 
+    // The check's end and its record: a verdict in form, and a record read
+    // back the same as it is written again.
     const int status = size > 0 ? static_cast<int>(data[0] % 5) - 1 : 0;
-    const sCheckOutcome outcome = ReadCheckOutcome(status, size > 1 && data[1] == 'T', 9, query, rest);
-    Require(outcome.listed == (outcome.reason.empty()));
-    Require(outcome.total >= 0 && outcome.reason.size() < 250);
-    for (char c : outcome.reason) Require(c >= 0x20 && c < 0x7f);
+    const sCheckEnd end{size > 1 && data[1] == 'T', status, 9};
+    const sCheckOutcome outcome = ReadCheckOutcome(end, rest);
+    Require(outcome.listed == (outcome.refusal == eRunRefusal::kNone));
+    Require(outcome.total >= 0 && outcome.detail.size() <= kCheckDetailLimit);
+    Require(outcome.play.seconds == 0 || outcome.listed);
+    for (char c : outcome.detail) Require(c >= 0x20 && c < 0x7f);
+    Require(!RefusalWords(outcome.refusal, outcome.detail).empty() || outcome.listed);
+    sCheckRecord record;
+    if (ReadCheckRecord(rest, record)) {
+        const std::string written = WriteCheckRecord(record);
+        sCheckRecord again;
+        Require(ReadCheckRecord(written, again) && WriteCheckRecord(again) == written);
+    }
 
     // What the world did, from the check's result file and from the store.
-    const sPlay play = PlayOf(text);
+    const sPlay play = PlayOf(rest);
     Require(play.seconds >= 0 && play.seconds <= kMostPlaySeconds);
     for (std::size_t i = 1; i < play.features.size(); ++i) Require(play.features[i - 1] < play.features[i]);
     sPlay back;
@@ -106,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::int64_t b : bands) Require(b >= 0);
     if (!play.features.empty()) Require(PlaySimilarity(play, play) == 1.0);
     sPlay stored;
-    if (DecodePlay(text, stored)) {
-        Require(EncodePlay(stored) == text);
+    if (DecodePlay(rest, stored)) {
+        Require(EncodePlay(stored) == rest);
         const double s = PlaySimilarity(stored, play);
         Require(s >= 0.0 && s <= 1.0 && s == PlaySimilarity(play, stored));
     }

@@ -1,0 +1,281 @@
+#include "records/records.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "app/frame.h"
+#include "app/gamepad.h"
+#include "app/input.h"
+#include "app/platform.h"
+#include "game/world.h"
+#include "records/records_view.h"
+#include "records/records_watch.h"
+#include "render/framebuffer.h"
+#include "world_view/world_view.h"
+
+namespace {
+
+constexpr int kKeyQueue = 16;
+
+// The screen's input between passes.
+struct sRecordsInput {
+    bool open = false;
+    bool world = false;  // the world page shows
+    bool holdEscape = false;
+    int keys[kKeyQueue] = {};
+    int keyCount = 0;
+    sPadState prevPad;
+    float prevMouseX = -1, prevMouseY = -1;
+};
+sRecordsInput gInput;
+
+// Back from watching: what came before it is old, and Escape held ends
+// nothing more.
+void AfterWatching() {
+    gInput.holdEscape = true;
+    gInput.keyCount = 0;
+}
+
+// A watching that started: true while it goes on a step a pass.
+bool Watched(eWatching watching) {
+    if (watching == eWatching::kOver) AfterWatching();
+    return watching == eWatching::kGoing;
+}
+
+enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage };
+
+bool TakeKey(int& sym) {
+    sRecordsInput& in = gInput;
+    if (in.keyCount == 0) return false;
+    sym = in.keys[0];
+    --in.keyCount;
+    std::memmove(in.keys, in.keys + 1, sizeof(int) * static_cast<std::size_t>(in.keyCount));
+    return true;
+}
+
+bool EscapeQueued() {
+    const sRecordsInput& in = gInput;
+    return std::find(in.keys, in.keys + in.keyCount, static_cast<int>(SDLK_ESCAPE)) != in.keys + in.keyCount;
+}
+
+eAsk KeyAsk(int sym) {
+    switch (sym) {
+    case SDLK_TAB:
+        return eAsk::kOpen;
+    case SDLK_UP:
+        return eAsk::kUp;
+    case SDLK_DOWN:
+        return eAsk::kDown;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return eAsk::kWatch;
+    case SDLK_ESCAPE:
+        return eAsk::kBack;
+    case SDLK_LEFT:
+        return eAsk::kRecordsPage;
+    case SDLK_RIGHT:
+    case SDLK_w:
+        return eAsk::kWorldPage;
+    default:
+        return eAsk::kNone;
+    }
+}
+
+// The pad's buttons and stick, on the frame they go down.
+eAsk PadAsk(const sPadState& pad, const sPadState& was) {
+    const bool up = pad.dpadUp || pad.leftY > 0.5f, wasUp = was.dpadUp || was.leftY > 0.5f;
+    const bool down = pad.dpadDown || pad.leftY < -0.5f, wasDown = was.dpadDown || was.leftY < -0.5f;
+    if (pad.y && !was.y) return eAsk::kOpen;
+    if (pad.a && !was.a) return eAsk::kWatch;
+    if (pad.b && !was.b) return eAsk::kBack;
+    if ((pad.leftShoulder && !was.leftShoulder) || (pad.dpadLeft && !was.dpadLeft)) return eAsk::kRecordsPage;
+    if ((pad.rightShoulder && !was.rightShoulder) || (pad.dpadRight && !was.dpadRight)) return eAsk::kWorldPage;
+    if (up && !wasUp) return eAsk::kUp;
+    if (down && !wasDown) return eAsk::kDown;
+    return eAsk::kNone;
+}
+
+// Anything on the pad away from rest: the splash screen is not left alone.
+bool PadTouched(const sPadState& pad) {
+    return AnyPadButton(pad) || pad.rightTrigger > kTriggerRelease || std::fabs(pad.leftX) > kPadDeadZone ||
+           std::fabs(pad.leftY) > kPadDeadZone || std::fabs(pad.rightX) > kPadDeadZone ||
+           std::fabs(pad.rightY) > kPadDeadZone;
+}
+
+void WatchChosenRow() {
+    const sRecordsView& v = gRecordsView;
+    if (v.count == 0) return;  // no game played yet: nothing to watch
+    std::string path;
+    const sRefusal refusal = ReadRowReplay(v.rows[v.chosen].name, path);
+    gRecordsView.refusal = refusal.kind;
+    if (refusal.Refused()) {
+        if (!path.empty()) PrintRefusal(path, refusal);
+        return;
+    }
+    Watched(StartWatching(false));
+}
+
+// One of the view's commands.
+void Act(eAsk ask) {
+    sRecordsInput& in = gInput;
+    switch (ask) {
+    case eAsk::kRecordsPage:
+        in.world = false;
+        break;
+    case eAsk::kWorldPage:
+        if (!in.world) OpenWorldView();
+        in.world = true;
+        gRecordsView.refusal = eRefusal::kNone;
+        break;
+    case eAsk::kUp:
+        ChooseRecordRow(gRecordsView.chosen - 1);
+        break;
+    case eAsk::kDown:
+        ChooseRecordRow(gRecordsView.chosen + 1);
+        break;
+    case eAsk::kWatch:
+        WatchChosenRow();
+        break;
+    case eAsk::kBack:
+        in.open = false;
+        gRecordsView.refusal = eRefusal::kNone;
+        in.holdEscape = true;
+        RestartDemoWait();
+        break;
+    default:
+        break;
+    }
+}
+
+// The world page takes no row commands of the records'.
+bool RowAsk(eAsk ask) { return ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch; }
+
+// The splash screen with the records closed: true when the records open
+// (the pass is theirs); false when the splash screen's own frame runs.
+bool ClosedPass(const sPadState& pad, const sPadState& was, bool touched, unsigned nowTicks) {
+    sRecordsInput& in = gInput;
+    bool open = IsMouseClicked() && PointerOnRecordsLabel();
+    bool world = false;
+    int sym = 0;
+    while (!open && TakeKey(sym)) {
+        world = sym == SDLK_w;  // straight to the world page
+        open = world || KeyAsk(sym) == eAsk::kOpen;
+    }
+    if (!open) open = PadAsk(pad, was) == eAsk::kOpen;
+    if (!open) {
+        in.keyCount = 0;
+        // After the demo the splash screen's own frame runs, from input taken afresh.
+        return DemoDue(touched, nowTicks) && Watched(RunDemo());
+    }
+    in.open = true;
+    in.world = false;
+    gRecordsView.refusal = eRefusal::kNone;
+    LoadRecordRows();
+    if (world) Act(eAsk::kWorldPage);
+    return true;
+}
+
+// The records open: keys first, in the order they came, then the pad, then
+// the pointer. A replay watched ends the pass's input: what came before it is old.
+void OpenPass(const sPadState& pad, const sPadState& was, bool moved) {
+    sRecordsInput& in = gInput;
+    int sym = 0;
+    eAsk ask = eAsk::kNone;
+    while (in.open && ask != eAsk::kWatch && TakeKey(sym)) {
+        if (in.world && WorldViewKey(sym)) continue;
+        ask = KeyAsk(sym);
+        if (in.world && RowAsk(ask)) ask = eAsk::kNone;
+        // An Escape that came right after in the same frame would end the
+        // watching at once: the records stay, and that Escape is spent.
+        if (ask == eAsk::kWatch && EscapeQueued()) {
+            while (TakeKey(sym) && sym != SDLK_ESCAPE) {
+            }
+            ask = eAsk::kNone;
+        }
+        Act(ask);
+    }
+    if (in.open && ask != eAsk::kWatch && !(in.world && WorldViewPad(pad, was))) {
+        ask = PadAsk(pad, was);
+        if (!(in.world && RowAsk(ask))) Act(ask);
+    }
+    const int tab = IsMouseClicked() ? TabUnderPointer() : -1;
+    if (in.open && tab >= 0) {
+        Act(tab == 1 ? eAsk::kWorldPage : eAsk::kRecordsPage);
+    } else if (in.open && in.world && (moved || IsMouseClicked())) {
+        WorldViewPointer(IsMouseClicked());
+    } else if (in.open && !in.world && ask != eAsk::kWatch && (moved || IsMouseClicked())) {
+        const int row = RecordRowUnderPointer();
+        if (row >= 0) {
+            ChooseRecordRow(row);
+            if (IsMouseClicked()) Act(eAsk::kWatch);
+        }
+    }
+}
+
+}  // namespace
+
+void InitRecords() {
+    KeepSplashScreen();
+    gInput = sRecordsInput();
+    gRecordsView = sRecordsView();
+}
+
+void NoteRecordsKey(int sym) {
+    sRecordsInput& in = gInput;
+    if (!gWorld.showSplash || in.keyCount >= kKeyQueue) return;
+    in.keys[in.keyCount++] = sym;
+}
+
+bool EscapeHeldOver() {
+    if (gInput.holdEscape && !IsKeyDown(SDLK_ESCAPE)) gInput.holdEscape = false;
+    return gInput.holdEscape;
+}
+
+bool RecordsWatching() { return Watching(); }
+
+void WatchFromRecords(const sReplay& replay) {
+    SetWatchedReplay(replay);
+    Watched(StartWatching(false));
+}
+
+bool RecordsWatchPass() {
+    const eWatching watching = WatchingPass();
+    if (watching == eWatching::kOver) AfterWatching();
+    return watching != eWatching::kNone;
+}
+
+bool RecordsPass(unsigned nowTicks) {
+    sRecordsInput& in = gInput;
+    sPadState pad;
+    PlatformReadPad(pad);
+    const sPadState was = in.prevPad;
+    in.prevPad = pad;
+    const bool moved = MouseX() != in.prevMouseX || MouseY() != in.prevMouseY;
+    in.prevMouseX = MouseX();
+    in.prevMouseY = MouseY();
+    const bool touched = in.keyCount > 0 || IsMouseDown() || moved || PadTouched(pad);
+
+    if (!in.open) {
+        if (!ClosedPass(pad, was, touched, nowTicks)) return false;
+    } else {
+        OpenPass(pad, was, moved);
+    }
+    // A world run's replay may have come: watched from here.
+    if (in.open && in.world) UpdateWorldView();
+    // A replay begun here has the frame clock at its own start.
+    if (Watching()) return true;
+    // The time spent in the records is no part of the next game's; the
+    // splash screen comes back in the next pass.
+    HoldFrameClock(nowTicks);
+    if (in.world) {
+        DrawWorldView();
+        gFrameBuffer.Unbind();
+        return true;
+    }
+    DrawRecordsView(SDL_GetTicks());
+    return true;
+}

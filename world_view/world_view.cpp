@@ -1,0 +1,181 @@
+#include "world_view/world_view.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "app/display.h"
+#include "app/gamepad.h"
+#include "app/input.h"
+#include "app/platform.h"
+#include "app/results.h"
+#include "app/volume.h"
+#include "records/records.h"
+#include "replay/replay_accept.h"
+#include "replay/watch_mark.h"
+#include "saves/identity_code.h"
+#include "world_view/world_view_state.h"
+
+namespace {
+
+int RowCount() { return static_cast<int>(gView.page.top.size() + gView.page.around.size()); }
+
+void Choose(int row) {
+    sWorldView& v = gView;
+    const int n = RowCount();
+    const int next = n == 0 ? 0 : (row + n) % n;
+    if (next != v.chosen) v.why.clear();
+    v.chosen = next;
+}
+
+void WatchChosen() {
+    sWorldView& v = gView;
+    const sWorldRow* row = ChosenWorldRow();
+    if (row == nullptr || v.watchSerial != 0) return;
+    if (row->id.empty()) {
+        v.why = "the board gave no replay for this run";
+        return;
+    }
+    v.why = "reading its replay...";
+    v.watched = *row;
+    sWorldAsk ask;
+    ask.board = v.page.ask.board;
+    ask.replayId = row->id;
+    ask.serial = v.watchSerial = ++v.serial;
+    PlatformWorldAsk(ask);
+}
+
+// The replay of the chosen run came: it plays here, or says why not.
+void WatchCame(sWorldPage& page) {
+    sWorldView& v = gView;
+    v.watchSerial = 0;
+    if (!page.reached) {
+        v.why = "its replay could not be read: " + page.reason;
+        std::cout << "world: " << v.watched.id << " cannot be watched (" << page.reason << ")" << std::endl;
+        return;
+    }
+    const sRefusal refusal = AcceptReplay(page.replay, v.replay);
+    if (refusal.Refused()) {
+        PrintRefusal("world run " + v.watched.id, refusal);
+        v.why = "cannot be watched: " + refusal.detail;
+        std::cout << "world: " << v.watched.id << " cannot be watched (" << refusal.detail << ")" << std::endl;
+        return;
+    }
+    v.why.clear();
+    std::cout << "world: watching " << v.watched.id << " (" << v.watched.name << ", rank " << v.watched.rank << ")"
+              << std::endl;
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s, rank %d", v.watched.name.c_str(), v.watched.rank);
+    SetWatchCaption(caption);
+    WatchFromRecords(v.replay);
+    // Its end caption gives its rank on the board, not in the local table.
+    WatchBoardRun(v.watched.rank);
+}
+
+void ChoosePeriod(int period) {
+    const auto next = static_cast<eWorldPeriod>((period + kWorldPeriods) % kWorldPeriods);
+    if (next == gView.period && (gView.loading || gView.loaded)) return;
+    gView.period = next;
+    AskWorldPage();
+}
+
+}  // namespace
+
+void OpenWorldView() {
+    AskWorldPage();
+    if (!gSettings.board.empty() && gSettings.name.empty()) StartWorldTyping(false);
+}
+
+bool WorldViewKey(int sym) {
+    switch (sym) {
+    case SDLK_1:
+    case SDLK_2:
+    case SDLK_3:
+        ChoosePeriod(sym - SDLK_1);
+        return true;
+    case SDLK_p:
+        ChoosePeriod(static_cast<int>(gView.period) + 1);
+        return true;
+    case SDLK_F5:
+        AskWorldPage();
+        return true;
+    case SDLK_n:
+        if (!gSettings.board.empty()) StartWorldTyping(false);
+        return true;
+    case SDLK_i: {
+        gView.showCode = !gView.showCode;
+        std::string key;
+        gView.code = gView.showCode && PlatformBoardKey(key) ? GroupedIdentityCode(key) : std::string();
+        return true;
+    }
+    case SDLK_k:
+        StartWorldTyping(true);
+        return true;
+    case SDLK_UP:
+        Choose(gView.chosen - 1);
+        return true;
+    case SDLK_DOWN:
+        Choose(gView.chosen + 1);
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        WatchChosen();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WorldViewPad(const sPadState& pad, const sPadState& was) {
+    const bool up = pad.dpadUp || pad.leftY > 0.5f, wasUp = was.dpadUp || was.leftY > 0.5f;
+    const bool down = pad.dpadDown || pad.leftY < -0.5f, wasDown = was.dpadDown || was.leftY < -0.5f;
+    if (pad.x && !was.x) {
+        ChoosePeriod(static_cast<int>(gView.period) + 1);
+    } else if (pad.a && !was.a) {
+        WatchChosen();
+    } else if (up && !wasUp) {
+        Choose(gView.chosen - 1);
+    } else if (down && !wasDown) {
+        Choose(gView.chosen + 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void WorldViewPointer(bool clicked) {
+    const float x = MouseX() * 1024, y = MouseY() * 768;
+    for (int i = 0; i < RowCount(); ++i) {
+        const Vec2f at = WorldRowAt(i);
+        if (x >= at.x - 8 && x <= at.x + 470 && std::fabs(y - at.y) <= kWorldRowStep / 2) {
+            Choose(i);
+            if (clicked) WatchChosen();
+            return;
+        }
+    }
+}
+
+void UpdateWorldView() {
+    sWorldView& v = gView;
+    sWorldPage page;
+    while (PlatformWorldTake(page)) {
+        if (!page.ask.replayId.empty()) {
+            if (page.ask.serial == v.watchSerial) WatchCame(page);
+            continue;
+        }
+        if (page.ask.serial != v.serial) continue;  // an older period's read
+        v.loading = false;
+        v.loaded = true;
+        TakeWorldPage(std::move(page));
+        v.refusal = PlatformBoardRefusal();
+        Choose(v.chosen);
+        if (v.page.reached)
+            std::cout << "world: " << v.page.top.size() << " rows from " << v.page.ask.board << " ("
+                      << WorldPeriodName(v.page.ask.period) << ")" << std::endl;
+        else
+            std::cout << "world: " << v.page.ask.board << " not reached (" << v.page.reason << ")" << std::endl;
+    }
+}

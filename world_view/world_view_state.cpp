@@ -1,0 +1,77 @@
+// The world view's state and its reads, beneath its input, its entry and its
+// drawing: each of those asks here, none of them asks another.
+#include "world_view/world_view_state.h"
+
+#include <cstdio>
+
+#include "app/platform.h"
+#include "app/volume.h"
+
+sWorldView gView;
+
+namespace {
+
+std::string RowText(const sWorldRow& row) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%3d  %-24s %9ld", row.rank, row.name.c_str(), row.total);
+    return text;
+}
+
+std::string RunText(const sWorldRun& run) {
+    if (run.status == "listed") {
+        char text[64];
+        std::snprintf(text, sizeof text, "listed, rank %d, total %ld", run.rank, run.total);
+        return text;
+    }
+    if (run.status == "pending") return "pending: the board is checking it";
+    return "refused: " + run.reason;
+}
+
+}  // namespace
+
+void TakeWorldPage(sWorldPage&& page) {
+    sWorldView& v = gView;
+    v.page = std::move(page);
+    v.topLines.clear();
+    for (const sWorldRow& row : v.page.top) v.topLines.push_back(RowText(row));
+    v.aroundLines.clear();
+    for (const sWorldRow& row : v.page.around) v.aroundLines.push_back(RowText(row));
+    v.latestLines.clear();
+    for (const sWorldRun& run : v.page.latest) v.latestLines.push_back(RunText(run).substr(0, 40));
+    char head[80];
+    if (v.page.rank > 0)
+        std::snprintf(head, sizeof head, "%s: rank %d", v.page.ask.name.c_str(), v.page.rank);
+    else
+        std::snprintf(head, sizeof head, "%s: no listed run", v.page.ask.name.c_str());
+    v.head = head;
+}
+
+void AskWorldPage() {
+    sWorldView& v = gView;
+    v.localWaiting = PlatformWaitingRuns();
+    v.refusal = PlatformBoardRefusal();
+    v.loaded = false;
+    if (gSettings.board.empty()) return;
+    sWorldAsk ask;
+    ask.board = gSettings.board;
+    ask.name = gSettings.name;
+    ask.period = v.period;
+    ask.serial = ++v.serial;
+    v.loading = true;
+    PlatformWorldAsk(ask);
+}
+
+Vec2f WorldRowAt(int i) {
+    const int top = static_cast<int>(gView.page.top.size());
+    if (i < top) return Vec2f(kWorldLeft, kWorldRowsTop - kWorldRowStep * static_cast<float>(i + 1));
+    return Vec2f(kWorldRight, kWorldRowsTop - kWorldRowStep * static_cast<float>(i - top + 1));
+}
+
+const sWorldRow* ChosenWorldRow() {
+    const sWorldView& v = gView;
+    const auto at = static_cast<std::size_t>(v.chosen);
+    if (v.chosen < 0) return nullptr;
+    if (at < v.page.top.size()) return &v.page.top[at];
+    if (at - v.page.top.size() < v.page.around.size()) return &v.page.around[at - v.page.top.size()];
+    return nullptr;
+}
