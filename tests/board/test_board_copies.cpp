@@ -184,7 +184,9 @@ TEST_P(BoardTest, TheFirstReceivedOwnsItsPlayWhicheverCheckEndsFirstAndAPendingR
     // listed first, and refused once the owner's run is.
     const std::string checker = HelperChecker(
         "copies-check", "delay-over " + std::to_string(copy.size()) + " 4 " + GLOWCHAIN_BINARY);
-    Board board(database_, {"--workers", "2", "--runs-per-minute", "1000", "--checker", checker});
+    std::vector<std::string> options = {"--workers", "2", "--runs-per-minute", "1000", "--checker", checker};
+    for (const std::string& o : HelperCheckerReads()) options.push_back(o);
+    Board board(database_, options);
     ASSERT_EQ(board.WaitChecked(thief)["status"], "listed") << board.Output();
     EXPECT_EQ(board.Get("/api/runs/" + owner)["status"], "pending");
     const json mine = board.WaitChecked(owner);
