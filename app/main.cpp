@@ -6,6 +6,7 @@
 #include "app/board.h"
 #include "app/launch.h"
 #include "app/shell.h"
+#include "ghost/ghost.h"
 #include "replay/run_replay.h"
 
 namespace {
@@ -82,5 +83,7 @@ int main(int argc, char** argv) {
                         courseFile.empty() ? nullptr : &course);
     }
     if (replayAsked == 1) return RunReplay(replay, false);
+    // A file's run is known by the file's name.
+    if (!raceFile.empty()) ChooseGhost(raceFile, std::filesystem::path(raceFile).filename().string(), "a file");
     return RunGame();
 }

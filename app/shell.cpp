@@ -20,6 +20,7 @@
 #include "app/window_mode.h"
 #include "audio/audio.h"
 #include "game/world.h"
+#include "ghost/ghost.h"
 #include "records/records.h"
 #include "replay/recording.h"
 #include "world_view/world_view.h"
@@ -96,11 +97,12 @@ bool MainLoopPass() {
     const unsigned now = SDL_GetTicks();
     // The game's time begins with the click that starts it, and the replay
     // keeps it from there.
-    StartPlayClock(now);
+    if (StartPlayClock(now)) StartRace();
     RecordFrameStart();
     RunPausableFrame(now);
     RecordFrameEnd();
     NoteGameProgress(gElapsedMs);
+    NoteRace(gElapsedMs);
     SDL_GL_SwapBuffers();
     static bool firstFrameShown = false;
     if (!firstFrameShown) {
