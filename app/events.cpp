@@ -8,6 +8,7 @@
 #include "app/platform.h"
 #include "app/volume.h"
 #include "core/quit.h"
+#include "daily/daily_screen.h"
 #include "records/records.h"
 #include "replay/viewer.h"
 #include "world_view/world_view.h"
@@ -33,6 +34,8 @@ void OnPlayKey(const SDL_keysym& key) {
     NoteRecordsKey(PlatformKeyIndex(key.sym));
     if (key.sym == SDLK_p) {
         TogglePause();
+    } else if (key.sym == SDLK_y) {
+        NoteDailyKey();
     } else {
         OnCommonKey(key);
     }

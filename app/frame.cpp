@@ -9,6 +9,7 @@
 #include "app/display.h"
 #include "app/input.h"
 #include "app/results.h"
+#include "daily/daily_screen.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
@@ -107,5 +108,6 @@ void RunFrame(unsigned nowTicks) {
     DrawPace(gElapsedMs);
     DrawVolumeLevel(nowTicks);
     DrawRecordsMarks();
+    DrawDailyEntry();
     gFrameBuffer.Unbind();
 }

@@ -78,6 +78,8 @@ void PrintUsage(std::ostream& out) {
            "                  now on (kept in the settings); --board off stops it\n"
            "  --name NAME     the name games are listed under on the board (1 to 24\n"
            "                  letters, digits, spaces, '-', '_', '.'); kept as well\n"
+           "  --daily         play the day's run of the board: one start for every player\n"
+           "                  each UTC day; the first of the day ranked, later ones practice\n"
            "  --scores        print the table of the ten best results and exit\n"
            "  --help          print this text and exit\n"
            "  --version       print the version and the licence and exit\n"

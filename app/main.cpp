@@ -6,6 +6,7 @@
 #include "app/board.h"
 #include "app/launch.h"
 #include "app/shell.h"
+#include "daily/daily_screen.h"
 #include "ghost/ghost.h"
 #include "replay/run_replay.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     sBoardChoice board;
     if (ReadBoardArguments(argc, argv, board, std::cerr) != 0) return 2;
     ChooseBoard(board);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--daily") ChooseDailyAtStart(true);
     EnterGameFolder();
     QuitOnSignals();
     if (replayAsked == 1 && check) {

@@ -18,6 +18,7 @@
 #include "app/results.h"
 #include "app/volume.h"
 #include "app/window_mode.h"
+#include "daily/daily_screen.h"
 #include "audio/audio.h"
 #include "game/world.h"
 #include "ghost/ghost.h"
@@ -84,6 +85,7 @@ bool MainLoopPass() {
     }
     DrainEvents();
     UpdateInput();
+    DailyPass();
     // The records and the demo live on the splash screen, in place of its frame.
     if (gWorld.showSplash && !gQuit && !gQuitRequested && RecordsPass(SDL_GetTicks())) {
         SDL_GL_SwapBuffers();
@@ -97,8 +99,10 @@ bool MainLoopPass() {
     const unsigned now = SDL_GetTicks();
     // The game's time begins with the click that starts it, and the replay
     // keeps it from there.
-    if (StartPlayClock(now)) StartRace();
+    const bool started = StartPlayClock(now);
+    if (started) StartRace();
     RecordFrameStart();
+    if (started) NoteGameStarted();
     RunPausableFrame(now);
     RecordFrameEnd();
     NoteGameProgress(gElapsedMs);
@@ -121,6 +125,7 @@ void ShutDown() {
 int RunGame() {
     StartUp();
     StartBoard();
+    InitDaily();
     while (MainLoopPass()) {
     }
     KeepGameRecords();

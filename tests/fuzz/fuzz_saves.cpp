@@ -79,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // A queued run: what reads must be sendable, and write back the same.
-    std::string name, replay;
-    if (ParseRunEntry(bytes, name, replay) == PlayerFileRead::kOk) {
+    std::string name, replay, token;
+    if (ParseRunEntry(bytes, name, replay, token) == PlayerFileRead::kOk) {
         if (!ValidBoardName(name) || replay.empty() || replay.size() > kBoardReplayLimit) std::abort();
-        if (FormatRunEntry(name, replay) != bytes) std::abort();
+        if (!token.empty() && token.size() != 32) std::abort();
+        if (FormatRunEntry(name, replay, token) != bytes) std::abort();
     }
 
     // Through the files: whatever they hold, a result is recorded or refused

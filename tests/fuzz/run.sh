@@ -99,12 +99,12 @@ prepare() {
       # Replays carry the game's version; the fuzzer fits what it accepts to it.
       version=$(sed -n 's/^project(Glowchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
       # The whole game without its platform's main and its web side: the check runs unseen.
-      core=$(ls app/*.cpp records/*.cpp world_view/*.cpp replay/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp | grep -v \
+      core=$(ls app/*.cpp records/*.cpp world_view/*.cpp replay/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp daily/*.cpp | grep -v \
         -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
       build fuzz_replay "$(echo $core) tests/fuzz/fuzz_replay.cpp" \
-        "app/*.h records/*.h world_view/*.h replay/*.h core/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
+        "app/*.h records/*.h world_view/*.h replay/*.h core/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h daily/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
         -DFUZZ_GAME_DIR="\"$PWD/content\"" -DGLOWCHAIN_VERSION="\"$version\"" -ffp-contract=off \
         $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg libcurl libcrypto) -lGL -lpthread
       seeds=$out/seeds/replay
@@ -121,7 +121,8 @@ prepare() {
       args=(-max_len=1024)
       ;;
     board_answer)
-      build fuzz_board_answer "net/board_answer.cpp $basics tests/fuzz/fuzz_board_answer.cpp" "net/board_answer.h io/*.h" "${sanitize[@]}"
+      build fuzz_board_answer "net/board_answer.cpp net/start_answer.cpp saves/daily_start.cpp game/random.cpp $basics tests/fuzz/fuzz_board_answer.cpp" \
+        "net/board_answer.h net/start_answer.h saves/daily_start.h game/random.h io/*.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/board_answer_corpus
       args=(-max_len=32768)
       ;;
