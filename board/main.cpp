@@ -15,6 +15,7 @@
 #include "board/rate_limit.h"
 #include "board/request.h"
 #include "board/server.h"
+#include "game/constants.h"
 #include "io/whole_number.h"
 
 namespace fs = std::filesystem;
@@ -61,12 +62,12 @@ fs::path SelfDir() {
     return ec ? fs::path(".") : exe.parent_path();
 }
 
-// The game folder holds whois.vimt: beside the board in a build (game/), or the
+// The game folder holds the level list: beside the board in a build (game/), or the
 // installed data folder.
 std::string DefaultGameDir(const fs::path& self) {
     for (const fs::path& dir : {self / ".." / "game", self / "game", self / ".." / "share" / "glowchain"}) {
         std::error_code ec;
-        if (fs::exists(dir / "whois.vimt", ec)) return fs::canonical(dir, ec).string();
+        if (fs::exists(dir / kLevelListFile, ec)) return fs::canonical(dir, ec).string();
     }
     return "";
 }
@@ -185,8 +186,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::error_code ec;
-    if (game.empty() || !fs::exists(fs::path(game) / "whois.vimt", ec)) {
-        std::fprintf(stderr, "glowchain-board: no game folder (one holding whois.vimt); name it with --game DIR\n");
+    if (game.empty() || !fs::exists(fs::path(game) / kLevelListFile, ec)) {
+        std::fprintf(stderr, "glowchain-board: no game folder (one holding %s); name it with --game DIR\n",
+                     kLevelListFile);
         return 2;
     }
     if (checker.empty() || access(checker.c_str(), X_OK) != 0) {
