@@ -294,7 +294,8 @@ void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
         return Error(res, 400, "period must be all, week or day");
     if (req.HasParam("daily")) {
         query.daily = req.Param("daily");
-        if (!ValidDailyDay(query.daily)) return Error(res, 400, "daily must be a day: YYYY-MM-DD");
+        if (query.daily == "today") query.daily = DailyDayOf(Now());
+        if (!ValidDailyDay(query.daily)) return Error(res, 400, "daily must be a day (YYYY-MM-DD) or today");
     }
     if (req.HasParam("around")) {
         query.around = req.Param("around");

@@ -308,3 +308,15 @@ TEST_P(BoardTest, RankedLiveOnlyRanksLiveRunsAndListsTheRest) {
     EXPECT_EQ(board.Get("/api/runs/" + live)["rank"], 1);
     EXPECT_EQ(board.Get("/api/runs/" + offline)["rank"], 0);
 }
+
+TEST_P(BoardTest, TodaysDailyBoardIsTheBoardsOwnToday) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
+    const json ann = DailyStart(board, "Ann", kKeyA);
+    const std::string id = IdOf(SendWith(board, PlayFrom(ann["start"], 10), "Ann", kKeyA, ann["token"]));
+    ASSERT_NE(id, "");
+    ASSERT_EQ(board.WaitChecked(id)["status"], "listed");
+    const json today = board.Settled("/api/board?daily=today", 1);
+    EXPECT_EQ(today["daily"], "2026-12-17");
+    EXPECT_EQ(Names(today), std::vector<std::string>{"Ann#1"});
+    EXPECT_EQ(board.Get("/api/board?daily=today&around=Ann")["rank"], 1);
+}
