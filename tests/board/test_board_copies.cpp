@@ -205,4 +205,53 @@ TEST_P(BoardTest, TheFirstReceivedOwnsItsPlayWhicheverCheckEndsFirstAndAPendingR
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
 
+// A day's run gives every player one start: two players of it, playing
+// their own way, are both listed; one of their runs sent again under a
+// third key is not.
+TEST_P(BoardTest, PlayersOfOneDaysStartAreAllListedAndACopyOfOneIsNot) {
+    // A Friday, 2026-12-18 10:00 UTC.
+    Board board(database_, {"--workers", "2", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(1797588000));
+    const std::string keyC = "c0c0c0c0" + kKeyA.substr(8);
+    std::vector<std::string> tokens;
+    std::string start;
+    for (const auto& who : {std::make_pair("Ann", kKeyA), std::make_pair("Bob", kKeyB), std::make_pair("Cy", keyC)}) {
+        httplib::Headers headers = {{"X-Glowchain-Name", who.first}, {"X-Glowchain-Key", who.second}};
+        auto res = board.Client().Post("/api/daily/start", headers, "", "application/octet-stream");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+        const json answer = json::parse(res->body);
+        tokens.push_back(answer["token"]);
+        start = answer["start"];
+    }
+    // The steady player at two paces, from the day's start.
+    const std::string dir = MakeGameDir(true);
+    std::vector<std::string> runs;
+    for (const char* frameMs : {"16", "20"}) {
+        const std::string path = dir + "/daily-" + frameMs;
+        GameProcess autoplay(dir, {}, {AUTOPLAY_BINARY, "steady", "--unseen", "--frame-ms", frameMs, "--seconds", "90",
+                                       "--start", start, "--record", path});
+        ASSERT_EQ(autoplay.WaitExit(120s), 0) << autoplay.Output();
+        runs.push_back(ReadWholeFile(path));
+    }
+    auto send = [&](const std::string& bytes, const std::string& name, const std::string& key, const std::string& token) {
+        httplib::Headers headers = {{"X-Glowchain-Name", name}, {"X-Glowchain-Key", key}, {"X-Glowchain-Start", token}};
+        return IdOf(board.Client().Post("/api/runs", headers, bytes, "application/octet-stream"));
+    };
+    const std::string ann = send(runs[0], "Ann", kKeyA, tokens[0]);
+    const std::string bob = send(runs[1], "Bob", kKeyB, tokens[1]);
+    ASSERT_NE(ann, "");
+    ASSERT_NE(bob, "");
+    for (const std::string& id : {ann, bob}) {
+        const json run = board.WaitChecked(id);
+        EXPECT_EQ(run["status"], "listed") << run.dump();
+        EXPECT_GE(run.value("total", 0L), kCopyFloor);
+    }
+    const std::string cy = send(Kind("digests stripped").make(runs[0], ""), "Cy", keyC, tokens[2]);
+    ASSERT_NE(cy, "");
+    const json copy = board.WaitChecked(cy);
+    EXPECT_EQ(copy["status"], "refused") << copy.dump();
+    EXPECT_EQ(copy.value("refusal", ""), "another-player");
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
 }  // namespace
