@@ -34,6 +34,10 @@ void Usage(FILE* out) {
                  "                      postgresql:// alone taking libpq's PG* variables\n"
                  "  --game DIR          the game folder the runs must have been played with\n"
                  "  --checker PATH      the game binary that checks (default: the one beside this)\n"
+                 "  --check-reads PATH  a file or folder the check may also read and run, for a\n"
+                 "                      checker that is a wrapper (repeatable; by default it\n"
+                 "                      reads only the game folder, the library folders, its\n"
+                 "                      own binary and its own temporary folder)\n"
                  "  --workers N         check processes at once (default: one less than the cores;\n"
                  "                      0: serve only, other machines check)\n"
                  "  --worker-only       serve nothing: only check pending runs\n"
@@ -116,6 +120,14 @@ int main(int argc, char** argv) {
             game = value();
         } else if (arg == "--checker" && hasValue) {
             checker = value();
+        } else if (arg == "--check-reads" && hasValue) {
+            std::error_code ec;
+            const fs::path path = fs::absolute(value(), ec);
+            if (ec || path.empty()) {
+                std::fprintf(stderr, "glowchain-board: --check-reads takes a path\n");
+                return 2;
+            }
+            config.checker.alsoReads.push_back(path.string());
         } else if (arg == "--web" && hasValue) {
             config.webDir = value();
         } else if (arg == "--lease-seconds" && hasValue) {
