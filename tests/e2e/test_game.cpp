@@ -35,13 +35,19 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     // past x 660. Counted there by its mint colour, right of the first hint's
     // key caps, which come and go over its starting place; a spawn's glow is
     // blue, not mint.
+    // D is held until the ship shows there, however few frames a loaded machine
+    // gives the game, and 2.5 s at most, so that the first hint still shows.
     std::this_thread::sleep_for(300ms);
     Image before = game->Screenshot();
-    game->HoldKey("d", 1000ms);
+    auto shipPixels = [](const Image& shot) { return ShipPixels(shot, 660, 240, 1024, 296); };
+    const int wasThere = shipPixels(before);
+    EXPECT_TRUE(HoldUntilShown(
+        *game, [&] { game->KeyDown("d"); }, [&] { game->KeyUp("d"); },
+        [&](const Image& shot) { return shipPixels(shot) - wasThere > 150; }, 2500ms))
+        << "the ship should have moved right";
     std::this_thread::sleep_for(200ms);
     Image after = game->Screenshot();
-    auto shipPixels = [](const Image& shot) { return ShipPixels(shot, 660, 240, 1024, 296); };
-    EXPECT_GT(shipPixels(after) - shipPixels(before), 150) << "the ship should have moved right";
+    EXPECT_GT(shipPixels(after) - wasThere, 150) << "the ship should stay where D took it";
 
     // Play has replaced the splash, and the hints follow each other: about 1.5 s
     // after the click the first shows (0.5 to 4 s), about 5 s after it the second (4.5 to 8 s).
