@@ -220,7 +220,9 @@ void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
         std::string bytes;
         if (!store.Replay(id, bytes)) {
             sRunRecord run;
-            if (store.GetRun(id, run)) return Error(res, 410, "a refused run's replay is deleted a day after its verdict");
+            // A pending run's play is not yet its sender's: nobody takes it before it is checked.
+            if (store.GetRun(id, run) && run.status == "refused")
+                return Error(res, 410, "a refused run's replay is deleted a day after its verdict");
             return Error(res, 404, "no such run");
         }
         res.status = 200;
