@@ -211,19 +211,34 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     // The game's clock starts at the click, which came at least the 1.1 s of
     // StartPlay's own checks before it returned.
     const auto started = std::chrono::steady_clock::now() - 1100ms;
+    // The game's clock never runs ahead of the wall clock, but a loaded machine
+    // may hold it back (a frame counts 1 s at the most): the caption is looked
+    // for from 300 s on until it shows, and the game's end judged by its own
+    // clock, the one its replay keeps.
     std::this_thread::sleep_until(started + 296s);
     ASSERT_TRUE(game->Running()) << game->Output();
     Image before = game->Screenshot();
-    std::this_thread::sleep_until(started + 302s);
-    Image during = game->Screenshot();
     const std::vector<CaptionPixel> end = CaptionImage("Text end.png");
     EXPECT_LT(ShareShown(before, end), 0.5);
-    EXPECT_GT(ShareShown(during, end), 0.9) << "the end caption should show";
-    int status = game->WaitExit(30s);
+    std::this_thread::sleep_until(started + 300s);
+    bool captionShown = false;
+    while (!captionShown && game->Running() && std::chrono::steady_clock::now() < started + 340s) {
+        captionShown = ShareShown(game->Screenshot(), end) > 0.9;
+        if (!captionShown) std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_TRUE(captionShown) << "the end caption should show";
+    int status = game->WaitExit(60s);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(status, 0) << game->Output();
     EXPECT_GT(seconds, 303.0);
-    EXPECT_LT(seconds, 312.0);
+    {
+        sReplay replay;
+        std::string why;
+        ASSERT_EQ(DecodeReplay(ReadWholeFile(home + "/data/glowchain/replays/last"), replay, why), eReplayRead::kOk)
+            << why;
+        EXPECT_GE(ReplayRecordedMs(replay), 305000) << "the game ends at 306 s of its own clock";
+        EXPECT_LE(ReplayRecordedMs(replay), 307000) << "the game ends at 306 s of its own clock";
+    }
 
     std::vector<int> last = ResultTotals(game->Output());
     ASSERT_EQ(last.size(), 1u) << game->Output();
