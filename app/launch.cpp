@@ -69,8 +69,8 @@ void PrintUsage(std::ostream& out) {
            "                  line to FILE (the digests then go there alone)\n"
            "  --board URL     send every finished game to the world board at URL, from\n"
            "                  now on (kept in the settings); --board off stops it\n"
-           "  --name NAME     the name games are listed under on the board (1 to 24\n"
-           "                  letters, digits, spaces, '-', '_', '.'); kept as well\n"
+           "  --name NAME     the name games are listed under on the board (below); kept\n"
+           "                  as well\n"
            "  --scores        print the table of the ten best results and exit\n"
            "  --help          print this text and exit\n"
            "  --version       print the version and the licence and exit\n"
@@ -78,7 +78,8 @@ void PrintUsage(std::ostream& out) {
            "Every game's result is kept in $XDG_DATA_HOME/glowchain/scores.txt\n"
            "(~/.local/share/glowchain/), the volume in $XDG_CONFIG_HOME/glowchain/settings.txt\n"
            "(~/.config/glowchain/), with the board and the name. Games for the board wait\n"
-           "in $XDG_DATA_HOME/glowchain/outbox/ until it takes them.\n"
+           "in $XDG_DATA_HOME/glowchain/outbox/ until it takes them. On a board, "
+        << kNameRuleWords << ".\n"
            "\n"
            "The game reads whois.vimt, resolution.vimt, the level folders and data/ from\n"
            "the working folder when it holds whois.vimt, otherwise from the data folder\n"
@@ -157,7 +158,7 @@ int ReadBoardArguments(int argc, const char* const* argv, sBoardChoice& choice, 
             choice.board = value == "off" ? std::string() : value;
         } else {
             if (!ValidBoardName(value)) {
-                err << "--name takes 1 to 24 letters, digits, '-', '_', '.' and single spaces between them, not \""
+                err << "--name: " << NameProblemWords(CheckName(value)) << " (" << kNameRuleWords << "), not \""
                     << value << "\"" << std::endl;
                 return 2;
             }

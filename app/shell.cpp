@@ -26,7 +26,7 @@
 // Commands taken from key events, so that a short tap is never missed between frames.
 static void OnKeyDown(const SDL_keysym& key) {
     if (WorldViewTyping()) {
-        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0);
+        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0, PlatformTypedCharacter(key.sym, key.unicode));
         return;
     }
     NoteRecordsKey(PlatformKeyIndex(key.sym));

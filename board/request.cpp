@@ -38,13 +38,6 @@ bool IsValidRunId(const std::string& id) {
     return true;
 }
 
-std::string NameKey(const std::string& name) {
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
 bool ParseCount(const std::string& text, long max, long& value) {
     long long v = 0;
     if (!ParseWholeNumber(text, 0, max, v)) return false;

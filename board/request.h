@@ -11,8 +11,6 @@ constexpr int kBoardPageLimit = 100;
 
 // A run id as the board hands them out: 16 lowercase hex digits.
 bool IsValidRunId(const std::string& id);
-// The form a name is held under: one holder for "Ann" and "ann".
-std::string NameKey(const std::string& name);
 // A whole decimal count from a query string, 0 to max; false for anything else.
 bool ParseCount(const std::string& text, long max, long& value);
 // HOST:PORT (HOST may be [v6]); false when either part is missing or the port is not 1 to 65535.

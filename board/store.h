@@ -127,6 +127,8 @@ protected:
 private:
     template <typename F> auto InTransaction(bool write, F&& f) -> decltype(f());
     std::vector<std::vector<std::string>> Schema();
+    // Each name's look by this board's rule, when the store's were made by another (board/names.cpp).
+    void RelookNames();
     void KeepIfBest(const std::string& id);
     // Board without its own transaction.
     std::vector<sRunRecord> BoardPage(int limit, int offset, std::int64_t since);

@@ -6,7 +6,16 @@
 #include <memory>
 #include <mutex>
 
+#include "io/hex.h"
+
 namespace {
+
+// A header's bytes are not text: a name beyond ASCII goes %XX-escaped, as the board reads it.
+std::string NameHeader(const std::string& name) {
+    for (unsigned char c : name)
+        if (c >= 0x80) return QueryValue(name);
+    return name;
+}
 
 constexpr int kPollMs = 50;
 
@@ -141,7 +150,7 @@ sBoardAnswer SendRunToBoard(const std::string& board, const std::string& name, c
     sBoardAnswer answer;
     sBoardTransfer t;
     if (!BoardTransfer(BoardRunsUrl(board),
-                       {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + name,
+                       {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + NameHeader(name),
                         "X-Glowchain-Key: " + key, "Expect:"},
                        &replay, kBoardReplyLimit, stop, t)) {
         answer.reason = t.why;

@@ -41,7 +41,7 @@ bool ReadWorldBoard(const std::string& body, std::vector<sWorldRow>& rows, int& 
         if (rows.size() >= most) break;
         if (!r.is_object()) continue;
         sWorldRow row;
-        row.name = Text(r, "name", kBoardNameMax + 1);
+        row.name = Text(r, "name", kNameMaxBytes + 1);
         if (!ValidBoardName(row.name)) continue;
         row.rank = static_cast<int>(Number(r, "rank", 999999999));
         row.total = Number(r, "total", 999999999);
