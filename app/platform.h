@@ -7,17 +7,16 @@
 #include <cstdint>
 #include <string>
 
-class cImageDecoder;
-class cOggDecoder;
+// The seam's parts that the mixer and the texture loader call are declared
+// beside them: PlatformOpenOgg and PlatformAudioDeviceFrames in
+// audio/ogg_decoder.h, PlatformImages in render/image_decoder.h.
+#include "audio/ogg_decoder.h"
+#include "render/image_decoder.h"
+
 struct sPadState;
 struct sWorldAsk;
 struct sWorldPage;
 
-// The image decoder the texture loader uses.
-cImageDecoder& PlatformImages();
-// Opens an Ogg Vorbis file with the build's decoder; null on failure, with
-// result set to a mixer result code.
-cOggDecoder* PlatformOpenOgg(const char* path, int& result);
 // The keyboard state indexed by SDL 1.2 key codes, and its length.
 const std::uint8_t* PlatformKeyState(int* count);
 // The index in PlatformKeyState of the key a key event names by its symbol;
@@ -26,8 +25,6 @@ int PlatformKeyIndex(int sym);
 // The character a key event typed (SDL's unicode, while it is on); 0 for a
 // key that types none.
 char32_t PlatformTypedCharacter(int sym, unsigned unicode);
-// Frames in one buffer of the audio device.
-int PlatformAudioDeviceFrames();
 // Before SDL starts: asks for pads in the standard controller layout, unless
 // the player chose otherwise.
 void PlatformPreparePads();
