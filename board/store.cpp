@@ -1,3 +1,4 @@
+#include "board/ids.h"
 #include "board/store.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "board/daily.h"
 #include "board/fingerprint.h"
 #include "board/lease.h"
 #include "board/names.h"
@@ -69,6 +71,9 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     for (auto step : {SchemaFingerprints(), SchemaQueue(), SchemaNames(), SchemaLeases()}) steps.push_back(step);
     // A week's or a day's board reads the listed runs received since its start.
     steps.push_back({"CREATE INDEX runs_listed_since ON runs (status, submitted)"});
+    // A refusal's kind, not its words.
+    steps.push_back(SchemaRefusals());
+    steps.push_back(SchemaDaily());
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -106,7 +111,19 @@ bool cStore::Migrate(std::string& error) {
     return true;
 }
 
+namespace {
+struct cStartTaken : std::exception {};
+}  // namespace
+
 eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
+    try {
+        return SubmitOnce(run, id);
+    } catch (const cStartTaken&) {
+        return eSubmit::kStartUsed;
+    }
+}
+
+eSubmit cStore::SubmitOnce(const sSubmission& run, std::string& id) {
     return InTransaction(true, [&] {
         const std::string nameKey = NameKey(run.name);
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -116,6 +133,12 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                 if (Text(rows[0][1]) != run.keyHash) return eSubmit::kReplayTaken;
                 id = Text(rows[0][0]);
                 return eSubmit::kAgain;
+            }
+            bool live = false, ranked = false;
+            std::string day;
+            if (!run.startToken.empty()) {
+                const eSubmit start = CheckStart(run, live, day, ranked);
+                if (start != eSubmit::kNew) return start;
             }
             // A name that looks like another key's is that key's (board/names.h).
             const std::string skeleton = NameLook(run.name);
@@ -154,7 +177,15 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                  sValue::Int(run.seconds), sValue::Int(run.now)});
             if (!rows.empty()) {
                 Exec("INSERT INTO replays (id, replay) VALUES ($1, $2)", {sValue::Text(id), sValue::Blob(run.replay)});
-                Exec("UPDATE runs SET address = $2 WHERE id = $1", {sValue::Text(id), sValue::Text(run.address)});
+                Exec("UPDATE runs SET address = $2, live = $3, daily_day = $4, daily_ranked = $5 WHERE id = $1",
+                     {sValue::Text(id), sValue::Text(run.address), sValue::Int(live ? 1 : 0), sValue::Text(day),
+                      sValue::Int(ranked ? 1 : 0)});
+                // One run a start: of two sent at once, the second finds it taken.
+                if (!run.startToken.empty() &&
+                    Exec("UPDATE starts SET run_id = $2 WHERE token = $1 AND run_id IS NULL RETURNING token",
+                         {sValue::Text(run.startToken), sValue::Text(id)})
+                        .empty())
+                    throw cStartTaken();
                 return eSubmit::kNew;
             }
             // The same replay came in at the same moment from another request: look again.
@@ -180,14 +211,14 @@ bool cStore::Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim) {
     });
 }
 
-void cStore::Finish(const std::string& id, bool listed, const std::string& reason, long total, int cleared,
-                    int level, std::int64_t now) {
+void cStore::Finish(const std::string& id, const sCheckOutcome& v, std::int64_t now) {
     InTransaction(true, [&] {
-        Exec("UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7 "
-             "WHERE id = $1 AND status = 'pending'",
-             {sValue::Text(id), sValue::Text(listed ? "listed" : "refused"), sValue::Text(reason),
-              sValue::Int(total), sValue::Int(cleared), sValue::Int(level), sValue::Int(now)});
-        if (listed) KeepIfBest(id);
+        Exec("UPDATE runs SET status = $2, refusal = $3, refusal_detail = $4, total = $5, cleared = $6, level = $7, "
+             "checked = $8 WHERE id = $1 AND status = 'pending'",
+             {sValue::Text(id), sValue::Text(v.listed ? "listed" : "refused"),
+              sValue::Text(v.listed ? "" : RefusalToken(v.refusal)), sValue::Text(v.listed ? "" : v.detail),
+              sValue::Int(v.total), sValue::Int(v.cleared), sValue::Int(v.level), sValue::Int(now)});
+        if (v.listed) KeepIfBest(id);
     });
 }
 
@@ -208,10 +239,13 @@ void cStore::RefreshBest(const std::string& nameKey) {
          {sValue::Text(nameKey)});
 }
 
-std::string cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
+sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
     const std::string& id = claim.id;
     return InTransaction(true, [&] {
-        sCheckOutcome verdict = o;
+        sFinishedRun done;
+        sCheckOutcome& verdict = done.verdict;
+        verdict = o;
+        if (!verdict.listed) verdict.opening.clear();
         std::string sameAs;
         if (verdict.listed && !verdict.opening.empty()) {
             const std::vector<tRow> mine = Exec("SELECT key_hash FROM runs WHERE id = $1", {sValue::Text(id)});
@@ -219,27 +253,23 @@ std::string cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::
                 Exec("SELECT id, key_hash FROM runs WHERE fingerprint = $1 AND id <> $2",
                      {sValue::Text(verdict.opening), sValue::Text(id)});
             if (!mine.empty() && !found.empty()) {
-                verdict.listed = false;
-                if (Text(found[0][1]) == Text(mine[0][0])) {
-                    sameAs = Text(found[0][0]);
-                    verdict.reason = "the same run as " + sameAs;
-                } else {
-                    verdict.reason = kAnotherPlayersRun;
-                }
+                const bool same = Text(found[0][1]) == Text(mine[0][0]);
+                if (same) sameAs = Text(found[0][0]);
+                verdict = Refused(same ? eRunRefusal::kSameRun : eRunRefusal::kAnotherPlayer, sameAs);
             }
         }
         const std::vector<tRow> finished = Exec(
-            "UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7, "
-            "fingerprint = NULLIF($8, ''), same_as = NULLIF($9, '') "
-            "WHERE id = $1 AND status = 'pending' AND lease_token = $10 RETURNING id",
-            {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"), sValue::Text(verdict.reason),
-             sValue::Int(verdict.total), sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
-             sValue::Text(verdict.listed ? verdict.opening : std::string()), sValue::Text(sameAs),
-             sValue::Text(claim.token)});
-        if (finished.empty()) return std::string(kLateResult);
-        if (verdict.listed) KeepIfBest(id);
-        return verdict.listed ? std::string("listed, total ") + std::to_string(verdict.total)
-                              : "refused: " + verdict.reason;
+            "UPDATE runs SET status = $2, refusal = $3, refusal_detail = $4, total = $5, cleared = $6, level = $7, "
+            "checked = $8, fingerprint = NULLIF($9, ''), same_as = NULLIF($10, '') "
+            "WHERE id = $1 AND status = 'pending' AND lease_token = $11 RETURNING id",
+            {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"),
+             sValue::Text(verdict.listed ? "" : RefusalToken(verdict.refusal)),
+             sValue::Text(verdict.listed ? "" : verdict.detail), sValue::Int(verdict.total),
+             sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
+             sValue::Text(verdict.opening), sValue::Text(sameAs), sValue::Text(claim.token)});
+        done.late = finished.empty();
+        if (!done.late && verdict.listed) KeepIfBest(id);
+        return done;
     });
 }
 

@@ -53,6 +53,9 @@ void PurgeRefusedReplays(std::int64_t& last) {
     try {
         const long dropped = ThreadStore()->DropRefusedReplays(now - kRefusedReplayKeptSeconds);
         if (dropped > 0) LogEvent("dropped_refused_replays", {{"count", std::to_string(dropped)}});
+        // An ordinary or practice start is of no use once its window is long past.
+        const long starts = ThreadStore()->DropOldStarts(now - 2 * 86400);
+        if (starts > 0) LogEvent("dropped_old_starts", {{"count", std::to_string(starts)}});
     } catch (const std::exception& e) {
         LogEvent("store_error", {{"error", e.what()}});
         MetricsStoreError();
@@ -95,15 +98,16 @@ void Worker(int index) {
         }
         backOff = 0;
         try {
-            const std::string became = ThreadStore()->FinishRun(claim, o, Now());
-            const bool late = became == kLateResult;
-            const bool listed = became.rfind("listed", 0) == 0;
-            if (!late)
-                MetricsRunChecked(listed ? eCheckVerdict::kListed : eCheckVerdict::kRefused, check.cpuSeconds);
+            const sFinishedRun done = ThreadStore()->FinishRun(claim, o, Now());
+            const sCheckOutcome& v = done.verdict;
+            if (!done.late)
+                MetricsRunChecked(v.listed ? eCheckVerdict::kListed : eCheckVerdict::kRefused, check.cpuSeconds);
             // A late result: another worker holds the run now; this one's is dropped.
             LogEvent("checked", {{"worker", std::to_string(index)}, {"run", claim.id},
-                                 {"verdict", late ? "late" : listed ? "listed" : "refused"},
-                                 {"total", std::to_string(o.total)}, {"reason", late || listed ? "" : became.substr(became.find(": ") + 2)},
+                                 {"verdict", done.late ? "late" : v.listed ? "listed" : "refused"},
+                                 {"total", std::to_string(o.total)},
+                                 {"refusal", done.late || v.listed ? "" : RefusalToken(v.refusal)},
+                                 {"reason", done.late || v.listed ? "" : RefusalWords(v.refusal, v.detail)},
                                  {"seconds", LogSeconds(wall)}, {"cpu_seconds", LogSeconds(check.cpuSeconds)}});
         } catch (const std::exception& e) {
             // The lease runs out and the run is checked again.

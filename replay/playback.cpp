@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "render/draw.h"
 #include "replay/frame_input.h"
 #include "replay/replay_accept.h"
+#include "saves/course.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ struct sPlayback {
     std::ostream* digests = nullptr;
 };
 sPlayback gPlayback;
-std::ostream* gOpeningOut = nullptr;
+sCheckRecord* gRecord = nullptr;  // a check's verdict, as it is found
+sCourse* gCourseOut = nullptr;
 bool gOpeningNoted = false;
 
 // "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
@@ -82,14 +85,23 @@ eReplayStep StepReplay() {
     // The total and rank under the end caption, as when it was played.
     NoteGameProgress(gElapsedMs);
     p.playedMs += frame.delta;
+    if (gCourseOut != nullptr) {
+        sCoursePoint point;
+        point.ms = static_cast<std::int32_t>(static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs);
+        point.x = gWorld.player.pos.x;
+        point.y = gWorld.player.pos.y;
+        point.total = gWorld.GameTotal();
+        point.level = gWorld.LevelReached();
+        gCourseOut->points.push_back(point);
+    }
 
     // Held paused frames do not move the game's clock: only played time counts.
     const bool openingPlayed = static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs;
-    if (gOpeningOut != nullptr && !gOpeningNoted && (openingPlayed || p.index >= p.replay->frameCount || gQuit)) {
+    if (gRecord != nullptr && !gOpeningNoted && (openingPlayed || p.index >= p.replay->frameCount || gQuit)) {
         gOpeningNoted = true;
-        char line[40];
-        std::snprintf(line, sizeof line, "opening %016llx\n", static_cast<unsigned long long>(WorldDigest()));
-        *gOpeningOut << line << std::flush;
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(WorldDigest()));
+        gRecord->opening = hex;
     }
 
     const std::vector<sReplayCheck>& checks = p.replay->checks;
@@ -105,6 +117,10 @@ eReplayStep StepReplay() {
     if (!same || (gQuit && p.index < p.replay->frameCount)) {
         std::cout << std::flush;
         std::cerr << "replay diverged at frame " << index << std::endl;
+        if (gRecord != nullptr) {
+            gRecord->verdict = eCheckKind::kDiverged;
+            gRecord->frame = index;
+        }
         return eReplayStep::kDiverged;
     }
     return p.index < p.replay->frameCount ? eReplayStep::kGoing : eReplayStep::kEnded;
@@ -112,12 +128,25 @@ eReplayStep StepReplay() {
 
 long long ReplayPlayedMs() { return gPlayback.playedMs; }
 
-void NoteOpeningTo(std::ostream* out) { gOpeningOut = out; }
+int NextReplayDelta() {
+    if (!gPlayback.frames) return -1;
+    cReplayFrameReader ahead = *gPlayback.frames;
+    sReplayFrame frame;
+    return ahead.Next(frame) ? frame.delta : -1;
+}
+
+void NoteCourseTo(sCourse* course) { gCourseOut = course; }
+
+void KeepCheckIn(sCheckRecord* record) {
+    gRecord = record;
+    KeepResultIn(record);
+}
 
 int EndOfReplay(eReplayStep step, bool check) {
     if (step == eReplayStep::kDiverged) return 1;
     if (step == eReplayStep::kEnded) PrintWatchedResult();
     if (check && step != eReplayStep::kEnded) {
+        if (gRecord != nullptr) gRecord->verdict = eCheckKind::kDiverged;
         std::cerr << "replay check stopped at frame " << gPlayback.index << " of " << gPlayback.replay->frameCount
                   << std::endl;
         return 1;
@@ -125,17 +154,21 @@ int EndOfReplay(eReplayStep step, bool check) {
     return 0;
 }
 
-int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests) {
+int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests, sCourse* course) {
     sReplay replay;
     const sRefusal refusal = AcceptReplay(bytes, replay);
     if (refusal.Refused()) {
         PrintRefusal(name, refusal);
+        if (gRecord != nullptr) NoteRefusal(refusal, *gRecord);
         return 2;
     }
     StartUpUnseen();
     BeginReplay(replay, digests);
+    if (course != nullptr) course->points.reserve(std::min<std::uint32_t>(replay.frameCount, 1u << 16));
+    NoteCourseTo(course);
     eReplayStep step = eReplayStep::kGoing;
     while (step == eReplayStep::kGoing && !gQuitRequested) step = StepReplay();
+    NoteCourseTo(nullptr);
     return EndOfReplay(step, true);
 }
 

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "saves/check_record.h"
 #include "saves/replay_file.h"
 
 // Playing a loaded replay frame by frame: BeginReplay puts the game where the
@@ -23,6 +24,12 @@ void BeginReplay(const sReplay& replay, std::ostream* digests = nullptr);
 eReplayStep StepReplay();
 // The recorded time of the frames played so far.
 long long ReplayPlayedMs();
+// The recorded step of the frame StepReplay plays next; -1 at the end.
+int NextReplayDelta();
+// Where the course of the playing goes (nullptr: nowhere): a point after
+// every frame, its time counted from the click.
+struct sCourse;
+void NoteCourseTo(sCourse* course);
 // Where the playing stopped: the result line of a replay played to its end,
 // and the process's exit status: 0 when it ran to its end with every digest
 // equal, 1 when it diverged (or a check stopped short of its end).
@@ -34,12 +41,14 @@ int EndOfReplay(eReplayStep step, bool check);
 // what a check in a window prints (the game's lines on standard output, the
 // result line last) and, with digests, the digest lines there. The exit
 // status: 0 the same game to its end, 1 diverged, 2 refused.
-int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr);
-// Where a replay's opening goes (nullptr: nowhere): "opening HHHHHHHHHHHHHHHH",
+int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr,
+                sCourse* course = nullptr);
+// Where a check's verdict is kept as it is found (nullptr: nowhere): the
+// result's figures, where it diverged or why it was refused, and the opening:
 // the world's digest once its clock has run kOpeningMs of play past the click
 // (or after the last frame of a shorter game). Frames, their encoding and the
-// file's own digests play no part in it: a world board knows a run by it.
+// file's own digests play no part in the opening: a world board knows a run by it.
 constexpr int kOpeningMs = 30000;
-void NoteOpeningTo(std::ostream* out);
+void KeepCheckIn(sCheckRecord* record);
 // The start of a check: the start-up lines, the world set up, nothing shown.
 void StartUpUnseen();

@@ -11,6 +11,7 @@
 int RunReplay(const std::string& path, bool check);
 // The check of glowchain --replay FILE --check, unseen (CheckReplay); digests:
 // their lines on standard output.
-// result: where the digests (with digests) and the result line go besides;
-// nullptr: the digests go to the standard output.
-int RunCheck(const std::string& path, bool digests, std::ostream* result = nullptr);
+// result: where the verdict goes as a record (saves/check_record.h), nullptr:
+// nowhere but the lines printed.
+// course: where the game's course goes (WriteCourse), nullptr: nowhere.
+int RunCheck(const std::string& path, bool digests, std::ostream* result = nullptr, std::ostream* course = nullptr);
