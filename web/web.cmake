@@ -62,7 +62,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/names/letters_table.cpp PROPERTI
 
 set(WEB_PAGE_OPTIONS
   -sMINIFY_HTML=0  # the minify step of this emscripten crashes
-  -sEXPORTED_RUNTIME_METHODS=callMain,FS
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS,ccall
   -lidbfs.js  # the browser's storage for the player's files
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
   --pre-js ${CMAKE_SOURCE_DIR}/web/board.js)
