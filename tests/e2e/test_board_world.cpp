@@ -336,3 +336,32 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
         EXPECT_LT(Escape(*game), 1500ms) << game->Output();
     }
 }
+
+// A listed run raced from its row of the world page: the next game's ghost
+// line names it, its player and the board's own total.
+TEST_F(BoardTest, AWorldRunRacedFromItsRowIsTheNextGamesGhost) {
+    auto first = StartGame({"--board", url_, "--name", "World Seer"}, player_);
+    Play(*first);
+    Escape(*first);
+    std::string id = SentId(first->Output(), url_);
+    auto game = StartGame({}, player_);
+    if (id.empty()) {
+        ASSERT_TRUE(game->WaitForOutput("board: sent ", 20s)) << game->Output();
+        id = SentId(game->Output(), url_);
+    }
+    ASSERT_EQ(Checked(id).value("status", ""), "listed") << board_->Output();
+    const int board = Checked(id).value("total", -99999);
+    std::this_thread::sleep_for(2000ms);  // the board's pages are shared for a second
+    game->MouseMove(1000, 20);
+    game->TapKey("w", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: 1 rows from " + url_ + " (all)", 10s)) << game->Output();
+    game->TapKey("g", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("ghost chosen: " + id, 10s)) << game->Output();
+    game->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(1500ms);
+    game->MouseMove(512, 384);
+    game->Click();
+    const std::string line = "ghost: " + id + " (World Seer, total " + std::to_string(board) + ")";
+    EXPECT_TRUE(game->WaitForOutput(line, 20s)) << game->Output();
+    Escape(*game);
+}
