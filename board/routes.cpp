@@ -9,6 +9,7 @@
 
 #include "board/context.h"
 #include "board/daily.h"
+#include "board/start_batch.h"
 #include "board/log.h"
 #include "board/metrics.h"
 #include "board/names.h"
@@ -89,10 +90,13 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
         res.SetHeader("Retry-After", std::to_string(addressWait));
         return Error(res, 429, "too many runs from this address; try again later");
     }
-    const std::string name = req.Header("X-Glowchain-Name");
+    // A name beyond ASCII comes %XX-escaped: a header's bytes are not text.
+    std::string name;
     const std::string key = req.Header("X-Glowchain-Key");
-    if (!ValidBoardName(name))
-        return Error(res, 400, "X-Glowchain-Name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    if (!UnescapePath(req.Header("X-Glowchain-Name"), name))
+        return Error(res, 400, "X-Glowchain-Name: a bad %XX escape (a name beyond ASCII is UTF-8, %XX-escaped)");
+    if (const eNameProblem problem = CheckName(name); problem != eNameProblem::kNone)
+        return Error(res, 400, std::string("X-Glowchain-Name: ") + NameProblemWords(problem) + "; " + kNameRuleWords);
     if (!ValidBoardKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
     if (req.Header("Content-Type") != "application/octet-stream")
         return Error(res, 415, "the body must be a replay file sent as application/octet-stream");
@@ -233,7 +237,7 @@ void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
 
 void GetRunsByName(const sHttpRequest& req, sHttpResponse& res) {
     const std::string name = req.Param("name");
-    if (!ValidBoardName(name)) return Error(res, 400, "name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    if (!ValidBoardName(name)) return Error(res, 400, std::string("name: ") + kNameRuleWords);
     WithStore(res, [&](cStore& store) {
         json list = json::array();
         for (const sRunRecord& run : store.RunsByName(name, kBoardPageLimit)) list.push_back(RunJson(run));
@@ -296,12 +300,13 @@ void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
         return Error(res, 400, "period must be all, week or day");
     if (req.HasParam("daily")) {
         query.daily = req.Param("daily");
-        if (!ValidDailyDay(query.daily)) return Error(res, 400, "daily must be a day: YYYY-MM-DD");
+        if (query.daily == "today") query.daily = DailyDayOf(Now());
+        if (!ValidDailyDay(query.daily)) return Error(res, 400, "daily must be a day (YYYY-MM-DD) or today");
     }
     if (req.HasParam("around")) {
         query.around = req.Param("around");
         if (!ValidBoardName(query.around))
-            return Error(res, 400, "around must be a name: 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+            return Error(res, 400, std::string("around: ") + kNameRuleWords);
     }
     const std::string key = BoardQueryKey(query);
     std::string body;
@@ -338,8 +343,13 @@ void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
         res.SetHeader("Retry-After", std::to_string(keyWait));
         return Error(res, 429, "too many starts from this key; try again later");
     }
-    WithStore(res, [&](cStore& store) {
-        const sStartGiven given = store.GiveStart(keyHash, daily, Now());
+    sStartGiven given;
+    try {
+        given = GiveStartBatched(keyHash, daily, Now());
+    } catch (const std::exception& e) {
+        return StoreUnavailable(res, e);
+    }
+    {
         json body = {{"token", given.token}, {"window_seconds", kLiveWindowSeconds}};
         if (daily) {
             body["day"] = given.day;
@@ -348,10 +358,8 @@ void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
             std::int64_t midnight = 0;
             if (DailyDayStart(given.day, midnight)) body["day_left_seconds"] = midnight + 86400 - Now();
         }
-        LogEvent("start_given", {{"daily", daily ? given.day : ""}, {"ranked", given.ranked ? "yes" : "no"},
-                                 {"address", req.client}});
         Reply(res, 200, body);
-    });
+    }
 }
 void PostDailyStart(const sHttpRequest& req, sHttpResponse& res) { PostStart(req, res, true); }
 void PostLiveStart(const sHttpRequest& req, sHttpResponse& res) { PostStart(req, res, false); }
