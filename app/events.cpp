@@ -36,7 +36,7 @@ void OnPlayKey(const SDL_keysym& key) {
         return;
     }
     if (WorldViewTyping()) {
-        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0);
+        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0, PlatformTypedCharacter(key.sym, key.unicode));
         return;
     }
     if (gWorld.showSplash && !RecordsOpen() && IsActionKey(kActionSettings, PlatformKeyIndex(key.sym))) {
