@@ -7,6 +7,7 @@
 #include "app/launch.h"
 #include "app/shell.h"
 #include "daily/daily_screen.h"
+#include "ghost/ghost.h"
 #include "replay/run_replay.h"
 
 namespace {
@@ -78,5 +79,7 @@ int main(int argc, char** argv) {
                         courseFile.empty() ? nullptr : &course);
     }
     if (replayAsked == 1) return RunReplay(replay);
+    // A file's run is known by the file's name.
+    if (!raceFile.empty()) ChooseGhost(raceFile, std::filesystem::path(raceFile).filename().string(), "a file");
     return RunGame();
 }

@@ -11,10 +11,16 @@
 #include "app/gamepad.h"
 #include "app/input.h"
 #include "app/platform.h"
+#include "app/volume.h"
 #include "game/world.h"
+#include "io/file_in.h"
+#include "ghost/ghost.h"
 #include "records/records_view.h"
 #include "records/records_watch.h"
 #include "render/framebuffer.h"
+#include "saves/downloads.h"
+#include "saves/player_files.h"
+#include "saves/replay_folder.h"
 #include "world_view/world_view.h"
 
 namespace {
@@ -46,7 +52,7 @@ bool Watched(eWatching watching) {
     return watching == eWatching::kGoing;
 }
 
-enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage };
+enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage, kGhost, kExport };
 
 bool TakeKey(int& sym) {
     sRecordsInput& in = gInput;
@@ -73,6 +79,10 @@ eAsk KeyAsk(int sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         return eAsk::kWatch;
+    case SDLK_g:
+        return eAsk::kGhost;
+    case SDLK_x:
+        return eAsk::kExport;
     case SDLK_ESCAPE:
         return eAsk::kBack;
     case SDLK_LEFT:
@@ -104,6 +114,51 @@ bool PadTouched(const sPadState& pad) {
     return AnyPadButton(pad) || pad.rightTrigger > kTriggerRelease || std::fabs(pad.leftX) > kPadDeadZone ||
            std::fabs(pad.leftY) > kPadDeadZone || std::fabs(pad.rightX) > kPadDeadZone ||
            std::fabs(pad.rightY) > kPadDeadZone;
+}
+
+// The chosen row's run as the next game's ghost.
+void RaceChosenRow() {
+    const sRecordsView& v = gRecordsView;
+    if (v.count == 0) return;
+    std::string path;
+    const sRefusal refusal = ReadRowReplay(v.rows[v.chosen].name, path);
+    gRecordsView.refusal = refusal.kind;
+    if (refusal.Refused()) {
+        if (!path.empty()) PrintRefusal(path, refusal);
+        return;
+    }
+    ChooseGhost(path, v.rows[v.chosen].name, gSettings.name.empty() ? std::string("you") : gSettings.name);
+    std::cout << "ghost chosen: " << v.rows[v.chosen].name << std::endl;
+}
+
+// The chosen row's replay, as it is, into the downloads folder under a
+// readable name; nothing there is ever written over.
+void ExportChosenRow() {
+    const sRecordsView& v = gRecordsView;
+    if (v.count == 0) return;
+    const sRecordRow& row = v.rows[v.chosen];
+    std::string path, bytes;
+    if (!ReplayFilePath(row.name, path) || !ReadFileWithin(path, kReplayFileLimit, bytes) || bytes.empty()) {
+        std::cout << "export: no replay was kept of this game" << std::endl;
+        return;
+    }
+    std::string folder;
+    if (!DownloadFolder(folder)) {
+        std::cout << "export: no home folder to export to" << std::endl;
+        return;
+    }
+    // glowchain-2026-12-14-total-6052: the day it was played and its total.
+    std::string base = "glowchain";
+    if (row.known) base += std::string("-") + row.text[5] + "-total-" + row.text[1];
+    if (row.name == "last") base += "-last";
+    for (char& c : base)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-')) c = '-';
+    const std::string to = FreeExportPath(folder, base);
+    if (to.empty() || !WriteFileSafely(to, bytes)) {
+        std::cout << "export: could not write to " << folder << std::endl;
+        return;
+    }
+    std::cout << "export: " << to << std::endl;
 }
 
 void WatchChosenRow() {
@@ -140,6 +195,12 @@ void Act(eAsk ask) {
     case eAsk::kWatch:
         WatchChosenRow();
         break;
+    case eAsk::kGhost:
+        RaceChosenRow();
+        break;
+    case eAsk::kExport:
+        ExportChosenRow();
+        break;
     case eAsk::kBack:
         in.open = false;
         gRecordsView.refusal = eRefusal::kNone;
@@ -152,7 +213,8 @@ void Act(eAsk ask) {
 }
 
 // The world page takes no row commands of the records'.
-bool RowAsk(eAsk ask) { return ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch; }
+bool RowAsk(eAsk ask) { return ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch || ask == eAsk::kGhost ||
+                                  ask == eAsk::kExport; }
 
 // The splash screen with the records closed: true when the records open
 // (the pass is theirs); false when the splash screen's own frame runs.
@@ -200,6 +262,8 @@ void OpenPass(const sPadState& pad, const sPadState& was, bool moved) {
     }
     if (in.open && ask != eAsk::kWatch && !(in.world && WorldViewPad(pad, was))) {
         ask = PadAsk(pad, was);
+        // Y opens the records; on a row it races it.
+        if (ask == eAsk::kOpen) ask = eAsk::kGhost;
         if (!(in.world && RowAsk(ask))) Act(ask);
     }
     const int tab = IsMouseClicked() ? TabUnderPointer() : -1;
