@@ -147,8 +147,8 @@ int TabUnderPointer() {
 }
 
 // What is typed, every space marked by a faint dot at mid-height so that none
-// goes unseen, and a blinking bar where the next letter goes.
-void DrawTypedText(const std::string& typed, float x, float y, float height, unsigned nowTicks) {
+// goes unseen, and a bar where the next letter goes (steady: the picture holds).
+void DrawTypedText(const std::string& typed, float x, float y, float height) {
     DrawWorldText(typed, x, y, height);
     const float advance = height * kLetterAdvance, letter = height * kLetterAspect;
     QuadColor(1, 0.85f, 0.4f, 0.45f);
@@ -160,7 +160,7 @@ void DrawTypedText(const std::string& typed, float x, float y, float height, uns
         if (space) DrawWorldText(".", x + advance * static_cast<float>(places), y + height * 0.18f, height);
     }
     QuadColor(1, 0.85f, 0.4f, 1);
-    if (nowTicks / 500 % 2 == 0) DrawWorldText("|", x + advance * static_cast<float>(places) - letter * 0.5f, y, height);
+    DrawWorldText("|", x + advance * static_cast<float>(places) - letter * 0.5f, y, height);
 }
 
 void DrawWorldEntry() {
@@ -170,9 +170,9 @@ void DrawWorldEntry() {
         QuadColor(1, 0.85f, 0.4f, 1);
         if (v.typed.size() > 80) {
             DrawWorldText(v.typed.substr(0, 80), 40, 510, 24);
-            DrawTypedText(v.typed.substr(80), 40, 480, 24, SDL_GetTicks());
+            DrawTypedText(v.typed.substr(80), 40, 480, 24);
         } else {
-            DrawTypedText(v.typed, 40, 510, 24, SDL_GetTicks());
+            DrawTypedText(v.typed, 40, 510, 24);
         }
         QuadColor(1, 1, 1, 1);
         DrawWorldText("0-9 and a-f, spaces as you like. Your name then goes with it.", 40, 440, 24);
@@ -180,7 +180,7 @@ void DrawWorldEntry() {
     } else {
         DrawWorldText("Your name on the board:", 40, 560, 30);
         QuadColor(1, 0.85f, 0.4f, 1);
-        DrawTypedText(v.typed, 40, 510, 36, SDL_GetTicks());
+        DrawTypedText(v.typed, 40, 510, 36);
         QuadColor(1, 1, 1, 1);
         DrawWorldText(kNameRuleLetters, 40, 450, 24);
         DrawWorldText(kNameRuleSpaces, 40, 420, 24);
