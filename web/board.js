@@ -17,6 +17,7 @@ Module.board = (function () {
   // The board's rule (ValidBoardName): single spaces between characters only.
   var validName = /^(?! )(?!.*  )(?!.* $)[A-Za-z0-9 ._-]{1,24}$/;
   var validSecret = /^[0-9a-f]{32,128}$/;
+  var validToken = /^[0-9a-f]{32}$/;
   // The kinds of the game's answer reader (sBoardAnswer::Kind).
   var kAnswerSent = 0, kAnswerRefused = 2;
   var kRule = '1 to 24 of A-Z, a-z, 0-9, space, -, _ and .; no space at either end and no two in a row';
@@ -82,8 +83,8 @@ Module.board = (function () {
     boardKey().then(function (k) {
       return fetch(origin + '/api/runs', {
         method: 'POST', body: body, cache: 'no-store',
-        headers: { 'Content-Type': 'application/octet-stream', 'X-Glowchain-Name': run.name,
-                   'X-Glowchain-Key': k }
+        headers: Object.assign({ 'Content-Type': 'application/octet-stream', 'X-Glowchain-Name': run.name,
+                                 'X-Glowchain-Key': k }, validToken.test(run.start || '') ? { 'X-Glowchain-Start': run.start } : {})
       });
     }).then(function (r) {
       reply = r;
@@ -193,14 +194,17 @@ Module.board = (function () {
     },
     // A finished game from the game (bytes: its replay), under the name the
     // game holds.
-    queueRun: function (id, name, bytes) {
+    queueRun: function (id, name, bytes, start) {
       if (!present) return;
       if (!validName.test(name)) {
         console.log('board: the name "' + name.slice(0, 40) + '" is not taken (' + kRule + '); the game is not sent');
         return;
       }
       var q = queue();
-      q.push({ id: id || Date.now().toString(36), name: name, replay: base64(bytes) });
+      var entry = { id: id || Date.now().toString(36), name: name, replay: base64(bytes) };
+      // The board's start the game was played from: the run goes as live.
+      if (validToken.test(start || '')) entry.start = start;
+      q.push(entry);
       if (!set(kQueue, JSON.stringify(q))) console.log('board: the browser could not keep the game to send it');
       send();
     },
@@ -209,7 +213,33 @@ Module.board = (function () {
     keepSecret: function (k) { return validSecret.test(k) && set(kKey, k); },
     // The board's words about the last run it refused ("" once one is taken).
     refusal: function () { return get(kRefusal) || ''; },
-    fetchWorld: fetchWorld
+    fetchWorld: fetchWorld,
+    // A start asked by the game: the day's run's, or an ordinary game's token.
+    // The answer goes to the game's own reader (net/start_answer.cpp).
+    askStart: function (daily, name) {
+      var answer = function (status, text) {
+        var bytes = new TextEncoder().encode(String(text).slice(0, 4096));
+        HEAPU8.set(bytes, Module._glowchain_text_buffer(bytes.length));
+        Module._glowchain_start_reply(status);
+      };
+      if (!present || !window.crypto || !crypto.subtle) {
+        setTimeout(function () { answer(0, present ? 'not a secure origin (HTTPS)' : 'no board'); }, 0);
+        return;
+      }
+      var control = new AbortController();
+      var timer = setTimeout(function () { control.abort(); }, 15000);
+      boardKey().then(function (k) {
+        return fetch(origin + (daily ? '/api/daily/start' : '/api/live/start'), {
+          method: 'POST', cache: 'no-store', signal: control.signal,
+          headers: { 'Content-Type': 'application/octet-stream', 'X-Glowchain-Name': name, 'X-Glowchain-Key': k }
+        });
+      }).then(function (r) {
+        return r.text().then(function (t) { clearTimeout(timer); answer(r.status, t); });
+      }).catch(function (err) {
+        clearTimeout(timer);
+        answer(0, err.name === 'AbortError' ? 'no answer within 15 s' : String(err.message || err).slice(0, 200));
+      });
+    }
   };
 })();
 
