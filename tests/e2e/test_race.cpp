@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -106,7 +107,8 @@ TEST(Race, AFileRacedPacesTheGameByTheTotalsBothChecksFind) {
     EXPECT_NE(result[0].find(" total " + std::to_string(playedTotal) + " "), std::string::npos) << result[0];
 }
 
-TEST(Race, ARecordRacedFromItsRowIsTheNextGamesGhost) {
+// The same row exported: its replay, byte for byte, in the downloads folder.
+TEST(Race, ARecordRacedFromItsRowIsTheNextGamesGhostAndExportsToDownloads) {
     const std::string dir = MakeGameDir(true);
     {
         // A short game, kept as the records' first row.
@@ -120,13 +122,35 @@ TEST(Race, ARecordRacedFromItsRowIsTheNextGamesGhost) {
         first.HoldKey("Escape", 300ms);
         ASSERT_EQ(first.WaitExit(60s), 0) << first.Output();
     }
-    GameProcess game(dir, PlayerFolders(dir));
+    std::vector<std::string> env = PlayerFolders(dir);
+    const std::string home = dir + "/home";
+    std::filesystem::create_directories(home + "/Downloads");
+    env.push_back("HOME=" + home);
+    GameProcess game(dir, env);
     ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
     game.TapKey("Tab", 30ms);
     std::this_thread::sleep_for(500ms);
     game.TapKey("g", 30ms);
     ASSERT_TRUE(game.WaitForOutput("ghost chosen: ", 10s)) << game.Output();
     const std::string id = Lines(game.Output(), "ghost chosen: ").front().substr(14);
+    const std::string kept = ReadWholeFile(dir + "/xdg-data/glowchain/replays/" + id);
+    ASSERT_FALSE(kept.empty());
+    for (int n = 1; n <= 2; ++n) {
+        game.TapKey("x", 30ms);
+        for (int i = 0; i < 100 && Lines(game.Output(), "export: ").size() < static_cast<std::size_t>(n); ++i)
+            std::this_thread::sleep_for(50ms);
+        const std::vector<std::string> exported = Lines(game.Output(), "export: ");
+        ASSERT_EQ(exported.size(), static_cast<std::size_t>(n)) << game.Output();
+        const std::string path = exported.back().substr(8);
+        // Named for its day and total; a second export takes a name of its own.
+        EXPECT_EQ(path.rfind(home + "/Downloads/glowchain-", 0), 0u) << path;
+        EXPECT_NE(path.find("-total-"), std::string::npos) << path;
+        EXPECT_EQ(path.size() > 19 && path.compare(path.size() - 17, 17, ".glowchain-replay") == 0, true) << path;
+        if (n == 2) {
+            EXPECT_NE(path, exported.front().substr(8));
+        }
+        EXPECT_EQ(ReadWholeFile(path), kept);
+    }
     game.HoldKey("Escape", 200ms);
     std::this_thread::sleep_for(2s);
     game.MouseMove(512, 384);
