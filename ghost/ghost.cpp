@@ -104,6 +104,8 @@ void ForgetGhost() {
 
 bool GhostChosen() { return gRace.chosen; }
 
+const sCourse* RacedCourse() { return gRace.on && gRace.known ? &gRace.course : nullptr; }
+
 void StartRace() {
     sRace& r = gRace;
     if (!r.chosen) return;

@@ -26,4 +26,6 @@ void NoteRace(int elapsedMs);
 // In the frame, before the world: the ghost's ship; after the HUD: the pace.
 // Without a race neither draws anything.
 void DrawGhost(int elapsedMs);
+// The raced ghost's course once it is known; nullptr before, or with none.
+const sCourse* RacedCourse();
 void DrawPace(int elapsedMs);

@@ -38,7 +38,7 @@ void Loop() {
         sBoardTransfer t;
         const std::string none;
         const bool ok = BoardTransfer(StartUrl(ask.board, ask.daily),
-                                      {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + ask.name,
+                                      {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + NameHeader(ask.name),
                                        "X-Glowchain-Key: " + key, "Expect:"},
                                       &none, 4096, gClient.stop, t);
         sStartAnswer answer = ReadStartAnswer(ask.daily, ok ? t.status : 0, t.body, t.why);
