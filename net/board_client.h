@@ -24,9 +24,6 @@ struct sBoardTransfer {
 bool BoardTransfer(const std::string& url, const std::vector<std::string>& headers, const std::string* post,
                    std::size_t limit, const std::atomic<bool>& stop, sBoardTransfer& out);
 
-// A header's bytes are not text: a name beyond ASCII goes %XX-escaped, as the board reads it.
-std::string NameHeader(const std::string& name);
-
 // Posts the replay under name and key to board. Returns early (kWaits,
 // "stopped") once stop is set, within about 50 ms.
 // startToken: the board's start the game was played from, "" for none.
