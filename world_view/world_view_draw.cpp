@@ -20,7 +20,8 @@
 
 namespace {
 
-const float kTabY = 736, kTabX[2] = {300, 724};
+// In the panel's top corners, clear of the records' title between them.
+const float kTabY = 736, kTabX[2] = {150, 874};
 const Vec2f kTabSize(240, 60);
 const char* const kPeriodWords[kWorldPeriods] = {"1 all time", "2 this week", "3 today", "4 daily"};
 
