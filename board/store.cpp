@@ -104,6 +104,7 @@ bool cStore::Migrate(std::string& error) {
                 for (const std::string& sql : steps[v]) Exec(sql, {});
                 Exec("INSERT INTO board_schema (version) VALUES ($1)", {sValue::Int(static_cast<std::int64_t>(v + 1))});
             }
+            RelookNames();
         });
     } catch (const std::exception& e) {
         error = e.what();
@@ -142,7 +143,7 @@ eSubmit cStore::SubmitOnce(const sSubmission& run, std::string& id) {
                 if (start != eSubmit::kNew) return start;
             }
             // A name that looks like another key's is that key's (board/names.h).
-            const std::string skeleton = BoardNameSkeleton(run.name);
+            const std::string skeleton = NameLook(run.name);
             rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1 AND name_key <> $2",
                         {sValue::Text(skeleton), sValue::Text(nameKey)});
             for (const tRow& row : rows)
@@ -262,7 +263,8 @@ std::vector<sCopyMatch> cStore::FindPlays(const sPlay& play, std::int64_t seq) {
     static const std::string sql = "SELECT DISTINCT plays.seq, plays.id, plays.key_hash, plays.features FROM play_bands "
                                    "JOIN plays ON plays.seq = play_bands.seq WHERE play_bands.band IN (" +
                                    BandsIn(kCopyBands) + ") AND play_bands.seq <> $" +
-                                   std::to_string(kCopyBands + 1) + " ORDER BY plays.seq";
+                                   std::to_string(kCopyBands + 1) + " ORDER BY plays.seq LIMIT " +
+                                   std::to_string(kMostCopyCandidates);
     for (const tRow& row : Exec(sql, params)) {
         sPlay other;
         if (!DecodePlay(Text(row[3]), other)) continue;

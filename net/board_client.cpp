@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "names/name_rule.h"
+
 namespace {
 
 constexpr int kPollMs = 50;
@@ -140,7 +142,7 @@ sBoardAnswer SendRunToBoard(const std::string& board, const std::string& name, c
                             const std::string& replay, const std::atomic<bool>& stop, const std::string& startToken) {
     sBoardAnswer answer;
     sBoardTransfer t;
-    std::vector<std::string> headers = {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + name,
+    std::vector<std::string> headers = {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + NameHeaderValue(name),
                                         "X-Glowchain-Key: " + key, "Expect:"};
     if (!startToken.empty()) headers.push_back("X-Glowchain-Start: " + startToken);
     if (!BoardTransfer(BoardRunsUrl(board), headers, &replay, kBoardReplyLimit, stop, t)) {

@@ -8,6 +8,7 @@
 #include "app/gamepad.h"
 #include "app/platform.h"
 #include "audio/audio.h"
+#include "settings/controls.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ namespace {
 enum : int {
     kKeySpace = 32,
     kKeyPeriod = 46,
-    kKeyP = 112,
     kKeyUp = 273,
     kKeyDown = 274,
     kKeyRight = 275,
@@ -43,8 +43,11 @@ void ChangeSpeed(sViewer& viewer, int by) {
 }  // namespace
 
 bool OnViewerKey(sViewer& viewer, int key) {
+    if (IsActionKey(kActionPause, key)) {
+        Pause(viewer);
+        return true;
+    }
     switch (key) {
-        case kKeyP:
         case kKeySpace:
             Pause(viewer);
             return true;

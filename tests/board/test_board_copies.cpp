@@ -23,6 +23,7 @@ const char* const kAlwaysRefused[] = {
     "cut to a third",
     "the pointer moved on a few frames, button up",
     "the pointer moved half a pixel on every frame, button up",
+    "a millisecond moved between frames at a few places",
 };
 
 std::string KeyOf(int n) {

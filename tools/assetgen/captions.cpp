@@ -45,6 +45,24 @@ void KeyCap(cairo_t* cr, const char* letter, double cx, double cy) {
                  {{8, 0.9}, {2.5, 0.5}});
 }
 
+// A frame with a small title tab around a caption's picture, so that the
+// enemies and the ship in it read as a picture, not as live ones in the arena.
+void PictureFrame(cairo_t* cr, double x, double y, double w, double h, const Rgb& colour) {
+    RoundedRectPath(cr, x, y, w, h, 16);
+    cairo_set_line_width(cr, 3);
+    SetColour(cr, colour, 0.55);
+    cairo_stroke(cr);
+    RoundedRectPath(cr, x + 8, y + 8, w - 16, h - 16, 10);
+    cairo_set_line_width(cr, 1);
+    SetColour(cr, colour, 0.3);
+    cairo_stroke(cr);
+    SetFont(cr, 15, true);
+    cairo_move_to(cr, x + 18, y - 6);
+    cairo_text_path(cr, "how it looks");
+    SetColour(cr, colour, 0.7);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 CanvasPtr MakeTutorialWasd() {
@@ -63,7 +81,8 @@ CanvasPtr MakeTutorialWasd() {
 CanvasPtr MakeTutorialDrag(const Sprites& s) {
     auto cv = NewCaption();
     cairo_t* cr = cv->cr;
-    // Three enemies taken in a sweep, with the aim at the end of it.
+    // Three enemies taken in a sweep, with the aim at the end of it, framed.
+    PictureFrame(cr, 296, 138, 500, 158, kMint);
     PaintGlowing(cr,
                  [&](cairo_t* c) {
                      cairo_move_to(c, 330, 250);
@@ -92,7 +111,8 @@ CanvasPtr MakeTutorialDrag(const Sprites& s) {
 CanvasPtr MakeTutorialBullets(const Sprites& s) {
     auto cv = NewCaption();
     cairo_t* cr = cv->cr;
-    // The ship in its shield, a ring of danger dots closing in.
+    // The ship in its shield, a ring of danger dots closing in, framed.
+    PictureFrame(cr, 282, 124, 460, 176, kPink);
     for (int i = 0; i < 24; ++i) {
         double a = i * 2 * kPi / 24;
         PaintSprite(cr, *s.shield, 512 + std::cos(a) * 34, 212 + std::sin(a) * 34, 14);
@@ -144,18 +164,18 @@ CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& 
 // One character of the score display: 64 by 128 pixels for a 32 by 64 cell.
 // White with a cyan halo for the additive display, and a dark rim that keeps the
 // chain numbers readable where they are drawn with ordinary blending.
-CanvasPtr MakeGlyph(const std::string& text, double xScale) {
+CanvasPtr MakeGlyph(const std::string& text, double xScale, double size) {
     auto cv = std::make_unique<Canvas>(64, 128);
     cairo_t* cr = cv->cr;
     auto path = [&](cairo_t* c) {
         cairo_save(c);
         cairo_translate(c, 32, 0);
         cairo_scale(c, xScale, 1);
-        SetFont(c, 124, true, "DejaVu Sans Condensed");
+        SetFont(c, size, true, "DejaVu Sans Condensed");
         cairo_text_extents_t e;
         cairo_text_extents(c, text.c_str(), &e);
         // Centre the ink box; digits share one height so the baseline stays put.
-        double baseline = 64 + 0.73 * 124 / 2;
+        double baseline = 64 + 0.73 * size / 2;
         cairo_move_to(c, -(e.x_bearing + e.width / 2), baseline);
         cairo_text_path(c, text.c_str());
         cairo_restore(c);
@@ -192,6 +212,22 @@ double FitScale(const std::string& text, double width) {
     cairo_text_extents_t e;
     cairo_text_extents(probe.cr, text.c_str(), &e);
     return std::min(1.0, width / e.width);
+}
+
+double FitHeight(const std::vector<std::string>& texts, double margin) {
+    Canvas probe(8, 8);
+    SetFont(probe.cr, 124, true, "DejaVu Sans Condensed");
+    double size = 124;
+    const double room = 64 - margin;
+    for (const std::string& text : texts) {
+        cairo_text_extents_t e;
+        cairo_text_extents(probe.cr, text.c_str(), &e);
+        // Ink from top to bottom around the centred cap height, per unit of size.
+        const double above = -(0.73 / 2 + e.y_bearing / 124), below = 0.73 / 2 + (e.y_bearing + e.height) / 124;
+        if (above > 0) size = std::min(size, room / above);
+        if (below > 0) size = std::min(size, room / below);
+    }
+    return size;
 }
 
 }  // namespace paint

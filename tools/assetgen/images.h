@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/paint.h"
 
@@ -30,8 +31,10 @@ struct Sprites {
 
 // Screens (tools/assetgen/screens.cpp).
 CanvasPtr MakeBackdrop();
-CanvasPtr MakeSplash(const Sprites& s);
-CanvasPtr MakePausedPanel(const std::string& escape);
+// keysByGame: the lines that name keys left empty, for the game to draw the
+// keys the player bound.
+CanvasPtr MakeSplash(const Sprites& s, bool keysByGame = false);
+CanvasPtr MakePausedPanel(const std::string& escape, bool keysByGame = false);
 CanvasPtr MakeRecordsPanel();
 CanvasPtr MakeRecordsRow();
 
@@ -43,8 +46,12 @@ CanvasPtr MakeLevelCaption(int level);
 CanvasPtr MakeEndCaption();
 enum class Align { Centre, Right };
 CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& glow);
-CanvasPtr MakeGlyph(const std::string& text, double xScale);
-// Horizontal squeeze that fits the text's ink into the given width.
+// size: the font's, 124 for the digits; the cap height stays centred.
+CanvasPtr MakeGlyph(const std::string& text, double xScale, double size = 124);
+// Horizontal squeeze that fits the text's ink, at the digits' size, into the given width.
 double FitScale(const std::string& text, double width);
+// The largest size (up to 124) at which the ink of every text stays within
+// the glyph's height, margin pixels from its edges.
+double FitHeight(const std::vector<std::string>& texts, double margin);
 
 }  // namespace paint
