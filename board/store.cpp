@@ -1,5 +1,7 @@
 #include "board/store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -103,6 +105,14 @@ bool cStore::Migrate(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool cStore::HasSchema() {
+    try {
+        return InTransaction(false, [&] { return !Exec("SELECT MAX(version) FROM board_schema", {}).empty(); });
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
@@ -288,9 +298,21 @@ bool IsPostgresUrl(const std::string& url) {
     return url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error) {
-    if (url.rfind("sqlite:", 0) == 0 && url.size() > 7) return OpenSqliteStore(url.substr(7), error);
-    if (IsPostgresUrl(url)) return OpenPostgresStore(url, error);
-    error = "the database is sqlite:PATH or postgresql://...";
-    return nullptr;
+std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error, bool existing) {
+    std::unique_ptr<cStore> store;
+    if (url.rfind("sqlite:", 0) == 0 && url.size() > 7) {
+        store = OpenSqliteStore(url.substr(7), error, !existing);
+    } else if (IsPostgresUrl(url)) {
+        store = OpenPostgresStore(url, error);
+    } else {
+        error = "the database is sqlite:PATH or postgresql://...";
+        return nullptr;
+    }
+    if (store && existing && !store->HasSchema()) {
+        error = "no board store at " + url;
+        return nullptr;
+    }
+    if (!store && existing && url.rfind("sqlite:", 0) == 0 && access(url.c_str() + 7, F_OK) != 0)
+        error = "no board store at " + url;
+    return store;
 }

@@ -69,6 +69,8 @@ public:
 
     // Creates or brings the schema up to date; false with a message on failure.
     bool Migrate(std::string& error);
+    // True when a board made this store's schema.
+    bool HasSchema();
     // Stores a run, or finds the one this key sent with the same replay.
     eSubmit Submit(const sSubmission& run, std::string& id);
     bool GetRun(const std::string& id, sRunRecord& run);
@@ -134,9 +136,10 @@ private:
 };
 
 // "sqlite:PATH" or a libpq URI (postgresql://... or postgres://...).
-// nullptr with a message when the store cannot be opened.
-std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error);
+// nullptr with a message when the store cannot be opened. With existing, only
+// a store a board made: a missing one is neither created nor taken for empty.
+std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error, bool existing = false);
 bool IsPostgresUrl(const std::string& url);
 
-std::unique_ptr<cStore> OpenSqliteStore(const std::string& path, std::string& error);
+std::unique_ptr<cStore> OpenSqliteStore(const std::string& path, std::string& error, bool create = true);
 std::unique_ptr<cStore> OpenPostgresStore(const std::string& uri, std::string& error);

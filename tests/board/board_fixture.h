@@ -107,6 +107,7 @@ public:
         return answer;
     }
     int port() const { return port_; }
+    pid_t pid() const { return process_->pid(); }
     httplib::Client Client() const {
         httplib::Client c("127.0.0.1", port_);
         c.set_connection_timeout(5);
