@@ -9,7 +9,6 @@
 #include "app/display.h"
 #include "app/input.h"
 #include "app/results.h"
-#include "app/watch_mark.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
@@ -19,6 +18,7 @@
 #include "render/draw.h"
 #include "render/framebuffer.h"
 #include "render/texture.h"
+#include "replay/watch_mark.h"
 #include "saves/replay_file.h"
 
 int gFrameDelta = 0;

@@ -1,8 +1,8 @@
 // The per-frame driver and the frame clock.
 #pragma once
 
-extern int gFrameDelta;       // ms, duration of the last frame
-extern int gElapsedMs;        // ms of play: from the click that starts it (the splash screen counts up from start-up)
+#include "core/clock.h"
+
 extern float gMusicIntensity; // 0..1, follows the attached dot count
 
 void RunFrame();

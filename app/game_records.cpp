@@ -3,9 +3,9 @@
 #include "app/board.h"
 #include "app/frame.h"
 #include "app/platform.h"
-#include "app/recording.h"
 #include "app/results.h"
 #include "game/world.h"
+#include "replay/recording.h"
 #include "saves/replay_folder.h"
 
 namespace {

@@ -1,11 +1,12 @@
-// Per-frame snapshot of the keyboard, the mouse and the gamepad. Game code
-// reads input only through these queries, so every answer holds for the whole frame.
+// Per-frame snapshot of the keyboard, the mouse and the gamepad: taken here,
+// read by the game through core/controls.h.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "app/gamepad.h"
+#include "core/controls.h"
 
 extern std::vector<std::uint8_t> gKeys;
 extern std::vector<std::uint8_t> gPrevKeys;
@@ -39,26 +40,3 @@ void TakeLatchedSnapshot(const std::uint8_t* keys, int count, unsigned buttons, 
 // The pad's part, after TakeInputSnapshot: mouseMoved tells whether the pointer
 // moved since the previous snapshot.
 void TakePadSnapshot(const sPadState& pad, bool mouseMoved);
-
-bool IsKeyDown(unsigned char key);
-bool IsKeyPressed(unsigned char key);
-bool IsMouseDown();
-bool IsMouseClicked();
-float MouseX();
-float MouseY();
-
-// The chain is held with any mouse button or the pad's chain button.
-bool IsChainHeld();
-// The same, in the previous snapshot.
-bool WasChainHeld();
-// A mouse click, or A pressed this frame: clicks through the splash screen.
-bool IsConfirmClicked();
-// Start pressed this frame.
-bool IsPausePressed();
-// Flying with the pad: -1..1 on each axis, y up.
-float PadMoveX();
-float PadMoveY();
-// The aim's velocity from the pad, playfield units a second, y up.
-float PadAimSpeedX();
-float PadAimSpeedY();
-bool IsAimByPad();

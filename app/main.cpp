@@ -5,8 +5,8 @@
 
 #include "app/board.h"
 #include "app/launch.h"
-#include "app/run_replay.h"
 #include "app/shell.h"
+#include "replay/run_replay.h"
 
 namespace {
 

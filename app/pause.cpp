@@ -8,7 +8,6 @@
 #include "app/display.h"
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/watch_mark.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "game/constants.h"
@@ -16,6 +15,7 @@
 #include "render/draw.h"
 #include "render/framebuffer.h"
 #include "render/texture.h"
+#include "replay/watch_mark.h"
 
 bool gPaused = false;
 

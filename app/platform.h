@@ -7,24 +7,21 @@
 #include <cstdint>
 #include <string>
 
-class cImageDecoder;
-class cOggDecoder;
+// The seam's parts that the mixer and the texture loader call are declared
+// beside them: PlatformOpenOgg and PlatformAudioDeviceFrames in
+// audio/ogg_decoder.h, PlatformImages in render/image_decoder.h.
+#include "audio/ogg_decoder.h"
+#include "render/image_decoder.h"
+
 struct sPadState;
 struct sWorldAsk;
 struct sWorldPage;
 
-// The image decoder the texture loader uses.
-cImageDecoder& PlatformImages();
-// Opens an Ogg Vorbis file with the build's decoder; null on failure, with
-// result set to a mixer result code.
-cOggDecoder* PlatformOpenOgg(const char* path, int& result);
 // The keyboard state indexed by SDL 1.2 key codes, and its length.
 const std::uint8_t* PlatformKeyState(int* count);
 // The index in PlatformKeyState of the key a key event names by its symbol;
 // -1 for a key the state does not hold.
 int PlatformKeyIndex(int sym);
-// Frames in one buffer of the audio device.
-int PlatformAudioDeviceFrames();
 // Before SDL starts: asks for pads in the standard controller layout, unless
 // the player chose otherwise.
 void PlatformPreparePads();

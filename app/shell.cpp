@@ -14,14 +14,14 @@
 #include "app/input.h"
 #include "app/pause.h"
 #include "app/platform.h"
-#include "app/recording.h"
-#include "app/records.h"
 #include "app/results.h"
 #include "app/volume.h"
 #include "app/window_mode.h"
-#include "app/world_view.h"
 #include "audio/audio.h"
 #include "game/world.h"
+#include "records/records.h"
+#include "replay/recording.h"
+#include "world_view/world_view.h"
 
 // Commands taken from key events, so that a short tap is never missed between frames.
 static void OnKeyDown(const SDL_keysym& key) {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/frame.h"
 #include "audio/bank.h"
+#include "core/clock.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <new>
 #include <vector>
 
-#include "app/platform.h"
 #include "audio/limiter.h"
 #include "audio/mixer_types.h"
+#include "audio/ogg_decoder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
 #include "audio/mixer_types.h"
+#include "audio/ogg_decoder.h"
 
 namespace {
 

@@ -29,3 +29,10 @@ public:
 // Results are mixer result codes (audio/mixer.h). On failure null is returned.
 cOggDecoder* OpenVorbisFile(const char* path, int& result);
 cOggDecoder* OpenStbVorbis(const char* path, int& result);
+
+// The build's side of the platform seam (app/platform.h) defines these.
+// Opens an Ogg Vorbis file with the build's decoder; null on failure, with
+// result set to a mixer result code.
+cOggDecoder* PlatformOpenOgg(const char* path, int& result);
+// Frames in one buffer of the audio device.
+int PlatformAudioDeviceFrames();

@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/playback.h"
-#include "app/run_replay.h"
 #include "game/constants.h"
 #include "io/file_in.h"
+#include "replay/playback.h"
+#include "replay/run_replay.h"
 #include "saves/replay_file.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include "app/frame.h"
+#include "core/clock.h"
 #include "game/random.h"
 #include "render/draw.h"
 #include "render/texture.h"

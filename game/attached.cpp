@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/frame.h"
+#include "core/clock.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "render/draw.h"

@@ -5,9 +5,9 @@
 
 #include <iostream>
 
-#include "app/frame.h"
-#include "app/input.h"
 #include "audio/audio.h"
+#include "core/clock.h"
+#include "core/controls.h"
 #include "game/world.h"
 #include "render/digits.h"
 #include "render/draw.h"

@@ -1,7 +1,7 @@
 // Spawns releasing waves, enemies firing rings, danger dots hitting the ship.
 #include <algorithm>
 
-#include "app/frame.h"
+#include "core/clock.h"
 #include "game/constants.h"
 #include "game/random.h"
 #include "game/world.h"

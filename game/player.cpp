@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/input.h"
+#include "core/controls.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "render/draw.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/quit.h"
+#include "core/clock.h"
+#include "core/controls.h"
+#include "core/quit.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "render/caption.h"

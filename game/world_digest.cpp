@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/frame.h"
+#include "core/clock.h"
 #include "game/random.h"
 #include "game/world.h"
 #include "io/fnv1a.h"

@@ -72,3 +72,7 @@ int MaxTextureSide();
 // Answers side from now on without asking GL: for programs that load images
 // with no GL context (the web decoders' fuzzer), where GL would answer nothing.
 void SetMaxTextureSide(int side);
+
+// The image decoder the texture loader uses: the build's side of the platform
+// seam (app/platform.h) defines it.
+cImageDecoder& PlatformImages();

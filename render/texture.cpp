@@ -2,8 +2,8 @@
 
 #include <GL/glew.h>
 
-#include "app/platform.h"
 #include "render/draw.h"
+#include "render/image_decoder.h"
 #include "render/texture_load.h"
 
 cTexture::cTexture(bool generateName) {

@@ -16,12 +16,12 @@
 
 #include "app/launch.h"
 #include "app/pause.h"
-#include "app/playback.h"
 #include "app/shell.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
 #include "io/fnv1a.h"
 #include "render/caption.h"
+#include "replay/playback.h"
 #include "saves/replay_file.h"
 #include "tests/fuzz/replay_seeds.h"
 

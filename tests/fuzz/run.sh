@@ -99,12 +99,12 @@ prepare() {
       # Replays carry the game's version; the fuzzer fits what it accepts to it.
       version=$(sed -n 's/^project(Glowchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
       # The whole game without its platform's main and its web side: the check runs unseen.
-      core=$(ls app/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp | grep -v \
+      core=$(ls app/*.cpp records/*.cpp world_view/*.cpp replay/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp | grep -v \
         -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
       build fuzz_replay "$(echo $core) tests/fuzz/fuzz_replay.cpp" \
-        "app/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
+        "app/*.h records/*.h world_view/*.h replay/*.h core/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
         -DFUZZ_GAME_DIR="\"$PWD/content\"" -DGLOWCHAIN_VERSION="\"$version\"" -ffp-contract=off \
         $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg libcurl libcrypto) -lGL -lpthread
       seeds=$out/seeds/replay

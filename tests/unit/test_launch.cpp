@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/launch.h"
-#include "app/records_view.h"
-#include "app/records_watch.h"
+#include "records/records_view.h"
+#include "records/records_watch.h"
 #include "render/small_image.h"
 #include "tests/support/files.h"
 

@@ -14,15 +14,15 @@
 #include "app/input.h"
 #include "app/launch.h"
 #include "app/pause.h"
-#include "app/playback.h"
-#include "app/recording.h"
 #include "app/results.h"
 #include "app/shell.h"
+#include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"
+#include "replay/playback.h"
+#include "replay/recording.h"
 #include "saves/replay_file.h"
 #include "saves/replay_folder.h"
-#include "game/world.h"
 #include "tests/support/files.h"
 
 namespace {

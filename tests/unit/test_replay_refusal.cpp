@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "app/launch.h"
-#include "app/replay_accept.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
+#include "replay/replay_accept.h"
 #include "saves/replay_folder.h"
 #include "tests/fuzz/replay_seeds.h"
 #include "tests/support/files.h"

@@ -16,11 +16,11 @@
 
 #include "app/frame.h"
 #include "app/input.h"
-#include "app/recording.h"
 #include "app/shell.h"
 #include "app/window_mode.h"
 #include "game/constants.h"
 #include "game/world.h"
+#include "replay/recording.h"
 #include "tools/autoplay/players.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // played, the last one, each watched from its replay, and the demo that plays
 // the best game once the splash screen has been left alone for a while.
 // This is the screen's input and its pass; the rows and their drawing are in
-// app/records_view.h, watching and the demo in app/records_watch.h.
+// records/records_view.h, watching and the demo in records/records_watch.h.
 #pragma once
 
 #include "saves/replay_file.h"

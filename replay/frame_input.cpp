@@ -1,4 +1,4 @@
-#include "app/frame_input.h"
+#include "replay/frame_input.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "app/records_watch.h"
+#include "records/records_watch.h"
 
 #include <SDL.h>
 
@@ -12,17 +12,17 @@
 #include "app/input.h"
 #include "app/pause.h"
 #include "app/platform.h"
-#include "app/quit.h"
-#include "app/replay_window.h"
 #include "app/results.h"
 #include "app/volume.h"
-#include "app/watch_mark.h"
 #include "audio/audio.h"
+#include "core/quit.h"
 #include "fx/particles.h"
 #include "game/random.h"
 #include "game/world.h"
 #include "io/whole_number.h"
 #include "render/caption.h"
+#include "replay/replay_window.h"
+#include "replay/watch_mark.h"
 #include "saves/replay_folder.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "app/input.h"
 #include "app/platform.h"
 #include "app/volume.h"
-#include "app/world_view.h"
-#include "app/world_view_state.h"
 #include "render/draw.h"
 #include "render/image_names.h"
 #include "render/texture.h"
+#include "world_view/world_view.h"
+#include "world_view/world_view_state.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "app/board.h"
 #include "app/platform.h"
 #include "app/volume.h"
-#include "app/world_view.h"
-#include "app/world_view_state.h"
 #include "render/draw.h"
 #include "saves/board_identity.h"
 #include "saves/identity_code.h"
+#include "world_view/world_view.h"
+#include "world_view/world_view_state.h"
 
 namespace {
 

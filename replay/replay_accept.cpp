@@ -1,4 +1,4 @@
-#include "app/replay_accept.h"
+#include "replay/replay_accept.h"
 
 #include <iostream>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/viewer.h"
+#include "replay/viewer.h"
 
 #include <SDL.h>
 
@@ -6,9 +6,9 @@
 #include "app/gamepad.h"
 #include "app/pause.h"
 #include "app/platform.h"
-#include "app/quit.h"
 #include "app/volume.h"
 #include "audio/audio.h"
+#include "core/quit.h"
 
 void DrainViewerEvents(sViewer& viewer) {
     const bool check = viewer.kind == eViewer::kCheck;

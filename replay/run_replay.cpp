@@ -1,16 +1,16 @@
-#include "app/run_replay.h"
+#include "replay/run_replay.h"
 
 #include <cstdlib>
 #include <iostream>
 
 #include "app/ahead.h"
-#include "app/playback.h"
-#include "app/replay_accept.h"
-#include "app/replay_window.h"
 #include "app/results.h"
 #include "app/shell.h"
-#include "app/watch_mark.h"
 #include "app/window_mode.h"
+#include "replay/playback.h"
+#include "replay/replay_accept.h"
+#include "replay/replay_window.h"
+#include "replay/watch_mark.h"
 
 int RunReplay(const std::string& path, bool check) {
     sReplay replay;

@@ -1,6 +1,6 @@
 // The world view's state and its reads, beneath its input, its entry and its
 // drawing: each of those asks here, none of them asks another.
-#include "app/world_view_state.h"
+#include "world_view/world_view_state.h"
 
 #include <cstdio>
 

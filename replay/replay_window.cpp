@@ -1,13 +1,13 @@
-#include "app/replay_window.h"
+#include "replay/replay_window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
 #include "app/pause.h"
-#include "app/playback.h"
-#include "app/viewer.h"
 #include "audio/audio.h"
+#include "replay/playback.h"
+#include "replay/viewer.h"
 
 namespace {
 

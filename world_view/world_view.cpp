@@ -1,4 +1,4 @@
-#include "app/world_view.h"
+#include "world_view/world_view.h"
 
 #include <SDL.h>
 
@@ -7,17 +7,17 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/gamepad.h"
 #include "app/display.h"
+#include "app/gamepad.h"
 #include "app/input.h"
 #include "app/platform.h"
-#include "app/replay_accept.h"
-#include "app/records.h"
 #include "app/results.h"
 #include "app/volume.h"
-#include "app/watch_mark.h"
-#include "app/world_view_state.h"
+#include "records/records.h"
+#include "replay/replay_accept.h"
+#include "replay/watch_mark.h"
 #include "saves/identity_code.h"
+#include "world_view/world_view_state.h"
 
 namespace {
 

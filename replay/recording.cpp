@@ -1,9 +1,8 @@
-#include "app/recording.h"
+#include "replay/recording.h"
 
 #include <iostream>
 
 #include "app/frame.h"
-#include "app/frame_input.h"
 #include "app/input.h"
 #include "app/launch.h"
 #include "app/pause.h"
@@ -12,6 +11,7 @@
 #include "game/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
+#include "replay/frame_input.h"
 #include "saves/player_files.h"
 #include "saves/replay_folder.h"
 

@@ -2,8 +2,8 @@
 // (as fast as possible, unseen). A frame's recorded input takes the place of
 // the devices' and its recorded duration that of the clock, so the world goes
 // exactly as it went; the digests recorded along the way tell whether it did.
-// Reading and accepting the file: app/replay_accept.h; in a window:
-// app/replay_window.h.
+// Reading and accepting the file: replay/replay_accept.h; in a window:
+// replay/replay_window.h.
 #pragma once
 
 #include <cstdint>

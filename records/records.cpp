@@ -1,4 +1,4 @@
-#include "app/records.h"
+#include "records/records.h"
 
 #include <SDL.h>
 
@@ -11,11 +11,11 @@
 #include "app/gamepad.h"
 #include "app/input.h"
 #include "app/platform.h"
-#include "app/records_view.h"
-#include "app/records_watch.h"
-#include "app/world_view.h"
 #include "game/world.h"
+#include "records/records_view.h"
+#include "records/records_watch.h"
 #include "render/framebuffer.h"
+#include "world_view/world_view.h"
 
 namespace {
 

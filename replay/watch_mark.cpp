@@ -1,11 +1,11 @@
-#include "app/watch_mark.h"
+#include "replay/watch_mark.h"
 
 #include <GL/glew.h>
 
-#include "app/world_view.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"
+#include "world_view/world_view.h"
 
 namespace {
 eWatchMark gMark = eWatchMark::kNone;

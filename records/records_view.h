@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/replay_accept.h"
+#include "replay/replay_accept.h"
 #include "saves/scores.h"
 
 constexpr int kRecordRows = kScoreTableRows + 1;  // the table and the last game

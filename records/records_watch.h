@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/replay_accept.h"
+#include "replay/replay_accept.h"
 
 // At start-up, once the world is set up: keeps the splash screen's world and
 // reads the demo's wait.

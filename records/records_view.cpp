@@ -1,4 +1,4 @@
-#include "app/records_view.h"
+#include "records/records_view.h"
 
 #include <GL/glew.h>
 
@@ -10,16 +10,16 @@
 #include "app/input.h"
 #include "app/results.h"
 #include "app/volume.h"
-#include "app/watch_mark.h"
-#include "app/world_view.h"
 #include "game/constants.h"
 #include "io/file_in.h"
 #include "render/digits.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
 #include "render/texture.h"
+#include "replay/watch_mark.h"
 #include "saves/replay_file.h"
 #include "saves/replay_folder.h"
+#include "world_view/world_view.h"
 
 sRecordsView gRecordsView;
 

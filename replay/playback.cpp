@@ -1,4 +1,4 @@
-#include "app/playback.h"
+#include "replay/playback.h"
 
 #include <SDL.h>
 
@@ -8,18 +8,18 @@
 
 #include "app/console.h"
 #include "app/frame.h"
-#include "app/frame_input.h"
 #include "app/input.h"
 #include "app/launch.h"
 #include "app/pause.h"
-#include "app/quit.h"
-#include "app/replay_accept.h"
 #include "app/results.h"
+#include "core/quit.h"
 #include "fx/particles.h"
 #include "game/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
 #include "render/draw.h"
+#include "replay/frame_input.h"
+#include "replay/replay_accept.h"
 
 namespace {
 
