@@ -34,7 +34,7 @@ constexpr std::uint32_t kReplayMaxChecks = static_cast<std::uint32_t>(kReplayMax
 // Frames of no time. A pause as the game records it (app/pause.cpp) is one
 // frame played in full that begins it, its step measured, then frames that
 // hold the kept picture and take no time; nothing of the world runs in them.
-// The recorder (app/recording.cpp) keeps a held frame only when its keys or
+// The recorder (replay/recording.cpp) keeps a held frame only when its keys or
 // buttons differ from the frame before, so a pause of any length makes a few.
 // All the held frames of a game together stay within this: a press or a
 // release every 5 ms for five minutes of pauses, or a pause of 18 minutes at
