@@ -88,14 +88,18 @@ int RankOfSameResult(const sScoreRow& row) {
 }
 
 // The game's fixed output: tests and scripts read this line; keep its words.
-std::ostream* gResultCopy = nullptr;
+sCheckRecord* gResultRecord = nullptr;
 
 void PrintResultLine(const sScoreRow& row, int rank) {
     std::cout << "result: level " << row.level << " cleared " << row.cleared << " total " << row.total << " rank "
               << rank << std::endl;
-    if (gResultCopy != nullptr)
-        *gResultCopy << "result: level " << row.level << " cleared " << row.cleared << " total " << row.total
-                     << " rank " << rank << std::endl;
+    if (gResultRecord != nullptr) {
+        gResultRecord->verdict = eCheckKind::kListed;
+        gResultRecord->level = row.level;
+        gResultRecord->cleared = row.cleared;
+        gResultRecord->total = row.total;
+        gResultRecord->rank = rank;
+    }
 }
 
 }  // namespace
@@ -164,7 +168,7 @@ void WatchBoardRun(int rank) {
 
 void ForgetGameRun() { gRun = sGameRun(); }
 
-void CopyResultLineTo(std::ostream* out) { gResultCopy = out; }
+void KeepResultIn(sCheckRecord* record) { gResultRecord = record; }
 
 void PrintWatchedResult() {
     const sScoreRow row = CurrentRow(0);  // the rank needs no play time

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 
+#include "saves/check_record.h"
 #include "saves/scores.h"
 
 // At start-up: finds the player's folders (one line when there is no home)
@@ -28,9 +29,9 @@ sScoreOutcome RecordGameResult(int elapsedMs, const WhileTableLocked& whileLocke
 // played: its rank is where the same result stands in the table now (0 when
 // it is not there). Nothing is recorded.
 void PrintWatchedResult();
-// The result line also goes to out (nullptr: only to the standard output):
-// a caller that reads the result reads it there, whatever else the game prints.
-void CopyResultLineTo(std::ostream* out);
+// The result line's figures also go to record (nullptr: nowhere), as a
+// listed verdict: a check's caller reads them there, whatever the game prints.
+void KeepResultIn(sCheckRecord* record);
 // The game under way is a replay being watched: the total and rank under its
 // end caption are those of its row in the table, as the result line says.
 void MarkGameWatched();

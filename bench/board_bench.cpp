@@ -39,6 +39,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+sCheckOutcome Listed(long total, int cleared, int level) {
+    sCheckOutcome o;
+    o.listed = true;
+    o.total = total;
+    o.cleared = cleared;
+    o.level = level;
+    return o;
+}
+
 pid_t StartBoard(const std::string& database, int port) {
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     const pid_t pid = fork();
@@ -118,7 +127,7 @@ int Million(const std::string& database, int runs) {
                 run.now = 1700000000 + i;
                 std::string id;
                 if (store->Submit(run, id) != eSubmit::kNew) throw std::runtime_error("run not stored");
-                store->Finish(id, true, "", (static_cast<long>(i) * 7919) % 1000003, 3, 2, run.now);
+                store->Finish(id, Listed((static_cast<long>(i) * 7919) % 1000003, 3, 2), run.now);
                 if (i % 97 == 0) ids.push_back(id);
             }
         });
@@ -202,7 +211,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i) {
             const sCheckRun run = CheckReplay(config, game);
             if (!run.outcome.listed) {
-                std::fprintf(stderr, "board_bench: the check refused the game: %s\n", run.outcome.reason.c_str());
+                std::fprintf(stderr, "board_bench: the check refused the game: %s\n", RefusalWords(run.outcome.refusal, run.outcome.detail).c_str());
                 return 1;
             }
             cpu += run.cpuSeconds;
@@ -258,7 +267,7 @@ int main(int argc, char** argv) {
         const std::int64_t now = time(nullptr);
         int i = 0;
         while (store->Claim(now, now + 60, claim))
-            store->Finish(claim.id, true, "", 1000 + (i++ * 7919) % 5000, 1, 2, now);
+            store->Finish(claim.id, Listed(1000 + (i++ * 7919) % 5000, 1, 2), now);
         const sStoreStats stats = store->Stats();
         std::printf("stored %ld runs: %.0f bytes of replay per run", stats.runs,
                     stats.runs ? static_cast<double>(stats.replayBytes) / stats.runs : 0.0);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "board/request.h"
+#include "board/verdict.h"
 
 struct sCheckerConfig {
     std::string binary;   // the game
@@ -22,7 +22,7 @@ struct sCheckRun {
     // False when the check could not be started here (no folder, descriptors,
     // memory or process): no verdict on the run, which is to be tried again.
     bool started = true;
-    sCheckOutcome outcome;
+    sCheckOutcome outcome;  // when started
     double cpuSeconds = 0;  // the child's user and system time
 };
 

@@ -11,8 +11,3 @@
 // A unique index: two checks finishing the same play at once cannot both list it.
 std::vector<std::string> SchemaFingerprints();
 
-// "opening HHHHHHHHHHHHHHHH" from the check's result file; "" when absent or malformed.
-std::string OpeningOf(const std::string& resultText);
-
-// The reason a run refused as another key's run gives.
-extern const char kAnotherPlayersRun[];

@@ -144,7 +144,7 @@ void BoardPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
 std::string StateWords(const sRunRecord& r) {
     if (r.status == "listed") return "listed, rank " + std::to_string(r.rank);
     if (r.status == "pending") return "waiting to be checked";
-    return "refused: " + (r.reason.empty() ? std::string("no reason given") : r.reason);
+    return "refused: " + RefusalWords(r.refusal, r.refusalDetail);
 }
 
 void NamePage(cStore& store, const sPageQuery& q, sHttpResponse& res) {

@@ -3,33 +3,10 @@
 #include <openssl/evp.h>
 #include <sys/random.h>
 
-#include <cctype>
-#include <cstdio>
 #include <ctime>
-#include <sstream>
-#include <vector>
 
 #include "io/hex.h"
-#include "io/printable.h"
 #include "io/whole_number.h"
-
-namespace {
-
-// Only printable ASCII of a checker's line, this much of it, goes into a stored reason.
-constexpr std::size_t kReasonLimit = 160;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
-
-}  // namespace
 
 bool IsValidRunId(const std::string& id) {
     if (id.size() != kRunIdLength) return false;
@@ -82,68 +59,6 @@ std::string RandomRunId() {
         if (n > 0) got += static_cast<std::size_t>(n);
     }
     return Hex(bytes, sizeof bytes);
-}
-
-sCheckOutcome ReadCheckOutcome(int status, bool timedOut, int signal, const std::string& out,
-                               const std::string& err) {
-    sCheckOutcome outcome;
-    if (timedOut) {
-        outcome.reason = "the check ran over its time";
-        return outcome;
-    }
-    if (status < 0) {
-        outcome.reason = "the check ended on signal " + std::to_string(signal);
-        return outcome;
-    }
-    const std::vector<std::string> outLines = Lines(out);
-    const std::vector<std::string> errLines = Lines(err);
-    if (status == 0) {
-        int level = 0, cleared = 0, rank = 0;
-        long total = 0;
-        char tail = 0;
-        if (!outLines.empty() &&
-            std::sscanf(outLines.back().c_str(), "result: level %d cleared %d total %ld rank %d%c", &level, &cleared,
-                        &total, &rank, &tail) == 4 &&
-            level >= 1 && cleared >= 0 && total >= 0) {
-            outcome.listed = true;
-            outcome.level = level;
-            outcome.cleared = cleared;
-            outcome.total = total;
-        } else {
-            outcome.reason = "the check gave no result";
-        }
-        return outcome;
-    }
-    if (status == 1) {
-        for (const std::string& line : errLines)
-            if (line.rfind("replay diverged at frame ", 0) == 0) {
-                outcome.reason = PrintableAscii(line, kReasonLimit);
-                return outcome;
-            }
-        outcome.reason = "replay diverged";
-        return outcome;
-    }
-    if (status == 2) {
-        for (const std::string& line : errLines) {
-            if (line.find("recorded by glowchain") != std::string::npos ||
-                line.find("recorded with other level files") != std::string::npos) {
-                outcome.reason = "recorded with another version of the game";
-                return outcome;
-            }
-        }
-        // "replay FILE: why": the file is the board's own temporary name.
-        for (const std::string& line : errLines) {
-            const std::size_t colon = line.find(": ");
-            if (line.rfind("replay ", 0) == 0 && colon != std::string::npos) {
-                outcome.reason = "not a replay the game can play: " + PrintableAscii(line.substr(colon + 2), kReasonLimit);
-                return outcome;
-            }
-        }
-        outcome.reason = "not a replay the game can play";
-        return outcome;
-    }
-    outcome.reason = "the check failed with status " + std::to_string(status);
-    return outcome;
 }
 
 std::string HtmlEscape(const std::string& text) {

@@ -22,20 +22,6 @@ bool ParseListen(const std::string& text, std::string& host, int& port);
 std::string Sha256Hex(const std::string& bytes);
 std::string RandomRunId();
 
-// What a finished check says about a run.
-struct sCheckOutcome {
-    bool listed = false;
-    std::string reason;  // why it was refused
-    int level = 0;
-    int cleared = 0;
-    long total = 0;
-    std::string opening;  // the world's digest after the run's opening (board/fingerprint.h)
-};
-// status: the checker's exit status, or -1 when it did not exit by itself
-// (killed, timed out: timedOut tells which).
-sCheckOutcome ReadCheckOutcome(int status, bool timedOut, int signal, const std::string& out,
-                               const std::string& err);
-
 // The text with &, <, >, " and ' escaped for HTML.
 std::string HtmlEscape(const std::string& text);
 // "2026-12-14T20:46:41Z"

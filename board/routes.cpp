@@ -5,7 +5,6 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "board/fingerprint.h"
 #include "board/log.h"
 #include "board/metrics.h"
 #include "board/names.h"
@@ -13,6 +12,7 @@
 #include "board/queue.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
+#include "board/verdict.h"
 #include "board/web_files.h"
 #include "board/workers.h"
 #include "board/world_reads.h"
@@ -37,7 +37,10 @@ void Error(sHttpResponse& res, int status, const std::string& message) { HttpErr
 
 json RunJson(const sRunRecord& run) {
     json j = {{"id", run.id}, {"name", run.name}, {"status", run.status}};
-    if (run.status == "refused") j["reason"] = run.reason;
+    if (run.status == "refused") {
+        j["refusal"] = RefusalToken(run.refusal);
+        j["reason"] = RefusalWords(run.refusal, run.refusalDetail);
+    }
     if (run.status == "listed") {
         j["total"] = run.total;
         j["cleared"] = run.cleared;
@@ -59,12 +62,14 @@ bool ReplaySeconds(const std::string& bytes, int& seconds, std::string& why) {
 }
 
 // The run a POST stored, for its count and its log line.
-thread_local std::string tRunId;
-thread_local bool tAgain = false;
+struct sPosted {
+    std::string id;
+    bool again = false;  // the key sent this replay before
+};
 
 // The front has read the body: at most kBoardReplayLimit, a longer one
 // answered 413 before it gets here.
-void PostRun(const sHttpRequest& req, sHttpResponse& res) {
+void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
     const int addressWait = gRate.Take("a " + req.client, gConfig->runsPerMinute);
     if (addressWait > 0) {
         res.SetHeader("Retry-After", std::to_string(addressWait));
@@ -105,7 +110,14 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res) {
         std::string id;
         switch (store.Submit(run, id)) {
             case eSubmit::kNameTaken: return Error(res, 409, "this name is held by another key");
-            case eSubmit::kReplayTaken: return Error(res, 409, kAnotherPlayersRun);
+            case eSubmit::kReplayTaken: {
+                // Refused as a check would refuse it: its kind beside the words.
+                res.status = 409;
+                res.SetContent(json{{"error", RefusalWords(eRunRefusal::kAnotherPlayer, "")},
+                                    {"refusal", RefusalToken(eRunRefusal::kAnotherPlayer)}}.dump(),
+                               "application/json");
+                return;
+            }
             case eSubmit::kTooManyNames: return Error(res, 409, TooManyNamesMessage());
             case eSubmit::kKeyQueueFull:
                 res.SetHeader("Retry-After", std::to_string(kPendingRetryAfterSeconds));
@@ -116,23 +128,23 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res) {
                 return Error(res, 429, "this address has " + std::to_string(kPendingPerAddress) +
                                            " runs waiting to be checked; try again later");
             case eSubmit::kNew: WakeWorker(); break;
-            case eSubmit::kAgain: tAgain = true; break;
+            case eSubmit::kAgain: posted.again = true; break;
         }
         sRunRecord stored;
         std::string status = "pending";
         if (store.GetRun(id, stored)) status = stored.status;
-        tRunId = id;
+        posted.id = id;
         Reply(res, 202, json{{"id", id}, {"status", status}});
     });
 }
 
 void PostRunCounted(const sHttpRequest& req, sHttpResponse& res) {
-    tRunId.clear();
-    tAgain = false;
-    PostRun(req, res);
+    sPosted posted;
+    PostRun(req, res, posted);
     if (res.status == 202) {
-        MetricsRunReceived(tAgain ? eRunAnswer::kAgain : eRunAnswer::kAccepted);
-        LogEvent("run_received", {{"run", tRunId}, {"answer", tAgain ? "again" : "accepted"}, {"address", req.client}});
+        MetricsRunReceived(posted.again ? eRunAnswer::kAgain : eRunAnswer::kAccepted);
+        LogEvent("run_received",
+                 {{"run", posted.id}, {"answer", posted.again ? "again" : "accepted"}, {"address", req.client}});
     } else if (res.status == 429) {
         MetricsRunReceived(eRunAnswer::kLimited);
         LogEvent("run_received", {{"answer", "limited"}, {"address", req.client}});

@@ -71,6 +71,8 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     for (auto step : {SchemaFingerprints(), SchemaQueue(), SchemaNames(), SchemaLeases()}) steps.push_back(step);
     // A week's or a day's board reads the listed runs received since its start.
     steps.push_back({"CREATE INDEX runs_listed_since ON runs (status, submitted)"});
+    // A refusal's kind, not its words.
+    steps.push_back(SchemaRefusals());
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -189,14 +191,14 @@ bool cStore::Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim) {
     });
 }
 
-void cStore::Finish(const std::string& id, bool listed, const std::string& reason, long total, int cleared,
-                    int level, std::int64_t now) {
+void cStore::Finish(const std::string& id, const sCheckOutcome& v, std::int64_t now) {
     InTransaction(true, [&] {
-        Exec("UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7 "
-             "WHERE id = $1 AND status = 'pending'",
-             {sValue::Text(id), sValue::Text(listed ? "listed" : "refused"), sValue::Text(reason),
-              sValue::Int(total), sValue::Int(cleared), sValue::Int(level), sValue::Int(now)});
-        if (listed) KeepIfBest(id);
+        Exec("UPDATE runs SET status = $2, refusal = $3, refusal_detail = $4, total = $5, cleared = $6, level = $7, "
+             "checked = $8 WHERE id = $1 AND status = 'pending'",
+             {sValue::Text(id), sValue::Text(v.listed ? "listed" : "refused"),
+              sValue::Text(v.listed ? "" : RefusalToken(v.refusal)), sValue::Text(v.listed ? "" : v.detail),
+              sValue::Int(v.total), sValue::Int(v.cleared), sValue::Int(v.level), sValue::Int(now)});
+        if (v.listed) KeepIfBest(id);
     });
 }
 
@@ -217,10 +219,13 @@ void cStore::RefreshBest(const std::string& nameKey) {
          {sValue::Text(nameKey)});
 }
 
-std::string cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
+sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
     const std::string& id = claim.id;
     return InTransaction(true, [&] {
-        sCheckOutcome verdict = o;
+        sFinishedRun done;
+        sCheckOutcome& verdict = done.verdict;
+        verdict = o;
+        if (!verdict.listed) verdict.opening.clear();
         std::string sameAs;
         if (verdict.listed && !verdict.opening.empty()) {
             const std::vector<tRow> mine = Exec("SELECT key_hash FROM runs WHERE id = $1", {sValue::Text(id)});
@@ -228,27 +233,23 @@ std::string cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::
                 Exec("SELECT id, key_hash FROM runs WHERE fingerprint = $1 AND id <> $2",
                      {sValue::Text(verdict.opening), sValue::Text(id)});
             if (!mine.empty() && !found.empty()) {
-                verdict.listed = false;
-                if (Text(found[0][1]) == Text(mine[0][0])) {
-                    sameAs = Text(found[0][0]);
-                    verdict.reason = "the same run as " + sameAs;
-                } else {
-                    verdict.reason = kAnotherPlayersRun;
-                }
+                const bool same = Text(found[0][1]) == Text(mine[0][0]);
+                if (same) sameAs = Text(found[0][0]);
+                verdict = Refused(same ? eRunRefusal::kSameRun : eRunRefusal::kAnotherPlayer, sameAs);
             }
         }
         const std::vector<tRow> finished = Exec(
-            "UPDATE runs SET status = $2, reason = $3, total = $4, cleared = $5, level = $6, checked = $7, "
-            "fingerprint = NULLIF($8, ''), same_as = NULLIF($9, '') "
-            "WHERE id = $1 AND status = 'pending' AND lease_token = $10 RETURNING id",
-            {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"), sValue::Text(verdict.reason),
-             sValue::Int(verdict.total), sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
-             sValue::Text(verdict.listed ? verdict.opening : std::string()), sValue::Text(sameAs),
-             sValue::Text(claim.token)});
-        if (finished.empty()) return std::string(kLateResult);
-        if (verdict.listed) KeepIfBest(id);
-        return verdict.listed ? std::string("listed, total ") + std::to_string(verdict.total)
-                              : "refused: " + verdict.reason;
+            "UPDATE runs SET status = $2, refusal = $3, refusal_detail = $4, total = $5, cleared = $6, level = $7, "
+            "checked = $8, fingerprint = NULLIF($9, ''), same_as = NULLIF($10, '') "
+            "WHERE id = $1 AND status = 'pending' AND lease_token = $11 RETURNING id",
+            {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"),
+             sValue::Text(verdict.listed ? "" : RefusalToken(verdict.refusal)),
+             sValue::Text(verdict.listed ? "" : verdict.detail), sValue::Int(verdict.total),
+             sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
+             sValue::Text(verdict.opening), sValue::Text(sameAs), sValue::Text(claim.token)});
+        done.late = finished.empty();
+        if (!done.late && verdict.listed) KeepIfBest(id);
+        return done;
     });
 }
 

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "board/request.h"
+#include "board/verdict.h"
 
 struct sRunRecord {
     std::string id;
     std::string name;
     std::string status;  // "pending", "listed" or "refused"
-    std::string reason;
+    eRunRefusal refusal = eRunRefusal::kNone;  // refused: why (board/verdict.h)
+    std::string refusalDetail;
     long total = 0;
     int cleared = 0;
     int level = 0;
@@ -42,6 +44,11 @@ struct sClaim {
     std::string id;
     std::string replay;
     std::string token;  // the lease's holder (board/lease.h)
+};
+
+struct sFinishedRun {
+    bool late = false;      // the lease was another's: nothing changed
+    sCheckOutcome verdict;  // what the run became
 };
 
 struct sStoreStats {
@@ -85,12 +92,12 @@ public:
     // Takes the next pending run whose lease ran out (board/queue.h), leasing it
     // for leaseUntil - now seconds of the database's clock (board/lease.h).
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
-    void Finish(const std::string& id, bool listed, const std::string& reason, long total, int cleared, int level,
-                std::int64_t now);
+    // A run's verdict as it is (the store's own tests and benchmark fill stores with it).
+    void Finish(const std::string& id, const sCheckOutcome& verdict, std::int64_t now);
     // Finishes a checked run as its verdict says, unless its opening is that
-    // of another listed run (board/fingerprint.h); what became of it, for the log.
-    // Only the lease's holder finishes it: a late result changes nothing (kLateResult).
-    std::string FinishRun(const sClaim& claim, const sCheckOutcome& outcome, std::int64_t now);
+    // of another listed run (board/fingerprint.h): the verdict it was given.
+    // Only the lease's holder finishes it: a late result changes nothing (late).
+    sFinishedRun FinishRun(const sClaim& claim, const sCheckOutcome& outcome, std::int64_t now);
     // Deletes the replay bytes of runs refused before the given time; how many.
     long DropRefusedReplays(std::int64_t before);
     // A run whose check could not start stays pending, free to claim again in seconds.

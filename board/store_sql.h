@@ -10,10 +10,11 @@
 
 namespace store_sql {
 
-inline constexpr char kRunColumns[] = "id, name, status, reason, total, cleared, level, seconds, submitted, seq";
+inline constexpr char kRunColumns[] =
+    "id, name, status, refusal, refusal_detail, total, cleared, level, seconds, submitted, seq";
 inline constexpr char kRunColumnsOfRuns[] =
-    "runs.id, runs.name, runs.status, runs.reason, runs.total, runs.cleared, runs.level, runs.seconds, "
-    "runs.submitted, runs.seq";
+    "runs.id, runs.name, runs.status, runs.refusal, runs.refusal_detail, runs.total, runs.cleared, runs.level, "
+    "runs.seconds, runs.submitted, runs.seq";
 
 // ---- Moderation: what the admin commands hide (board/admin.cpp) ----
 // A run every read shows: neither it nor its name hidden.
@@ -28,17 +29,20 @@ inline std::string Text(const sValue& v) { return v.kind == sValue::kText || v.k
 
 inline sRunRecord ReadRun(const tRow& row) {
     sRunRecord run;
-    if (row.size() < 10) throw std::runtime_error("short row");
+    if (row.size() < 11) throw std::runtime_error("short row");
     run.id = Text(row[0]);
     run.name = Text(row[1]);
     run.status = Text(row[2]);
-    run.reason = Text(row[3]);
-    run.total = static_cast<long>(Int(row[4]));
-    run.cleared = static_cast<int>(Int(row[5]));
-    run.level = static_cast<int>(Int(row[6]));
-    run.seconds = static_cast<int>(Int(row[7]));
-    run.submitted = Int(row[8]);
-    run.seq = Int(row[9]);
+    if (run.status == "refused") {
+        run.refusal = RefusalOfToken(Text(row[3]));
+        run.refusalDetail = Text(row[4]);
+    }
+    run.total = static_cast<long>(Int(row[5]));
+    run.cleared = static_cast<int>(Int(row[6]));
+    run.level = static_cast<int>(Int(row[7]));
+    run.seconds = static_cast<int>(Int(row[8]));
+    run.submitted = Int(row[9]);
+    run.seq = Int(row[10]);
     return run;
 }
 

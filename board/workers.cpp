@@ -95,15 +95,16 @@ void Worker(int index) {
         }
         backOff = 0;
         try {
-            const std::string became = ThreadStore()->FinishRun(claim, o, Now());
-            const bool late = became == kLateResult;
-            const bool listed = became.rfind("listed", 0) == 0;
-            if (!late)
-                MetricsRunChecked(listed ? eCheckVerdict::kListed : eCheckVerdict::kRefused, check.cpuSeconds);
+            const sFinishedRun done = ThreadStore()->FinishRun(claim, o, Now());
+            const sCheckOutcome& v = done.verdict;
+            if (!done.late)
+                MetricsRunChecked(v.listed ? eCheckVerdict::kListed : eCheckVerdict::kRefused, check.cpuSeconds);
             // A late result: another worker holds the run now; this one's is dropped.
             LogEvent("checked", {{"worker", std::to_string(index)}, {"run", claim.id},
-                                 {"verdict", late ? "late" : listed ? "listed" : "refused"},
-                                 {"total", std::to_string(o.total)}, {"reason", late || listed ? "" : became.substr(became.find(": ") + 2)},
+                                 {"verdict", done.late ? "late" : v.listed ? "listed" : "refused"},
+                                 {"total", std::to_string(o.total)},
+                                 {"refusal", done.late || v.listed ? "" : RefusalToken(v.refusal)},
+                                 {"reason", done.late || v.listed ? "" : RefusalWords(v.refusal, v.detail)},
                                  {"seconds", LogSeconds(wall)}, {"cpu_seconds", LogSeconds(check.cpuSeconds)}});
         } catch (const std::exception& e) {
             // The lease runs out and the run is checked again.

@@ -34,7 +34,7 @@ struct sPlayback {
     std::ostream* digests = nullptr;
 };
 sPlayback gPlayback;
-std::ostream* gOpeningOut = nullptr;
+sCheckRecord* gRecord = nullptr;  // a check's verdict, as it is found
 bool gOpeningNoted = false;
 
 // "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
@@ -85,11 +85,11 @@ eReplayStep StepReplay() {
 
     // Held paused frames do not move the game's clock: only played time counts.
     const bool openingPlayed = static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs;
-    if (gOpeningOut != nullptr && !gOpeningNoted && (openingPlayed || p.index >= p.replay->frameCount || gQuit)) {
+    if (gRecord != nullptr && !gOpeningNoted && (openingPlayed || p.index >= p.replay->frameCount || gQuit)) {
         gOpeningNoted = true;
-        char line[40];
-        std::snprintf(line, sizeof line, "opening %016llx\n", static_cast<unsigned long long>(WorldDigest()));
-        *gOpeningOut << line << std::flush;
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(WorldDigest()));
+        gRecord->opening = hex;
     }
 
     const std::vector<sReplayCheck>& checks = p.replay->checks;
@@ -105,6 +105,10 @@ eReplayStep StepReplay() {
     if (!same || (gQuit && p.index < p.replay->frameCount)) {
         std::cout << std::flush;
         std::cerr << "replay diverged at frame " << index << std::endl;
+        if (gRecord != nullptr) {
+            gRecord->verdict = eCheckKind::kDiverged;
+            gRecord->frame = index;
+        }
         return eReplayStep::kDiverged;
     }
     return p.index < p.replay->frameCount ? eReplayStep::kGoing : eReplayStep::kEnded;
@@ -112,12 +116,16 @@ eReplayStep StepReplay() {
 
 long long ReplayPlayedMs() { return gPlayback.playedMs; }
 
-void NoteOpeningTo(std::ostream* out) { gOpeningOut = out; }
+void KeepCheckIn(sCheckRecord* record) {
+    gRecord = record;
+    KeepResultIn(record);
+}
 
 int EndOfReplay(eReplayStep step, bool check) {
     if (step == eReplayStep::kDiverged) return 1;
     if (step == eReplayStep::kEnded) PrintWatchedResult();
     if (check && step != eReplayStep::kEnded) {
+        if (gRecord != nullptr) gRecord->verdict = eCheckKind::kDiverged;
         std::cerr << "replay check stopped at frame " << gPlayback.index << " of " << gPlayback.replay->frameCount
                   << std::endl;
         return 1;
@@ -130,6 +138,7 @@ int CheckReplay(const std::string& name, const std::string& bytes, std::ostream*
     const sRefusal refusal = AcceptReplay(bytes, replay);
     if (refusal.Refused()) {
         PrintRefusal(name, refusal);
+        if (gRecord != nullptr) NoteRefusal(refusal, *gRecord);
         return 2;
     }
     StartUpUnseen();

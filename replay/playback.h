@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "saves/check_record.h"
 #include "saves/replay_file.h"
 
 // Playing a loaded replay frame by frame: BeginReplay puts the game where the
@@ -35,11 +36,12 @@ int EndOfReplay(eReplayStep step, bool check);
 // result line last) and, with digests, the digest lines there. The exit
 // status: 0 the same game to its end, 1 diverged, 2 refused.
 int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr);
-// Where a replay's opening goes (nullptr: nowhere): "opening HHHHHHHHHHHHHHHH",
+// Where a check's verdict is kept as it is found (nullptr: nowhere): the
+// result's figures, where it diverged or why it was refused, and the opening:
 // the world's digest once its clock has run kOpeningMs of play past the click
 // (or after the last frame of a shorter game). Frames, their encoding and the
-// file's own digests play no part in it: a world board knows a run by it.
+// file's own digests play no part in the opening: a world board knows a run by it.
 constexpr int kOpeningMs = 30000;
-void NoteOpeningTo(std::ostream* out);
+void KeepCheckIn(sCheckRecord* record);
 // The start of a check: the start-up lines, the world set up, nothing shown.
 void StartUpUnseen();

@@ -15,9 +15,20 @@ sRefusal Refused(eRefusal kind, std::string detail) { return sRefusal{kind, std:
 
 }  // namespace
 
-// Word for word: scripts, tests and the board's stored reasons read this line.
+// Word for word: scripts and tests read this line.
 void PrintRefusal(const std::string& name, const sRefusal& refusal) {
     std::cerr << "replay " << name << ": " << refusal.detail << std::endl;
+}
+
+void NoteRefusal(const sRefusal& refusal, sCheckRecord& record) {
+    switch (refusal.kind) {
+    case eRefusal::kOtherVersion: record.verdict = eCheckKind::kOtherVersion; break;
+    case eRefusal::kOtherLevels: record.verdict = eCheckKind::kOtherLevels; break;
+    case eRefusal::kNone:
+    case eRefusal::kMissing:
+    case eRefusal::kDamaged: record.verdict = eCheckKind::kDamaged; break;
+    }
+    record.detail = refusal.detail;
 }
 
 sRefusal ReadReplayFile(const std::string& path, std::string& bytes) {

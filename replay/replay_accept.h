@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "saves/check_record.h"
 #include "saves/replay_file.h"
 
 enum class eRefusal { kNone, kMissing, kDamaged, kOtherVersion, kOtherLevels };
@@ -17,6 +18,8 @@ struct sRefusal {
 
 // "replay NAME: DETAIL", on standard error.
 void PrintRefusal(const std::string& name, const sRefusal& refusal);
+// The refusal as a check's verdict, its kind and its words.
+void NoteRefusal(const sRefusal& refusal, sCheckRecord& record);
 
 // The file's bytes, within the size a replay can have.
 sRefusal ReadReplayFile(const std::string& path, std::string& bytes);

@@ -36,14 +36,20 @@ int RunReplay(const std::string& path, bool check) {
 }
 
 int RunCheck(const std::string& path, bool digests, std::ostream* result) {
+    // Until the check says otherwise: a check stopped short is no game played.
+    sCheckRecord record;
+    record.verdict = eCheckKind::kDiverged;
     std::string bytes;
     const sRefusal refusal = ReadReplayFile(path, bytes);
+    int status = 2;
     if (refusal.Refused()) {
         PrintRefusal(path, refusal);
-        return 2;
+        NoteRefusal(refusal, record);
+    } else {
+        KeepCheckIn(result != nullptr ? &record : nullptr);
+        status = CheckReplay(path, bytes, digests ? &std::cout : nullptr);
+        KeepCheckIn(nullptr);
     }
-    CopyResultLineTo(result);
-    NoteOpeningTo(result);
-    std::ostream* digestsTo = result != nullptr ? result : &std::cout;
-    return CheckReplay(path, bytes, digests ? digestsTo : nullptr);
+    if (result != nullptr) *result << WriteCheckRecord(record) << std::flush;
+    return status;
 }

@@ -11,6 +11,6 @@
 int RunReplay(const std::string& path, bool check);
 // The check of glowchain --replay FILE --check, unseen (CheckReplay); digests:
 // their lines on standard output.
-// result: where the digests (with digests) and the result line go besides;
-// nullptr: the digests go to the standard output.
+// result: where the verdict goes as a record (saves/check_record.h), nullptr:
+// nowhere but the lines printed.
 int RunCheck(const std::string& path, bool digests, std::ostream* result = nullptr);

@@ -2,7 +2,7 @@
 // does is in the file beside it named as it was started, with ".conf" added.
 //   delay SECONDS GAME   waits, then becomes the game with the same arguments
 //   probe TARGET         tries what a confined check must not do: reports, as
-//                        the total of its result line, 1 when it could create
+//                        the total of its verdict, 1 when it could create
 //                        a process and 2 when it could open TARGET for writing
 //                        (both: 3), and as cleared 1 when it could write in
 //                        its own folder
@@ -45,6 +45,6 @@ int main(int argc, char** argv) {
     if (own >= 0) close(own);
     FILE* out = std::fopen(result.c_str(), "w");
     if (out == nullptr) return 4;
-    std::fprintf(out, "result: level 1 cleared %d total %d rank 0\n", cleared, total);
+    std::fprintf(out, "verdict=listed\nlevel=1\ncleared=%d\ntotal=%d\nrank=0\n", cleared, total);
     return std::fclose(out) == 0 ? 0 : 4;
 }

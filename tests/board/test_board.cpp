@@ -147,11 +147,11 @@ TEST_P(BoardTest, RunsThatDoNotCheckOutAreRefusedAndBadRequestsChangeNothing) {
     const struct {
         const char* what;
         std::string body;
-        std::string reason;
+        std::string refusal;
     } refused[] = {
-        {"other input", EncodeReplay(otherInput), "replay diverged at frame "},
-        {"another version", EncodeReplay(otherVersion), "recorded with another version of the game"},
-        {"other level files", EncodeReplay(otherLevels), "recorded with another version of the game"},
+        {"other input", EncodeReplay(otherInput), "diverged"},
+        {"another version", EncodeReplay(otherVersion), "other-version"},
+        {"other level files", EncodeReplay(otherLevels), "other-levels"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
@@ -159,7 +159,8 @@ TEST_P(BoardTest, RunsThatDoNotCheckOutAreRefusedAndBadRequestsChangeNothing) {
         ASSERT_NE(runId, "");
         const json run = board.WaitChecked(runId);
         EXPECT_EQ(run["status"], "refused") << run.dump();
-        EXPECT_EQ(std::string(run.value("reason", "")).rfind(c.reason, 0), 0u) << run.dump();
+        EXPECT_EQ(run.value("refusal", ""), c.refusal) << run.dump();
+        EXPECT_NE(run.value("reason", ""), "") << "a refusal is given in words too";
         EXPECT_FALSE(run.contains("total")) << "a refused run has no score";
     }
     const json top = board.Settled("/api/board", 1);

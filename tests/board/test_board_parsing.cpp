@@ -1,12 +1,18 @@
 // What the board takes from requests and from the check's output.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <set>
+
+#include "board/check_result.h"
 #include "board/log.h"
 #include "board/metrics.h"
 #include "board/http.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
 #include "board/world_reads.h"
+#include "saves/check_record.h"
 
 TEST(BoardParsing, NamesKeysAndIds) {
     const struct {
@@ -72,51 +78,92 @@ TEST(BoardParsing, CountsAndAddresses) {
     }
 }
 
-TEST(BoardParsing, TheCheckOutcomeComesFromItsStatusAndLastLines) {
+TEST(BoardParsing, TheCheckOutcomeIsItsRecordWhereItsEndAgrees) {
+    const std::string listed = "verdict=listed\nlevel=3\ncleared=2\ntotal=1234\nrank=0\nopening=0123456789abcdef\n";
     const struct {
         const char* what;
-        int status;
-        bool timedOut;
-        int signal;
-        const char* out;
-        const char* err;
+        sCheckEnd end;
+        std::string record;
         bool listed;
-        const char* reason;
+        eRunRefusal refusal;
+        const char* detail;
         long total;
     } cases[] = {
-        {"checked", 0, false, 0, "level 1\nresult: level 3 cleared 2 total 1234 rank 0\n", "", true, "", 1234},
-        {"result not last", 0, false, 0, "result: level 3 cleared 2 total 1234 rank 0\nmore\n", "", false,
-         "the check gave no result", 0},
-        {"no result", 0, false, 0, "", "", false, "the check gave no result", 0},
-        {"negative total", 0, false, 0, "result: level 3 cleared 2 total -5 rank 0\n", "", false,
-         "the check gave no result", 0},
-        {"trailing words", 0, false, 0, "result: level 3 cleared 2 total 5 rank 0 extra\n", "", false,
-         "the check gave no result", 0},
-        {"diverged", 1, false, 0, "", "replay diverged at frame 812\n", false, "replay diverged at frame 812", 0},
-        {"other version", 2, false, 0, "",
-         "replay /tmp/x/run.replay: recorded by glowchain 0.9, this is glowchain 1.0\n", false,
-         "recorded with another version of the game", 0},
-        {"other levels", 2, false, 0, "", "replay /tmp/x/run.replay: recorded with other level files\n", false,
-         "recorded with another version of the game", 0},
-        {"damaged", 2, false, 0, "", "replay /tmp/x/run.replay: damaged frames\n", false,
-         "not a replay the game can play: damaged frames", 0},
-        {"crash", -1, false, 11, "", "", false, "the check ended on signal 11", 0},
-        {"time-out", -1, true, 9, "", "", false, "the check ran over its time", 0},
-        {"odd status", 3, false, 0, "result: level 3 cleared 2 total 5 rank 0\n", "", false,
-         "the check failed with status 3", 0},
+        {"listed", {false, 0, 0}, listed, true, eRunRefusal::kNone, "", 1234},
+        {"keys in any order, unknown ones passed over, CRLF",
+         {false, 0, 0}, "total=7\r\nfeatures=1 2 3\r\ncleared=0\r\nlevel=1\r\nverdict=listed\r\n", true,
+         eRunRefusal::kNone, "", 7},
+        {"no record", {false, 0, 0}, "", false, eRunRefusal::kNoResult, "", 0},
+        {"old result line", {false, 0, 0}, "result: level 3 cleared 2 total 1234 rank 0\n", false,
+         eRunRefusal::kNoResult, "", 0},
+        {"negative total", {false, 0, 0}, "verdict=listed\nlevel=3\ncleared=2\ntotal=-5\n", false,
+         eRunRefusal::kNoResult, "", 0},
+        {"no level", {false, 0, 0}, "verdict=listed\ncleared=2\ntotal=5\n", false, eRunRefusal::kNoResult, "", 0},
+        {"a key twice", {false, 0, 0}, listed + "total=99999\n", false, eRunRefusal::kNoResult, "", 0},
+        {"a figure with words", {false, 0, 0}, "verdict=listed\nlevel=3\ncleared=2\ntotal=5 points\n", false,
+         eRunRefusal::kNoResult, "", 0},
+        {"listed by a check that said it diverged", {false, 1, 0}, listed, false, eRunRefusal::kDiverged, "", 0},
+        {"refused by a check that ended well", {false, 0, 0}, "verdict=diverged\nframe=9\n", false,
+         eRunRefusal::kNoResult, "", 0},
+        {"diverged", {false, 1, 0}, "verdict=diverged\nframe=812\n", false, eRunRefusal::kDiverged, "812", 0},
+        {"stopped short", {false, 1, 0}, "verdict=diverged\n", false, eRunRefusal::kDiverged, "", 0},
+        {"other version", {false, 2, 0}, "verdict=other-version\ndetail=recorded by glowchain 0.9\n", false,
+         eRunRefusal::kOtherVersion, "", 0},
+        {"other levels", {false, 2, 0}, "verdict=other-levels\n", false, eRunRefusal::kOtherLevels, "", 0},
+        {"damaged", {false, 2, 0}, "verdict=damaged\ndetail=damaged: cut short\n", false, eRunRefusal::kDamaged,
+         "damaged: cut short", 0},
+        {"refused without a record", {false, 2, 0}, "", false, eRunRefusal::kDamaged, "", 0},
+        {"unknown verdict", {false, 2, 0}, "verdict=splendid\n", false, eRunRefusal::kDamaged, "", 0},
+        {"crash", {false, -1, 11}, listed, false, eRunRefusal::kCrashed, "11", 0},
+        {"out of CPU time", {false, -1, SIGXCPU}, "", false, eRunRefusal::kOverTime, "", 0},
+        {"out of wall time", {true, -1, 9}, listed, false, eRunRefusal::kOverTime, "", 0},
+        {"odd status", {false, 3, 0}, listed, false, eRunRefusal::kCheckFailed, "3", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const sCheckOutcome o = ReadCheckOutcome(c.status, c.timedOut, c.signal, c.out, c.err);
+        const sCheckOutcome o = ReadCheckOutcome(c.end, c.record);
         EXPECT_EQ(o.listed, c.listed);
-        EXPECT_EQ(o.reason, c.reason);
+        EXPECT_EQ(o.refusal, c.refusal);
+        EXPECT_EQ(o.detail, c.detail);
         EXPECT_EQ(o.total, c.total);
+        EXPECT_EQ(o.opening, c.listed && c.record == listed ? "0123456789abcdef" : "");
     }
-    // What the check prints goes into a stored reason only as printable text, and short.
+    // A detail is kept only as printable text, and short.
     const sCheckOutcome o =
-        ReadCheckOutcome(2, false, 0, "", "replay f: \x1b[31m<b>" + std::string(1000, 'x') + "\n");
-    EXPECT_EQ(o.reason.find('\x1b'), std::string::npos);
-    EXPECT_LT(o.reason.size(), 250u);
+        ReadCheckOutcome({false, 2, 0}, "verdict=damaged\ndetail=\x1b[31m<b>" + std::string(1000, 'x') + "\n");
+    EXPECT_EQ(o.detail.find('\x1b'), std::string::npos);
+    EXPECT_LE(o.detail.size(), kCheckDetailLimit);
+    // What the game writes reads back as it was.
+    sCheckRecord written;
+    written.verdict = eCheckKind::kDiverged;
+    written.frame = 4000000000LL;
+    written.opening = "00000000ffffffff";
+    sCheckRecord read;
+    ASSERT_TRUE(ReadCheckRecord(WriteCheckRecord(written), read));
+    EXPECT_EQ(read.verdict, eCheckKind::kDiverged);
+    EXPECT_EQ(read.frame, 4000000000LL);
+    EXPECT_EQ(read.opening, "00000000ffffffff");
+}
+
+// Each kind is stored as its own token and shown in words of its own; an old
+// board's words are shown as they were.
+TEST(BoardParsing, RefusalKindsHaveTokensAndWords) {
+    std::set<std::string> tokens;
+    for (int k = static_cast<int>(eRunRefusal::kDiverged); k <= static_cast<int>(eRunRefusal::kOther); ++k) {
+        const eRunRefusal kind = static_cast<eRunRefusal>(k);
+        const std::string token = RefusalToken(kind);
+        EXPECT_FALSE(token.empty()) << k;
+        EXPECT_TRUE(tokens.insert(token).second) << token;
+        EXPECT_EQ(RefusalOfToken(token), kind) << token;
+        EXPECT_FALSE(RefusalWords(kind, "").empty()) << token;
+    }
+    EXPECT_EQ(RefusalOfToken("of a newer board"), eRunRefusal::kOther);
+    // The words a player reads (the page and the API show these).
+    EXPECT_EQ(RefusalWords(eRunRefusal::kDiverged, "812"), "replay diverged at frame 812");
+    EXPECT_EQ(RefusalWords(eRunRefusal::kDamaged, "damaged: cut short"),
+              "not a replay the game can play: damaged: cut short");
+    EXPECT_EQ(RefusalWords(eRunRefusal::kAnotherPlayer, ""), "this run is another player's run");
+    EXPECT_EQ(RefusalWords(eRunRefusal::kOther, "as an old board said"), "as an old board said");
 }
 
 TEST(BoardParsing, HtmlEscapeAndDates) {

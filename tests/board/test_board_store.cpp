@@ -31,7 +31,12 @@ std::string Listed(cStore& store, const std::string& name, long total, int n) {
     run.now = 1000000000 + n;
     std::string id;
     EXPECT_EQ(store.Submit(run, id), eSubmit::kNew);
-    store.Finish(id, true, "", total, 1, 1, run.now);
+    sCheckOutcome listed;
+    listed.listed = true;
+    listed.total = total;
+    listed.cleared = 1;
+    listed.level = 1;
+    store.Finish(id, listed, run.now);
     return id;
 }
 
@@ -84,8 +89,70 @@ TEST(BoardStore, EachNamesBestMakesThePageAndTheRanks) {
         refused.now = 1;
         std::string id;
         ASSERT_EQ(store->Submit(refused, id), eSubmit::kNew);
-        store->Finish(id, false, "diverged", 9999, 1, 1, 2);
+        sCheckOutcome diverged = Refused(eRunRefusal::kDiverged, "12");
+        diverged.total = 9999;
+        store->Finish(id, diverged, 2);
         EXPECT_EQ(store->Board(10, 0).size(), 3u);
+    }
+}
+
+// The runs an older board refused with its words: each keeps its words and
+// gets its kind, so that rewording a kind's words rewords these runs too.
+TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
+    const std::string path = TempDir() + "/words.db";
+    std::remove(path.c_str());
+    std::string error;
+    {
+        // The schema up to the step before kinds, as a board of then left it.
+        auto store = OpenStore("sqlite:" + path, error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->Migrate(error)) << error;
+        store->Query("ALTER TABLE runs DROP COLUMN refusal", {});
+        store->Query("ALTER TABLE runs DROP COLUMN refusal_detail", {});
+        store->Query("DELETE FROM board_schema WHERE version = (SELECT MAX(version) FROM board_schema)", {});
+    }
+    const struct {
+        const char* words;
+        eRunRefusal kind;
+        const char* detail;
+        bool sameWords;  // the words for the kind are the old ones
+    } cases[] = {
+        {"replay diverged at frame 812", eRunRefusal::kDiverged, "812", true},
+        {"replay diverged", eRunRefusal::kDiverged, "", true},
+        {"not a replay the game can play: damaged: cut short", eRunRefusal::kDamaged, "damaged: cut short", true},
+        {"not a replay the game can play", eRunRefusal::kDamaged, "", true},
+        {"recorded with another version of the game", eRunRefusal::kOtherVersion, "", true},
+        {"the check gave no result", eRunRefusal::kNoResult, "", true},
+        {"the check ran over its time", eRunRefusal::kOverTime, "", true},
+        {"the check ended on signal 11", eRunRefusal::kCrashed, "11", false},
+        {"the check failed with status 3", eRunRefusal::kCheckFailed, "3", true},
+        {"this run is another player's run", eRunRefusal::kAnotherPlayer, "", true},
+        {"turned away for a reason of long ago", eRunRefusal::kOther, "turned away for a reason of long ago", true},
+    };
+    {
+        auto store = OpenStore("sqlite:" + path, error);
+        ASSERT_TRUE(store) << error;
+        int n = 0;
+        for (const auto& c : cases) {
+            ++n;
+            store->Query("INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "
+                         "status, reason) VALUES ($1, 'Ann', 'ann', 'k', $2, 1, 5, $3, 'refused', $4)",
+                         {sValue::Text("00000000000000" + std::to_string(10 + n)), sValue::Text("h" + std::to_string(n)),
+                          sValue::Int(n), sValue::Text(c.words)});
+        }
+        ASSERT_TRUE(store->Migrate(error)) << error;
+        n = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.words);
+            sRunRecord run;
+            ASSERT_TRUE(store->GetRun("00000000000000" + std::to_string(10 + ++n), run));
+            EXPECT_EQ(run.status, "refused");
+            EXPECT_EQ(run.refusal, c.kind);
+            EXPECT_EQ(run.refusalDetail, c.detail);
+            if (c.sameWords) {
+                EXPECT_EQ(RefusalWords(run.refusal, run.refusalDetail), c.words);
+            }
+        }
     }
 }
 

@@ -91,14 +91,14 @@ TEST_P(BoardTest, ARunIsItsPlayNotItsBytes) {
     auto same = board.Send(bytes, "Bob", kKeyB);
     ASSERT_TRUE(same);
     EXPECT_EQ(same->status, 409);
-    EXPECT_NE(same->body.find("this run is another player's run"), std::string::npos) << same->body;
+    EXPECT_EQ(json::parse(same->body).value("refusal", ""), "another-player") << same->body;
     for (const auto& v : variants) {
         ASSERT_NE(v.body, bytes) << v.what;
         const std::string other = IdOf(board.Send(v.body, "Bob", kKeyB));
         ASSERT_NE(other, "") << v.what;
         const json run = board.WaitChecked(other);
         EXPECT_EQ(run["status"], "refused") << v.what << ": " << run.dump();
-        EXPECT_EQ(run.value("reason", ""), "this run is another player's run") << v.what;
+        EXPECT_EQ(run.value("refusal", ""), "another-player") << v.what << ": " << run.dump();
     }
     // The owner sending it again, otherwise encoded or cut: the run already
     // listed, under its own id.
@@ -186,7 +186,7 @@ TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedRepl
     EXPECT_EQ(gone->status, 410) << gone->body;
     const json refused = board.Get("/api/runs/" + refusedId);
     EXPECT_EQ(refused["status"], "refused");
-    EXPECT_NE(refused.value("reason", "").find("diverged"), std::string::npos) << refused.dump();
+    EXPECT_EQ(refused.value("refusal", ""), "diverged") << refused.dump();
     auto listed = board.Client().Get(("/api/runs/" + annIds[0] + "/replay").c_str());
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->status, 200);

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to what the board takes from a request (names, keys,
 // run ids, the path and query string as its front decodes them, the client
-// behind proxies, the listen address) and from a check's output, checking that
+// behind proxies, the listen address) and from a check's end and record, checking that
 // whatever is accepted is in form.
 #include <arpa/inet.h>
 
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "board/check_result.h"
 #include "board/client_address.h"
 #include "board/http.h"
 #include "board/request.h"
+#include "saves/check_record.h"
 
 static void Require(bool ok) {
     if (!ok) std::abort();
@@ -88,10 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string escaped = HtmlEscape(rest);
     Require(escaped.find_first_of("<>\"'") == std::string::npos);
 
+    // The check's end and its record: a verdict in form, and a record read
+    // back the same as it is written again.
     const int status = size > 0 ? static_cast<int>(data[0] % 5) - 1 : 0;
-    const sCheckOutcome outcome = ReadCheckOutcome(status, size > 1 && data[1] == 'T', 9, query, rest);
-    Require(outcome.listed == (outcome.reason.empty()));
-    Require(outcome.total >= 0 && outcome.reason.size() < 250);
-    for (char c : outcome.reason) Require(c >= 0x20 && c < 0x7f);
+    const sCheckEnd end{size > 1 && data[1] == 'T', status, 9};
+    const sCheckOutcome outcome = ReadCheckOutcome(end, rest);
+    Require(outcome.listed == (outcome.refusal == eRunRefusal::kNone));
+    Require(outcome.total >= 0 && outcome.detail.size() <= kCheckDetailLimit);
+    Require(outcome.opening.empty() || (outcome.listed && outcome.opening.size() == 16));
+    for (char c : outcome.detail) Require(c >= 0x20 && c < 0x7f);
+    Require(!RefusalWords(outcome.refusal, outcome.detail).empty() || outcome.listed);
+    sCheckRecord record;
+    if (ReadCheckRecord(rest, record)) {
+        const std::string written = WriteCheckRecord(record);
+        sCheckRecord again;
+        Require(ReadCheckRecord(written, again) && WriteCheckRecord(again) == written);
+    }
     return 0;
 }

@@ -11,7 +11,7 @@
 #   replay       replay files through the replay reader, back through the writer,
 #                and checked unseen over the shipped level files
 #   board        what the world board takes from a request (names, keys, ids, path, client address, query
-#                strings, addresses) and from a check's output
+#                strings, addresses) and from a check's end and record
 #   board_answer a world board's answers to a sent run (seeds in tests/fuzz/board_answer_corpus/)
 #   world        a world board's pages and lists of runs, as the world view reads them
 #                and as every answer of a page's read
@@ -114,8 +114,8 @@ prepare() {
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/http.h board/client_address.h saves/board_identity.h io/*.h" \
+      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp saves/check_record.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/http.h board/client_address.h board/check_result.h board/verdict.h saves/check_record.h saves/board_identity.h io/*.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)

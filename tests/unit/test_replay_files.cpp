@@ -250,22 +250,37 @@ TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
 
         std::ostringstream digests;
         sCapturedLines lines;
+        // The verdict as data beside the lines: the result line's figures.
+        sCheckRecord record;
+        record.verdict = eCheckKind::kDiverged;
+        KeepCheckIn(&record);
         const int status = CheckReplay("game", bytes, &digests);
+        KeepCheckIn(nullptr);
         std::cout.rdbuf(lines.before);
         SetHeadless(false);
         EXPECT_EQ(status, 0) << lines.text.str();
         EXPECT_EQ(digests.str(), expected);
         EXPECT_EQ(lines.text.str().rfind("hello world!\n", 0), 0u);
-        EXPECT_NE(lines.text.str().find("\nresult: level "), std::string::npos) << lines.text.str();
+        const std::string resultLine = "\nresult: level " + std::to_string(record.level) + " cleared " +
+                                       std::to_string(record.cleared) + " total " + std::to_string(record.total) +
+                                       " rank " + std::to_string(record.rank) + "\n";
+        EXPECT_EQ(record.verdict, eCheckKind::kListed);
+        EXPECT_NE(lines.text.str().find(resultLine), std::string::npos) << lines.text.str();
+        EXPECT_EQ(record.opening.size(), 16u);
         EXPECT_FALSE(fs::exists(data_ + "/glowchain"));
 
         // The same bytes from another game: refused before anything starts.
         std::string other = bytes;
         other[other.size() / 2] ^= 1;
         sCapturedLines none;
+        sCheckRecord refused;
+        KeepCheckIn(&refused);
         EXPECT_EQ(CheckReplay("other", other, &digests), 2);
+        KeepCheckIn(nullptr);
         std::cout.rdbuf(none.before);
         EXPECT_EQ(none.text.str(), "");
+        EXPECT_NE(refused.verdict, eCheckKind::kListed);
+        EXPECT_NE(refused.detail, "");
         SetHeadless(false);
     }
 }

@@ -55,21 +55,21 @@ const longNames = ['WWWWWWWWWWWWWWWWWWWWWWWW', 'MMMMMMMMMMMM_MMMMMMMMMMM', 'A ve
 const runs = [];
 for (let i = 0; i < 60; ++i) {
   const name = i < longNames.length ? longNames[i] : `Player ${i}`;
-  runs.push([name, 'listed', '', 1234567 - i * 1111, 1797422400 - i * 3600]);
+  runs.push([name, 'listed', '', '', 1234567 - i * 1111, 1797422400 - i * 3600]);
 }
-runs.push(['Ann Lee', 'listed', '', 900, 1797400000]);
-runs.push(['Ann Lee', 'pending', '', 0, 1797410000]);
-runs.push(['Ann Lee', 'refused', 'replay diverged at frame 1234567: the world was not the recorded one', 0,
-  1797420000]);
-runs.push(['Ann Lee', 'refused', 'recorded with another version of the game', 0, 1797421000]);
+runs.push(['Ann Lee', 'listed', '', '', 900, 1797400000]);
+runs.push(['Ann Lee', 'pending', '', '', 0, 1797410000]);
+// Shown as "replay diverged at frame 1234567: the world was not the recorded one".
+runs.push(['Ann Lee', 'refused', 'diverged', '1234567: the world was not the recorded one', 0, 1797420000]);
+runs.push(['Ann Lee', 'refused', 'other-version', '', 0, 1797421000]);
 const fill = spawnSync('python3', ['-c', `
 import sqlite3, sys, json
 db = sqlite3.connect(sys.argv[1])
-for n, (name, status, reason, total, at) in enumerate(json.loads(sys.argv[2])):
+for n, (name, status, refusal, detail, total, at) in enumerate(json.loads(sys.argv[2])):
     rid = '%016x' % (n + 1)
     db.execute("INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, status, "
-               "reason, total, cleared, level) VALUES (?, ?, ?, 'k', ?, 1, 123, ?, ?, ?, ?, 3, 4)",
-               (rid, name, name.lower(), 'h' + rid, at, status, reason, total))
+               "refusal, refusal_detail, total, cleared, level) VALUES (?, ?, ?, 'k', ?, 1, 123, ?, ?, ?, ?, ?, 3, 4)",
+               (rid, name, name.lower(), 'h' + rid, at, status, refusal, detail, total))
 db.execute("DELETE FROM best")
 db.execute("INSERT INTO best (name_key, total, seq) SELECT name_key, total, seq FROM (SELECT name_key, total, seq, "
            "ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth FROM runs "
