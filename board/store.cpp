@@ -73,6 +73,8 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     steps.push_back({"CREATE INDEX runs_listed_since ON runs (status, submitted)"});
     // A refusal's kind, not its words.
     steps.push_back(SchemaRefusals());
+    // The rules of a claim held by the database itself.
+    steps.push_back(SchemaClaims());
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -128,26 +130,33 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                 id = Text(rows[0][0]);
                 return eSubmit::kAgain;
             }
-            // A name that looks like another key's is that key's (board/names.h).
-            const std::string skeleton = BoardNameSkeleton(run.name);
-            rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1 AND name_key <> $2",
-                        {sValue::Text(skeleton), sValue::Text(nameKey)});
-            for (const tRow& row : rows)
-                if (Text(row[0]) != run.keyHash) return eSubmit::kNameTaken;
-            Exec("INSERT INTO players (name_key, name, key_hash) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
-                 {sValue::Text(nameKey), sValue::Text(run.name), sValue::Text(run.keyHash)});
-            rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
-            if (rows.empty() || Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
-            rows = Exec("SELECT COUNT(*) FROM players WHERE key_hash = $1 AND name_key <> $2",
-                        {sValue::Text(run.keyHash), sValue::Text(nameKey)});
-            if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) {
-                Exec("DELETE FROM players WHERE name_key = $1 AND NOT EXISTS "
-                     "(SELECT 1 FROM runs WHERE runs.name_key = players.name_key)",
-                     {sValue::Text(nameKey)});
-                return eSubmit::kTooManyNames;
+            // One sender's claims one after another, whatever board or machine takes
+            // them: the key's row, then the address's, locked (always in that order)
+            // until this transaction ends, before anything of theirs is counted.
+            for (const std::string& sender : {KeySender(run.keyHash), AddressSender(run.address)}) {
+                Exec("INSERT INTO senders (sender) VALUES ($1) ON CONFLICT DO NOTHING", {sValue::Text(sender)});
+                Exec("UPDATE senders SET sender = sender WHERE sender = $1", {sValue::Text(sender)});
             }
-            Exec("UPDATE players SET skeleton = $2 WHERE name_key = $1",
-                 {sValue::Text(nameKey), sValue::Text(skeleton)});
+            rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
+            if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+            if (rows.empty()) {
+                // A new name for this key: within its count, and with a look no other key holds.
+                rows = Exec("SELECT COUNT(*) FROM players WHERE key_hash = $1", {sValue::Text(run.keyHash)});
+                if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) return eSubmit::kTooManyNames;
+                // A name that looks like another key's is that key's (board/names.h); one
+                // that looks like another of this key's holds no look of its own.
+                const std::string skeleton = BoardNameSkeleton(run.name);
+                rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1", {sValue::Text(skeleton)});
+                if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+                // The unique index on the look decides between claims at once: the later
+                // waits for the earlier, then stores nothing and finds the name taken.
+                Exec("INSERT INTO players (name_key, name, key_hash, skeleton) VALUES ($1, $2, $3, $4) "
+                     "ON CONFLICT DO NOTHING",
+                     {sValue::Text(nameKey), sValue::Text(run.name), sValue::Text(run.keyHash),
+                      sValue::Text(rows.empty() ? skeleton : std::string())});
+                rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
+                if (rows.empty() || Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+            }
             // A sender waits while the queue holds enough of its runs.
             rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND key_hash = $1",
                         {sValue::Text(run.keyHash)});
