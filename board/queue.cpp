@@ -44,3 +44,37 @@ std::vector<std::string> SchemaClaims() {
 
 std::string KeySender(const std::string& keyHash) { return "k " + keyHash; }
 std::string AddressSender(const std::string& address) { return "a " + address; }
+
+namespace {
+std::int64_t gRefusedPerAddress = kRefusedBytesPerAddress;
+std::int64_t gRefusedInAll = kRefusedBytesInAll;
+}  // namespace
+
+const char kAllAddresses[] = "*";
+
+void SetRefusedRoom(std::int64_t perAddress, std::int64_t inAll) {
+    gRefusedPerAddress = perAddress;
+    gRefusedInAll = inAll;
+}
+std::int64_t RefusedRoomPerAddress() { return gRefusedPerAddress; }
+std::int64_t RefusedRoomInAll() { return gRefusedInAll; }
+
+std::vector<std::string> SchemaRefusedRoom() {
+    // Each statement can run again on a store that has it (IF NOT EXISTS, ON
+    // CONFLICT): a store's schema steps may be replayed from an earlier one.
+    return {
+        // The refused runs whose bytes are kept, and what each address keeps, "*" for all.
+        "CREATE TABLE IF NOT EXISTS refused_kept (id TEXT PRIMARY KEY REFERENCES runs (id), address TEXT NOT NULL, "
+        "bytes {int} NOT NULL, checked {int} NOT NULL, seq {int} NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS refused_kept_by_address ON refused_kept (address, checked, seq)",
+        "CREATE INDEX IF NOT EXISTS refused_kept_oldest ON refused_kept (checked, seq)",
+        "INSERT INTO refused_kept (id, address, bytes, checked, seq) SELECT r.id, r.address, r.size, r.checked, "
+        "r.seq FROM runs r WHERE r.status = 'refused' AND EXISTS (SELECT 1 FROM replays p WHERE p.id = r.id) "
+        "ON CONFLICT DO NOTHING",
+        "CREATE TABLE IF NOT EXISTS refused_bytes (address TEXT PRIMARY KEY, bytes {int} NOT NULL)",
+        "INSERT INTO refused_bytes (address, bytes) SELECT address, SUM(bytes) FROM refused_kept WHERE 1 = 1 "
+        "GROUP BY address ON CONFLICT DO NOTHING",
+        "INSERT INTO refused_bytes (address, bytes) SELECT '*', COALESCE(SUM(bytes), 0) FROM refused_kept "
+        "WHERE 1 = 1 ON CONFLICT DO NOTHING",
+    };
+}

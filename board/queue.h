@@ -24,6 +24,21 @@ std::vector<std::string> SchemaQueue();
 // (PostgreSQL: "FOR UPDATE OF r SKIP LOCKED").
 std::string FairClaimSql(const std::string& lockClause);
 
+// A refused run's replay is kept for the sender to fetch and see why, within
+// a room: the bytes of refused replays kept for one address, and for all,
+// stay within these (the oldest verdict's go first; the refusal and its
+// reason stay). A store's machines share the room; --refused-bytes-per-address
+// and --refused-bytes set it (SetRefusedRoom).
+constexpr std::int64_t kRefusedBytesPerAddress = 16 << 20;
+constexpr std::int64_t kRefusedBytesInAll = 512 << 20;
+void SetRefusedRoom(std::int64_t perAddress, std::int64_t inAll);
+std::int64_t RefusedRoomPerAddress();
+std::int64_t RefusedRoomInAll();
+// The schema's step that counts the bytes of refused replays kept.
+std::vector<std::string> SchemaRefusedRoom();
+// The row that counts every address's together.
+extern const char kAllAddresses[];
+
 // The schema's step that makes the database hold the rules of a claim, on
 // both stores and with any number of boards on one: a name's look (its
 // skeleton) is held by one name only (a unique index), and each sender (a key,

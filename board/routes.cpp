@@ -184,7 +184,9 @@ void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
         std::string bytes;
         if (!store.Replay(id, bytes)) {
             sRunRecord run;
-            if (store.GetRun(id, run)) return Error(res, 410, "a refused run's replay is deleted a day after its verdict");
+            if (store.GetRun(id, run)) return Error(res, 410,
+                                                  "a refused run's replay is deleted a day after its verdict, or "
+                                                  "sooner once its sender's refused replays fill their room");
             return Error(res, 404, "no such run");
         }
         res.status = 200;

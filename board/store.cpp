@@ -75,6 +75,8 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     steps.push_back(SchemaRefusals());
     // The rules of a claim held by the database itself.
     steps.push_back(SchemaClaims());
+    // Refused replays kept within a room.
+    steps.push_back(SchemaRefusedRoom());
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -208,6 +210,7 @@ void cStore::Finish(const std::string& id, const sCheckOutcome& v, std::int64_t 
               sValue::Text(v.listed ? "" : RefusalToken(v.refusal)), sValue::Text(v.listed ? "" : v.detail),
               sValue::Int(v.total), sValue::Int(v.cleared), sValue::Int(v.level), sValue::Int(now)});
         if (v.listed) KeepIfBest(id);
+        if (!v.listed) KeepRefusedBytes(id);
     });
 }
 
@@ -258,18 +261,80 @@ sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std:
              sValue::Text(verdict.opening), sValue::Text(sameAs), sValue::Text(claim.token)});
         done.late = finished.empty();
         if (!done.late && verdict.listed) KeepIfBest(id);
+        if (!done.late && !verdict.listed) KeepRefusedBytes(id);
         return done;
     });
 }
 
 long cStore::DropRefusedReplays(std::int64_t before) {
     return InTransaction(true, [&] {
-        const std::vector<tRow> rows = Exec(
-            "DELETE FROM replays WHERE id IN (SELECT id FROM runs WHERE status = 'refused' AND checked < $1) "
-            "RETURNING id",
-            {sValue::Int(before)});
-        return static_cast<long>(rows.size());
+        long dropped = 0;
+        for (const tRow& row : Exec("SELECT id, address, bytes FROM refused_kept WHERE checked < $1 "
+                                    "ORDER BY checked, seq",
+                                    {sValue::Int(before)})) {
+            DropKeptBytes(Text(row[0]), Text(row[1]), Int(row[2]));
+            ++dropped;
+        }
+        // Refused before their bytes were counted (none once the schema has the room).
+        dropped += static_cast<long>(
+            Exec("DELETE FROM replays WHERE id IN (SELECT id FROM runs WHERE status = 'refused' AND checked < $1) "
+                 "RETURNING id",
+                 {sValue::Int(before)})
+                .size());
+        return dropped;
     });
+}
+
+std::int64_t cStore::KeptBytes(const std::string& address) {
+    const std::vector<tRow> rows =
+        Exec("SELECT bytes FROM refused_bytes WHERE address = $1", {sValue::Text(address)});
+    return rows.empty() ? 0 : Int(rows[0][0]);
+}
+
+void cStore::AddKeptBytes(const std::string& address, std::int64_t bytes) {
+    for (const std::string& row : {address, std::string(kAllAddresses)}) {
+        Exec("INSERT INTO refused_bytes (address, bytes) VALUES ($1, $2) "
+             "ON CONFLICT (address) DO UPDATE SET bytes = refused_bytes.bytes + excluded.bytes",
+             {sValue::Text(row), sValue::Int(bytes)});
+    }
+}
+
+void cStore::DropKeptBytes(const std::string& id, const std::string& address, std::int64_t bytes) {
+    Exec("DELETE FROM replays WHERE id = $1", {sValue::Text(id)});
+    Exec("DELETE FROM refused_kept WHERE id = $1", {sValue::Text(id)});
+    AddKeptBytes(address, -bytes);
+}
+
+void cStore::KeepRefusedBytes(const std::string& id) {
+    const std::vector<tRow> run =
+        Exec("INSERT INTO refused_kept (id, address, bytes, checked, seq) SELECT id, address, size, checked, seq "
+             "FROM runs WHERE id = $1 AND status = 'refused' AND EXISTS (SELECT 1 FROM replays p WHERE p.id = runs.id) "
+             "ON CONFLICT DO NOTHING RETURNING address, bytes",
+             {sValue::Text(id)});
+    if (run.empty()) return;
+    const std::string address = Text(run[0][0]);
+    AddKeptBytes(address, Int(run[0][1]));
+    // Beyond the room, the oldest verdicts' bytes go first: the address's own, then anyone's.
+    const struct {
+        bool one;
+        std::int64_t room;
+    } rooms[] = {{true, RefusedRoomPerAddress()}, {false, RefusedRoomInAll()}};
+    for (const auto& r : rooms) {
+        const std::string counted = r.one ? address : std::string(kAllAddresses);
+        for (std::int64_t kept = KeptBytes(counted); kept > r.room;) {
+            const std::vector<tRow> oldest =
+                r.one ? Exec("SELECT id, address, bytes FROM refused_kept WHERE address = $1 "
+                             "ORDER BY checked, seq LIMIT 32",
+                             {sValue::Text(address)})
+                      : Exec("SELECT id, address, bytes FROM refused_kept ORDER BY checked, seq LIMIT 32", {});
+            if (oldest.empty()) break;
+            for (const tRow& row : oldest) {
+                if (kept <= r.room) break;
+                DropKeptBytes(Text(row[0]), Text(row[1]), Int(row[2]));
+                kept -= Int(row[2]);
+            }
+        }
+    }
 }
 
 void cStore::Postpone(const sClaim& claim, std::int64_t seconds) {

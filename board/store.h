@@ -139,6 +139,12 @@ private:
     void KeepIfBest(const std::string& id);
     // Board without its own transaction.
     std::vector<sRunRecord> BoardPage(int limit, int offset, std::int64_t since);
+    // A refused run's bytes counted as kept, the oldest of its address's and of
+    // all dropped beyond the room (board/queue.h); inside a transaction.
+    void KeepRefusedBytes(const std::string& id);
+    void DropKeptBytes(const std::string& id, const std::string& address, std::int64_t bytes);
+    void AddKeptBytes(const std::string& address, std::int64_t bytes);
+    std::int64_t KeptBytes(const std::string& address);
     bool inBatch_ = false;
 };
 

@@ -341,3 +341,64 @@ TEST_P(BoardTest, AdminCommandsOpenOnlyAStoreThatIsThere) {
     EXPECT_NE(hide.output.find("hid Alice"), std::string::npos) << hide.output;
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
+
+// Refused replays keep their bytes within a room, for each address and in all:
+// past it the oldest verdict's bytes go first (410), while every refusal and
+// its reason stay.
+TEST_P(BoardTest, RefusedReplaysKeepTheirBytesWithinARoomPerAddressAndInAll) {
+    const std::string& bytes = Game().bytes;
+    // Replays the check refuses (their last digest changed), all about one size.
+    std::vector<std::string> refused;
+    std::size_t largest = 0;
+    for (int i = 0; i < 8; ++i) {
+        sReplay spoiled = Decode(EndedAt(bytes, static_cast<std::uint32_t>(200 + i)));
+        spoiled.checks.back().digest ^= 1;
+        refused.push_back(EncodeReplay(spoiled));
+        largest = std::max(largest, refused.back().size());
+    }
+    // Room for three an address and five in all.
+    const std::string perAddress = std::to_string(3 * largest + largest / 2);
+    const std::string inAll = std::to_string(5 * largest + largest / 2);
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000", "--trusted-proxy", "127.0.0.1",
+                            "--refused-bytes-per-address", perAddress, "--refused-bytes", inAll});
+    std::vector<std::string> ids;
+    const auto send = [&](int i, const std::string& address) {
+        httplib::Headers headers = {{"X-Glowchain-Name", "Ref" + std::string(1, static_cast<char>('a' + i))},
+                                    {"X-Glowchain-Key", KeyOf(500 + i)},
+                                    {"X-Forwarded-For", address}};
+        const std::string id = IdOf(board.Client().Post("/api/runs", headers, refused[i], "application/octet-stream"));
+        ASSERT_NE(id, "") << i;
+        ASSERT_EQ(board.WaitChecked(id)["status"], "refused") << board.Output();
+        ids.push_back(id);
+    };
+    const auto kept = [&] {
+        std::string marks;
+        for (const std::string& id : ids) {
+            auto res = board.Client().Get(("/api/runs/" + id + "/replay").c_str());
+            marks += !res ? '?' : res->status == 200 ? 'k' : res->status == 410 ? '-' : '!';
+        }
+        return marks;
+    };
+    const struct {
+        const char* what;
+        int from, to;
+        const char* address;
+        const char* kept;  // each run sent so far: k kept, - its bytes gone
+    } steps[] = {
+        {"three from one address fit", 0, 3, "192.0.2.1", "kkk"},
+        {"two more: that address's two oldest go", 3, 5, "192.0.2.1", "--kkk"},
+        {"three from another: the oldest of all go", 5, 8, "2001:db8::1", "---kkkkk"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int i = step.from; i < step.to; ++i) ASSERT_NO_FATAL_FAILURE(send(i, step.address));
+        EXPECT_EQ(kept(), step.kept);
+    }
+    // Every refusal stays, with its reason.
+    for (const std::string& id : ids) {
+        const json run = board.Get("/api/runs/" + id);
+        EXPECT_EQ(run["status"], "refused") << run.dump();
+        EXPECT_EQ(run.value("refusal", ""), "diverged") << run.dump();
+    }
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}

@@ -109,8 +109,8 @@ TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
         ASSERT_TRUE(store->Migrate(error)) << error;
         store->Query("ALTER TABLE runs DROP COLUMN refusal", {});
         store->Query("ALTER TABLE runs DROP COLUMN refusal_detail", {});
-        // The kinds' step and the claims' step after it, which runs again as it stands.
-        store->Query("DELETE FROM board_schema WHERE version >= (SELECT MAX(version) FROM board_schema) - 1", {});
+        // The kinds' step (the ninth) and every step after it, which run again as they stand.
+        store->Query("DELETE FROM board_schema WHERE version >= 9", {});
     }
     const struct {
         const char* words;
