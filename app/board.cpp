@@ -4,6 +4,7 @@
 
 #include "app/platform.h"
 #include "app/volume.h"
+#include "daily/daily_screen.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void RestartBoardSending() {
 }
 
 void SendFinishedGame(const std::string& runId, const std::string& replay) {
-    if (gStarted && !runId.empty() && !replay.empty()) PlatformBoardQueue(runId, gSettings.name, replay);
+    if (gStarted && !runId.empty() && !replay.empty()) PlatformBoardQueue(runId, gSettings.name, replay, FinishedGameStartToken());
     else if (!gSettings.board.empty() && gSettings.name.empty())
         std::cout << "board: no name yet, so this game is not sent (the World page takes one: W on the splash screen)"
                   << std::endl;

@@ -23,6 +23,8 @@ void SetConsoleQuiet(bool quiet) {
     }
 }
 
+bool ConsoleQuiet() { return gLoudBuffer != nullptr; }
+
 // The game's fixed output: tests, scripts and players read these lines; keep them word for word.
 void PrintStartLines() {
     std::cout << "hello world!" << std::endl;

@@ -7,6 +7,7 @@
 // nowhere. The game's lines are written straight to std::cout from many
 // modules, so the stream itself is quietened rather than each of them asked.
 void SetConsoleQuiet(bool quiet);
+bool ConsoleQuiet();
 
 // The three start-up lines, printed by a played game and by a check alike.
 void PrintStartLines();

@@ -9,6 +9,7 @@
 #include "app/display.h"
 #include "app/input.h"
 #include "app/results.h"
+#include "daily/daily_screen.h"
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
@@ -104,5 +105,6 @@ void RunFrame(unsigned nowTicks) {
     DrawResults(gElapsedMs);
     DrawVolumeLevel(nowTicks);
     DrawRecordsMarks();
+    DrawDailyEntry();
     gFrameBuffer.Unbind();
 }

@@ -9,6 +9,7 @@ struct sPadState {
     float leftX = 0, leftY = 0;
     float rightX = 0, rightY = 0;
     float rightTrigger = 0;
+    float leftTrigger = 0;  // a replay's viewer: slower (the right trigger: faster)
     bool a = false;
     bool b = false, x = false, y = false;  // the records' back, the demo's end, the records
     bool start = false;

@@ -12,6 +12,7 @@ std::vector<std::uint8_t> gKeys;
 std::vector<std::uint8_t> gPrevKeys;
 bool gMouseDown = false;
 bool gPrevMouseDown = false;
+bool gClickNextPass = false;
 float gMouseX = 0.0f;
 float gMouseY = 0.0f;
 sPadInput gPad;
@@ -86,6 +87,12 @@ void UpdateInput() {
     unsigned buttons = SDL_GetMouseState(&x, &y);
     const float oldX = gMouseX, oldY = gMouseY;
     TakeLatchedSnapshot(keys, count, buttons, x, y);
+    if (gClickNextPass) {
+        // A press of its own, whatever the button did in the pass before.
+        gPrevMouseDown = false;
+        gMouseDown = true;
+        gClickNextPass = false;
+    }
     sPadState pad;
     PlatformReadPad(pad);
     TakePadSnapshot(pad, gMouseX != oldX || gMouseY != oldY);
@@ -99,6 +106,8 @@ bool IsKeyDown(unsigned char key) { return key < gKeys.size() && gKeys[key] != 0
 bool IsKeyPressed(unsigned char key) { return Held(gKeys, key, 1) && !Held(gPrevKeys, key, 1); }
 bool IsMouseDown() { return gMouseDown; }
 bool IsMouseClicked() { return gMouseDown && !gPrevMouseDown; }
+void ForgetClick() { gPrevMouseDown = gMouseDown; }
+void ClickNextPass() { gClickNextPass = true; }
 float MouseX() { return gMouseX; }
 float MouseY() { return gMouseY; }
 

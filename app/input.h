@@ -35,6 +35,11 @@ void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, in
 // button an SDL mouse button number.
 void LatchKeyPress(int key);
 void LatchButtonPress(int button);
+// The click of this pass was taken by something on the splash screen: it
+// starts nothing else.
+void ForgetClick();
+// The next pass's input holds a click, as if the player had made it there.
+void ClickNextPass();
 // TakeInputSnapshot with the latched presses counted as held; clears them.
 void TakeLatchedSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y);
 // The pad's part, after TakeInputSnapshot: mouseMoved tells whether the pointer

@@ -37,8 +37,9 @@ std::string ExecutablePath() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: glowchain [--board URL|off] [--name NAME]\n"
+    out << "Usage: glowchain [--board URL|off] [--name NAME] [--race FILE]\n"
            "       glowchain [--help | --version | --scores | --replay FILE [--check [--digests]]]\n"
+           "       glowchain FILE   (watch a replay file)\n"
            "\n"
            "Glowchain, a 2D arcade shooter: chain enemies of any colour with the mouse\n"
            "and let go to strike them all; runs of one colour score more.\n"
@@ -57,13 +58,17 @@ void PrintUsage(std::ostream& out) {
            "  M             mute and unmute\n"
            "  Escape        quit\n"
            "\n"
-           "  --replay FILE   watch a recorded game (P pauses, Escape ends it); every game\n"
-           "                  is saved as replays/last in the player's data folder\n"
+           "  --replay FILE   watch a recorded game (P or Space pauses, Escape ends it;\n"
+           "                  Left and Right seek 10 s, Up and Down change the speed,\n"
+           "                  . steps a frame while paused, Home starts again); every\n"
+           "                  game is saved as replays/last in the player's data folder\n"
            "  --check         with --replay: play it as fast as possible, unseen; exit\n"
            "                  status 0 when it plays the same, 1 when not, 2 when the\n"
            "                  file cannot be played by this game; needs no display\n"
            "  --digests       with --check: print \"digest F HHHHHHHHHHHHHHHH\" for every\n"
            "                  recorded digest of the world (frame F, 16 hex digits)\n"
+           "  --course FILE   with --check: write the game's course to FILE, a line\n"
+           "                  \"MS X Y TOTAL LEVEL\" after every frame (X, Y in hundredths)\n"
            "  --result FILE   with --check: write the verdict to FILE as key=value lines:\n"
            "                  verdict (listed, diverged, damaged, other-version,\n"
            "                  other-levels), the result's level, cleared, total and\n"
@@ -73,6 +78,8 @@ void PrintUsage(std::ostream& out) {
            "                  now on (kept in the settings); --board off stops it\n"
            "  --name NAME     the name games are listed under on the board (1 to 24\n"
            "                  letters, digits, spaces, '-', '_', '.'); kept as well\n"
+           "  --daily         play the day's run of the board: one start for every player\n"
+           "                  each UTC day; the first of the day ranked, later ones practice\n"
            "  --scores        print the table of the ten best results and exit\n"
            "  --help          print this text and exit\n"
            "  --version       print the version and the licence and exit\n"
@@ -88,6 +95,13 @@ void PrintUsage(std::ostream& out) {
         << GLOWCHAIN_DATA_FROM_BIN
         << " beside the program).\n"
            "Any other argument is ignored. See glowchain(6).\n";
+}
+
+// The options whose value is the next argument (--replay aside).
+bool OptionTakesValue(const char* arg) {
+    for (const char* option : {"--board", "--name", "--result", "--race", "--course"})
+        if (std::strcmp(arg, option) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -135,6 +149,12 @@ int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bo
         } else if (std::strcmp(argv[i], "--replay") == 0) {
             if (i + 1 >= argc) return 2;
             file = argv[++i];
+            asked = 1;
+        } else if (OptionTakesValue(argv[i])) {
+            ++i;
+        } else if (asked == 0 && argv[i][0] != '-' && argv[i][0] != '\0') {
+            // glowchain FILE, as a file manager opens a replay: watched.
+            file = argv[i];
             asked = 1;
         }
     }

@@ -6,6 +6,7 @@
 #include "app/board.h"
 #include "app/launch.h"
 #include "app/shell.h"
+#include "daily/daily_screen.h"
 #include "replay/run_replay.h"
 
 namespace {
@@ -39,32 +40,49 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The check's own channel: its digests and result line, whatever else it prints.
-    std::string resultFile;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--result") resultFile = argv[i + 1];
+    std::string resultFile, courseFile, raceFile;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--result") resultFile = argv[i + 1];
+        if (arg == "--course") courseFile = argv[i + 1];
+        if (arg == "--race") raceFile = argv[i + 1];
+    }
     // The replay is named from where the game was started, before it changes folder.
     std::error_code ec;
     if (replayAsked == 1) {
         const std::filesystem::path absolute = std::filesystem::absolute(replay, ec);
         if (!ec) replay = absolute.string();
     }
-    if (!resultFile.empty()) {
-        const std::filesystem::path absolute = std::filesystem::absolute(resultFile, ec);
-        if (!ec) resultFile = absolute.string();
+    for (std::string* file : {&resultFile, &courseFile, &raceFile}) {
+        if (file->empty()) continue;
+        const std::filesystem::path absolute = std::filesystem::absolute(*file, ec);
+        if (!ec) *file = absolute.string();
     }
     sBoardChoice board;
     if (ReadBoardArguments(argc, argv, board, std::cerr) != 0) return 2;
     ChooseBoard(board);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--daily") ChooseDailyAtStart(true);
     EnterGameFolder();
     QuitOnSignals();
     if (replayAsked == 1 && check) {
-        if (resultFile.empty()) return RunCheck(replay, digests);
-        std::ofstream result(resultFile, std::ios::out | std::ios::trunc);
-        if (!result) {
-            std::cerr << "--result: cannot write " << resultFile << std::endl;
-            return 2;
+        std::ofstream result, course;
+        if (!resultFile.empty()) {
+            result.open(resultFile, std::ios::out | std::ios::trunc);
+            if (!result) {
+                std::cerr << "--result: cannot write " << resultFile << std::endl;
+                return 2;
+            }
         }
-        return RunCheck(replay, digests, &result);
+        if (!courseFile.empty()) {
+            course.open(courseFile, std::ios::out | std::ios::trunc);
+            if (!course) {
+                std::cerr << "--course: cannot write " << courseFile << std::endl;
+                return 2;
+            }
+        }
+        return RunCheck(replay, digests, resultFile.empty() ? nullptr : &result,
+                        courseFile.empty() ? nullptr : &course);
     }
     if (replayAsked == 1) return RunReplay(replay, false);
     return RunGame();

@@ -15,6 +15,8 @@
 
 struct sPadState;
 struct sWorldAsk;
+struct sStartAsk;
+struct sStartAnswer;
 struct sWorldPage;
 
 // The keyboard state indexed by SDL 1.2 key codes, and its length.
@@ -58,7 +60,13 @@ long PlatformRunNumber();
 // sends it to the board that served the page.
 // Start is false (with a line) when nothing can be sent.
 bool PlatformBoardStart(const std::string& board);
-void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay);
+// startToken: the board's start the game was played from, "" for none.
+void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay,
+                        const std::string& startToken);
+// A start asked of the board (the day's run, or an ordinary game's token):
+// the answer taken in a later pass, never waited for.
+void PlatformStartAsk(const sStartAsk& ask);
+bool PlatformStartTake(sStartAnswer& answer);
 // Gives a send under way a moment, then stops: what is unsent stays queued.
 void PlatformBoardStop();
 // How a player sets a board here, for the world view that has none.

@@ -12,10 +12,13 @@
 #include "app/display.h"
 #include "app/gamepad.h"
 #include "app/platform.h"
+#include "net/start_answer.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
 #include "game/constants.h"
+#include "net/board_key.h"
 #include "net/sender.h"
+#include "net/start_client.h"
 #include "net/world_client.h"
 #include "render/image_decoder.h"
 #include "saves/identity_code.h"
@@ -95,6 +98,7 @@ void PlatformReadPad(sPadState& pad) {
     pad.rightX = Axis(kAxisRightX, axes);
     pad.rightY = -Axis(kAxisRightY, axes);
     pad.rightTrigger = std::max(0.0f, Axis(kAxisRightTrigger, axes));
+    pad.leftTrigger = std::max(0.0f, Axis(kAxisLeftTrigger, axes));
     pad.a = Button(kButtonA, buttons);
     pad.b = Button(kButtonB, buttons);
     pad.x = Button(kButtonX, buttons);
@@ -139,9 +143,19 @@ bool PlatformBoardStart(const std::string& board) {
     return true;
 }
 
-void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay) {
-    if (QueueRun(gBoardData, runId, name, replay, std::cout)) WakeBoardSender();
+void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay,
+                        const std::string& startToken) {
+    if (QueueRun(gBoardData, runId, name, replay, std::cout, startToken)) WakeBoardSender();
 }
+
+void PlatformStartAsk(const sStartAsk& ask) {
+    std::string key;
+    if (!PlatformBoardKey(key)) return;
+    // Each board gets a key of its own, as the runs sent to it.
+    AskStart(ask, BoardKeyFor(key, ask.board));
+}
+
+bool PlatformStartTake(sStartAnswer& answer) { return TakeStart(answer); }
 
 void PlatformBoardStop() { StopBoardSender(kBoardQuitGraceMs); }
 
@@ -151,7 +165,10 @@ const char* PlatformNoBoardHint() { return "Start once with  glowchain --board U
 
 void PlatformWorldAsk(const sWorldAsk& ask) { AskWorldPage(ask); }
 bool PlatformWorldTake(sWorldPage& page) { return TakeWorldPage(page); }
-void PlatformWorldStop() { StopWorldClient(); }
+void PlatformWorldStop() {
+    StopWorldClient();
+    StopStartClient();
+}
 
 bool PlatformBoardKey(std::string& key) {
     std::string data;

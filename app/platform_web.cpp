@@ -173,9 +173,11 @@ EM_JS(int, ReadStandardPad, (float* out), {
         };
         var trigger = pad.buttons.length > 7 && pad.buttons[7] ?
             number(typeof pad.buttons[7] === 'object' ? pad.buttons[7].value : pad.buttons[7], 0) : 0;
+        var leftTrigger = pad.buttons.length > 6 && pad.buttons[6] ?
+            number(typeof pad.buttons[6] === 'object' ? pad.buttons[6].value : pad.buttons[6], 0) : 0;
         var values = [axis(0), axis(1), axis(2), axis(3), trigger,
                       button(0), button(9), button(5), button(12), button(13), button(14), button(15),
-                      button(1), button(2), button(3)];
+                      button(1), button(2), button(3), button(4), leftTrigger];
         for (var k = 0; k < values.length; ++k) HEAPF32[(out >> 2) + k] = values[k];
         return 1;
     }
@@ -191,7 +193,7 @@ void PlatformOpenPad() {}
 // A pad unplugged is no longer connected and reads as released.
 void PlatformReadPad(sPadState& pad) {
     pad = sPadState{};
-    float v[15] = {};
+    float v[17] = {};
     if (!ReadStandardPad(v)) return;
     pad.leftX = v[0];
     pad.leftY = -v[1];
@@ -208,6 +210,8 @@ void PlatformReadPad(sPadState& pad) {
     pad.b = v[12] != 0;
     pad.x = v[13] != 0;
     pad.y = v[14] != 0;
+    pad.leftShoulder = v[15] != 0;
+    pad.leftTrigger = v[16];
 }
 
 bool PlatformPlaysReplayInOnePass() { return false; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/platform.h"
+#include "net/start_answer.h"
 #include "net/world_read.h"
 #include "saves/board_identity.h"
 
@@ -106,7 +107,12 @@ bool PlatformBoardStart(const std::string& board) {
     return present != 0;
 }
 
-void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay) {
+// The page's own script asks its board for starts; the game's seam has none here yet.
+void PlatformStartAsk(const sStartAsk&) {}
+bool PlatformStartTake(sStartAnswer&) { return false; }
+
+void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay,
+                        const std::string&) {
     EM_ASM({
         if (Module.board) Module.board.queueRun(UTF8ToString($0), UTF8ToString($1), HEAPU8.slice($2, $2 + $3));
     }, runId.c_str(), name.c_str(), replay.data(), replay.size());

@@ -168,6 +168,13 @@ void WatchBoardRun(int rank) {
 
 void ForgetGameRun() { gRun = sGameRun(); }
 
+void RestartWatchedRun() {
+    const sGameRun was = gRun;
+    gRun = sGameRun();
+    gRun.watched = was.watched;
+    gRun.boardRank = was.boardRank;
+}
+
 void KeepResultIn(sCheckRecord* record) { gResultRecord = record; }
 
 void PrintWatchedResult() {

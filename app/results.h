@@ -42,6 +42,9 @@ void WatchBoardRun(int rank);
 // Back on the splash screen after a replay was watched in the game: the next
 // game is a game of its own, not yet started.
 void ForgetGameRun();
+// A watched replay played again from its start (a seek back): as
+// ForgetGameRun, still watched, with the board's rank it had.
+void RestartWatchedRun();
 // The score table as it is now on disk, or as read at start-up when it cannot
 // be read now; empty without a usable folder.
 ScoreTable CurrentTable();

@@ -9,6 +9,7 @@
 #include "app/ahead.h"
 #include "app/board.h"
 #include "app/display.h"
+#include "app/events.h"
 #include "app/frame.h"
 #include "app/game_records.h"
 #include "app/input.h"
@@ -17,45 +18,12 @@
 #include "app/results.h"
 #include "app/volume.h"
 #include "app/window_mode.h"
+#include "daily/daily_screen.h"
 #include "audio/audio.h"
 #include "game/world.h"
 #include "records/records.h"
 #include "replay/recording.h"
 #include "world_view/world_view.h"
-
-// Commands taken from key events, so that a short tap is never missed between frames.
-static void OnKeyDown(const SDL_keysym& key) {
-    if (WorldViewTyping()) {
-        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0);
-        return;
-    }
-    NoteRecordsKey(PlatformKeyIndex(key.sym));
-    if (IsFullscreenKey(key.sym, key.mod)) {
-        ToggleFullscreen();
-    } else if (key.sym == SDLK_p) {
-        TogglePause();
-    } else {
-        OnVolumeKey(key.sym, SDL_GetTicks());
-    }
-}
-
-static void DrainEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            gQuit = true;
-        } else if (event.type == SDL_VIDEORESIZE) {
-            ResizeWindow(event.resize.w, event.resize.h);
-        } else if (event.type == SDL_ACTIVEEVENT) {
-            OnActiveEvent(event.active.gain != 0, event.active.state);
-        } else if (event.type == SDL_KEYDOWN) {
-            LatchKeyPress(PlatformKeyIndex(event.key.keysym.sym));
-            OnKeyDown(event.key.keysym);
-        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-            LatchButtonPress(event.button.button);
-        }
-    }
-}
 
 void StartUp(const sResolution* window) {
     PrintStartLines();
@@ -116,6 +84,7 @@ bool MainLoopPass() {
     }
     DrainEvents();
     UpdateInput();
+    DailyPass();
     // The records and the demo live on the splash screen, in place of its frame.
     if (gWorld.showSplash && !gQuit && !gQuitRequested && RecordsPass(SDL_GetTicks())) {
         SDL_GL_SwapBuffers();
@@ -129,8 +98,9 @@ bool MainLoopPass() {
     const unsigned now = SDL_GetTicks();
     // The game's time begins with the click that starts it, and the replay
     // keeps it from there.
-    StartPlayClock(now);
+    const bool started = StartPlayClock(now);
     RecordFrameStart();
+    if (started) NoteGameStarted();
     RunPausableFrame(now);
     RecordFrameEnd();
     NoteGameProgress(gElapsedMs);
@@ -152,6 +122,7 @@ void ShutDown() {
 int RunGame() {
     StartUp();
     StartBoard();
+    InitDaily();
     while (MainLoopPass()) {
     }
     KeepGameRecords();

@@ -108,6 +108,7 @@ void ShutDownAudio() {
 bool gEffectsSilenced = false;
 
 void SilenceEffects(bool silenced) { gEffectsSilenced = silenced; }
+bool EffectsSilenced() { return gEffectsSilenced; }
 
 void QueueRocketSound() {
     if (!gEffectsSilenced) ++gRocketPending;

@@ -22,6 +22,7 @@ void ShutDownAudio();
 
 // While silenced (a demo) the effects and notes are not queued; the music plays on.
 void SilenceEffects(bool silenced);
+bool EffectsSilenced();
 void QueueRocketSound();
 void QueuePowerUpSound();
 void QueueNote(int index);

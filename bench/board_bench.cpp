@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "board/checker.h"
+#include "board/ids.h"
 #include "board/request.h"
 #include "board/store.h"
 #include "saves/replay_file.h"

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 ./setup.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target game_data frame_bench audio_bench autoplay replay_check_bench
+cmake --build build -j "$(nproc)" --target game_data frame_bench audio_bench autoplay replay_check_bench seek_bench
 
 out=build/bench-results.txt
 {
@@ -20,6 +20,7 @@ out=build/bench-results.txt
   replay=$(mktemp /tmp/glowchain-steady-XXXXXX)
   (cd build/game && ../../tests/with_xvfb.sh ../tools/autoplay steady --record "$replay" >/dev/null)
   tests/with_xvfb.sh build/bench/replay_check_bench build/game "$replay" 5
+  build/bench/seek_bench build/game "$replay"
   rm -f "$replay"
 } 2>&1 | tee "$out"
 echo "figures written to $out"

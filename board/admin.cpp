@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "board/dates.h"
+#include "board/ids.h"
 #include "board/request.h"
 #include "board/store.h"
 

@@ -9,6 +9,7 @@
 
 #include "board/admin.h"
 #include "board/context.h"
+#include "board/dates.h"
 #include "board/log.h"
 #include "board/metrics.h"
 #include "board/rate_limit.h"
@@ -51,6 +52,8 @@ void Usage(FILE* out) {
                  "  --refused-bytes N   bytes of refused replays kept in all (default 512 MiB)\n"
                  "  --metrics-from ADDR also answer GET /metrics to this address (repeatable;\n"
                  "                      loopback always may)\n"
+                 "  --ranked-live-only  rank only live runs (started from this board and sent in\n"
+                 "                      their time); offline runs are still listed, unranked\n"
                  "  --help              print this text and exit\n"
                  "\n"
                  "glowchain-board admin COMMAND ...: moderation and backups (admin --help).\n");
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--worker-only") {
             config.workerOnly = true;
+        } else if (arg == "--ranked-live-only") {
+            config.rankedLiveOnly = true;
         } else if (arg == "--listen" && hasValue) {
             const std::string text = value();
             if (!ParseListen(text, config.host, config.port)) {

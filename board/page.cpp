@@ -1,3 +1,4 @@
+#include "board/dates.h"
 #include "board/page.h"
 
 #include "board/context.h"

@@ -13,3 +13,5 @@ std::string PageBottom();
 void SendPage(sHttpResponse& res, int status, const std::string& html);
 // A whole page saying what went wrong, in words, with the way back.
 void SendProblemPage(sHttpResponse& res, int status, const std::string& title, const std::string& words);
+// The text with &, <, >, " and ' escaped for HTML.
+std::string HtmlEscape(const std::string& text);

@@ -1,3 +1,5 @@
+#include "board/dates.h"
+#include "board/ids.h"
 #include "board/routes.h"
 
 #include <chrono>
@@ -5,6 +7,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "board/context.h"
+#include "board/daily.h"
 #include "board/log.h"
 #include "board/metrics.h"
 #include "board/names.h"
@@ -16,6 +20,7 @@
 #include "board/web_files.h"
 #include "board/workers.h"
 #include "board/world_reads.h"
+#include "saves/daily_start.h"
 #include "saves/replay_file.h"
 
 using nlohmann::json;
@@ -49,15 +54,24 @@ json RunJson(const sRunRecord& run) {
         j["date"] = UtcDate(run.submitted);
         j["rank"] = run.rank;
     }
+    j["live"] = run.live;
+    if (!run.dailyDay.empty()) {
+        j["daily"] = run.dailyDay;
+        j["ranked"] = run.dailyRanked;
+    }
     return j;
 }
 
 // The seconds of play the replay holds: every frame's recorded duration, a
 // paused frame counting none; from the file, never from the sender.
-bool ReplaySeconds(const std::string& bytes, int& seconds, std::string& why) {
+// The start it says it has, for a run sent with a start.
+bool ReplaySeconds(const std::string& bytes, int& seconds, std::int64_t& recordedMs, sRandomState& start,
+                   std::string& why) {
     sReplay replay;
     if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return false;
-    seconds = static_cast<int>(ReplayRecordedMs(replay) / 1000);
+    recordedMs = ReplayRecordedMs(replay);
+    seconds = static_cast<int>(recordedMs / 1000);
+    start = replay.startRandom;
     return true;
 }
 
@@ -94,9 +108,14 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
         return Error(res, 413, "a replay is at most 1 MiB");
     std::string body = req.body;
     if (body.size() > kBoardReplayLimit) return Error(res, 413, "a replay is at most 1 MiB");
+    const std::string startToken = req.Header("X-Glowchain-Start");
+    if (!startToken.empty() && !IsValidStartToken(startToken))
+        return Error(res, 400, "X-Glowchain-Start must be a start's 32 hex digits");
     int seconds = 0;
+    std::int64_t recordedMs = 0;
+    sRandomState start = {};
     std::string why;
-    if (!ReplaySeconds(body, seconds, why)) return Error(res, 400, "not a replay: " + why);
+    if (!ReplaySeconds(body, seconds, recordedMs, start, why)) return Error(res, 400, "not a replay: " + why);
 
     sSubmission run;
     run.name = name;
@@ -106,6 +125,9 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
     run.seconds = seconds;
     run.now = Now();
     run.address = req.client;
+    run.startToken = startToken;
+    run.startRandom = start;
+    run.recordedMs = recordedMs;
     WithStore(res, [&](cStore& store) {
         std::string id;
         switch (store.Submit(run, id)) {
@@ -127,6 +149,12 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
                 res.SetHeader("Retry-After", std::to_string(kPendingRetryAfterSeconds));
                 return Error(res, 429, "this address has " + std::to_string(kPendingPerAddress) +
                                            " runs waiting to be checked; try again later");
+            case eSubmit::kStartUnknown: return Error(res, 409, "no such start for this key");
+            case eSubmit::kStartUsed: return Error(res, 409, "this start was sent with another run");
+            // Known at its arrival, before any check: answered, and nothing kept.
+            case eSubmit::kNotTodaysStart: return Error(res, 422, RefusalWords(eRunRefusal::kNotDaysStart, ""));
+            case eSubmit::kLate: return Error(res, 422, RefusalWords(eRunRefusal::kLate, ""));
+            case eSubmit::kSlower: return Error(res, 422, RefusalWords(eRunRefusal::kSlower, ""));
             case eSubmit::kNew: WakeWorker(); break;
             case eSubmit::kAgain: posted.again = true; break;
         }
@@ -177,10 +205,18 @@ void GetRun(const sHttpRequest& req, sHttpResponse& res) {
     });
 }
 
+// The key's hash from X-Glowchain-Key, "" when there is none or it is no key.
+std::string KeyHashOf(const sHttpRequest& req) {
+    const std::string key = req.Header("X-Glowchain-Key");
+    return ValidBoardKey(key) ? Sha256Hex(NameKey(key)) : std::string();
+}
+
 void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
     const std::string id = req.matches[1];
     if (!IsValidRunId(id)) return Error(res, 404, "no such run");
     WithStore(res, [&](cStore& store) {
+        if (!store.MayWatch(id, KeyHashOf(req), Now()))
+            return Error(res, 403, kDailyNotOpen);
         std::string bytes;
         if (!store.Replay(id, bytes)) {
             sRunRecord run;
@@ -258,6 +294,10 @@ void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
     if (!PageParams(req, res, query.limit, query.offset)) return;
     if (req.HasParam("period") && !ParseBoardPeriod(req.Param("period"), query.period))
         return Error(res, 400, "period must be all, week or day");
+    if (req.HasParam("daily")) {
+        query.daily = req.Param("daily");
+        if (!ValidDailyDay(query.daily)) return Error(res, 400, "daily must be a day: YYYY-MM-DD");
+    }
     if (req.HasParam("around")) {
         query.around = req.Param("around");
         if (!ValidBoardName(query.around))
@@ -278,11 +318,51 @@ void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
     });
 }
 
+// A start for the game about to be played: the day's run (its day, its start
+// and the token the run comes back with) or an ordinary game's token. The
+// first day's start a key takes is its ranked attempt of that day.
+void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
+    const int addressWait = gRate.Take("s " + req.client, gConfig->runsPerMinute);
+    if (addressWait > 0) {
+        res.SetHeader("Retry-After", std::to_string(addressWait));
+        return Error(res, 429, "too many starts from this address; try again later");
+    }
+    const std::string name = req.Header("X-Glowchain-Name");
+    const std::string key = req.Header("X-Glowchain-Key");
+    if (!ValidBoardName(name))
+        return Error(res, 400, "X-Glowchain-Name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    if (!ValidBoardKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
+    const std::string keyHash = Sha256Hex(NameKey(key));
+    const int keyWait = gRate.Take("sk " + keyHash, gConfig->runsPerMinute);
+    if (keyWait > 0) {
+        res.SetHeader("Retry-After", std::to_string(keyWait));
+        return Error(res, 429, "too many starts from this key; try again later");
+    }
+    WithStore(res, [&](cStore& store) {
+        const sStartGiven given = store.GiveStart(keyHash, daily, Now());
+        json body = {{"token", given.token}, {"window_seconds", kLiveWindowSeconds}};
+        if (daily) {
+            body["day"] = given.day;
+            body["start"] = given.state;
+            body["ranked"] = given.ranked;
+            std::int64_t midnight = 0;
+            if (DailyDayStart(given.day, midnight)) body["day_left_seconds"] = midnight + 86400 - Now();
+        }
+        LogEvent("start_given", {{"daily", daily ? given.day : ""}, {"ranked", given.ranked ? "yes" : "no"},
+                                 {"address", req.client}});
+        Reply(res, 200, body);
+    });
+}
+void PostDailyStart(const sHttpRequest& req, sHttpResponse& res) { PostStart(req, res, true); }
+void PostLiveStart(const sHttpRequest& req, sHttpResponse& res) { PostStart(req, res, false); }
+
 }  // namespace
 
 const std::vector<sHttpRoute>& BoardRoutes() {
     static const std::vector<sHttpRoute> routes = {
         {"POST", "/api/runs", PostRunCounted, "post_runs"},
+        {"POST", "/api/daily/start", PostDailyStart, "daily_start"},
+        {"POST", "/api/live/start", PostLiveStart, "live_start"},
         {"GET", "/api/runs/*", GetRun, "run"},
         {"GET", "/api/runs/*/replay", GetReplay, "replay"},
         {"GET", "/api/runs", GetRunsByName, "runs_by_name"},

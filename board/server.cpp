@@ -11,10 +11,12 @@
 #include "board/http_front.h"
 #include "board/log.h"
 #include "board/routes.h"
+#include "board/store.h"
 #include "board/workers.h"
 
 int RunBoard(const sBoardConfig& config) {
     gConfig = &config;
+    cStore::SetRankedLiveOnly(config.rankedLiveOnly);
     // Signals are taken by one thread; every other thread starts with them blocked.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

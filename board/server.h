@@ -21,6 +21,7 @@ struct sBoardConfig {
     int maxConnections = 4000;        // open at once, in all
     int connectionsPerAddress = 64;   // open at once from one address (an IPv6 /64)
     int httpThreads = 4;              // each keeps a store connection
+    bool rankedLiveOnly = false;      // rank only runs sent live (board/daily.h)
 };
 
 // Runs until SIGTERM or SIGINT; the process's exit status.

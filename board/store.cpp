@@ -1,3 +1,4 @@
+#include "board/ids.h"
 #include "board/store.h"
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "board/daily.h"
 #include "board/fingerprint.h"
 #include "board/lease.h"
 #include "board/names.h"
@@ -73,6 +75,7 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     steps.push_back({"CREATE INDEX runs_listed_since ON runs (status, submitted)"});
     // A refusal's kind, not its words.
     steps.push_back(SchemaRefusals());
+    steps.push_back(SchemaDaily());
     // The rules of a claim held by the database itself.
     steps.push_back(SchemaClaims());
     // Refused replays kept within a room.
@@ -121,7 +124,19 @@ bool cStore::HasSchema() {
     }
 }
 
+namespace {
+struct cStartTaken : std::exception {};
+}  // namespace
+
 eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
+    try {
+        return SubmitOnce(run, id);
+    } catch (const cStartTaken&) {
+        return eSubmit::kStartUsed;
+    }
+}
+
+eSubmit cStore::SubmitOnce(const sSubmission& run, std::string& id) {
     return InTransaction(true, [&] {
         const std::string nameKey = NameKey(run.name);
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -131,6 +146,12 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                 if (Text(rows[0][1]) != run.keyHash) return eSubmit::kReplayTaken;
                 id = Text(rows[0][0]);
                 return eSubmit::kAgain;
+            }
+            bool live = false, ranked = false;
+            std::string day;
+            if (!run.startToken.empty()) {
+                const eSubmit start = CheckStart(run, live, day, ranked);
+                if (start != eSubmit::kNew) return start;
             }
             // One sender's claims one after another, whatever board or machine takes
             // them: the key's row, then the address's, locked (always in that order)
@@ -176,7 +197,15 @@ eSubmit cStore::Submit(const sSubmission& run, std::string& id) {
                  sValue::Int(run.seconds), sValue::Int(run.now)});
             if (!rows.empty()) {
                 Exec("INSERT INTO replays (id, replay) VALUES ($1, $2)", {sValue::Text(id), sValue::Blob(run.replay)});
-                Exec("UPDATE runs SET address = $2 WHERE id = $1", {sValue::Text(id), sValue::Text(run.address)});
+                Exec("UPDATE runs SET address = $2, live = $3, daily_day = $4, daily_ranked = $5 WHERE id = $1",
+                     {sValue::Text(id), sValue::Text(run.address), sValue::Int(live ? 1 : 0), sValue::Text(day),
+                      sValue::Int(ranked ? 1 : 0)});
+                // One run a start: of two sent at once, the second finds it taken.
+                if (!run.startToken.empty() &&
+                    Exec("UPDATE starts SET run_id = $2 WHERE token = $1 AND run_id IS NULL RETURNING token",
+                         {sValue::Text(run.startToken), sValue::Text(id)})
+                        .empty())
+                    throw cStartTaken();
                 return eSubmit::kNew;
             }
             // The same replay came in at the same moment from another request: look again.

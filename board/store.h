@@ -12,6 +12,7 @@
 
 #include "board/request.h"
 #include "board/verdict.h"
+#include "game/random.h"
 
 struct sRunRecord {
     std::string id;
@@ -26,6 +27,9 @@ struct sRunRecord {
     std::int64_t submitted = 0;  // unix seconds
     std::int64_t seq = 0;        // order of arrival: the earlier wins a tie
     int rank = 0;                // on the board (a listed run only)
+    bool live = false;           // sent with a start the board handed out, in its time (board/daily.h)
+    std::string dailyDay;        // the day's run of that day ("" for none)
+    bool dailyRanked = false;    // the key's ranked attempt of that day
 };
 
 struct sSubmission {
@@ -36,9 +40,33 @@ struct sSubmission {
     int seconds = 0;
     std::int64_t now = 0;
     std::string address;  // the sender's (board/queue.h)
+    // The start the game was handed (board/daily.h), "" for none; what the
+    // replay says of its start and its recorded time.
+    std::string startToken;
+    sRandomState startRandom = {};
+    std::int64_t recordedMs = 0;
 };
 
-enum class eSubmit { kNew, kAgain, kNameTaken, kReplayTaken, kKeyQueueFull, kAddressQueueFull, kTooManyNames };
+// A start handed out: for the day's run (day set) or an ordinary game.
+struct sStartGiven {
+    std::string token;
+    std::string day;
+    bool ranked = false;
+    std::string state;  // saves/daily_start.h text; "" for an ordinary game
+};
+
+struct sDailyDay {
+    std::string day;
+    long entries = 0;
+    sRunRecord winner;
+};
+
+enum class eSubmit {
+    kNew, kAgain, kNameTaken, kReplayTaken, kKeyQueueFull, kAddressQueueFull, kTooManyNames,
+    // A run sent with a start (board/daily.h): the start is not this key's, or
+    // was sent with another run; a day's run from another start, late or slowed.
+    kStartUnknown, kStartUsed, kNotTodaysStart, kLate, kSlower
+};
 
 struct sClaim {
     std::string id;
@@ -105,6 +133,23 @@ public:
     // Every pending run free to claim: for a store no other process checks from.
     void ReleaseLeases();
     sStoreStats Stats();
+    // The day's run and live starts (board/store_daily.cpp). A start for the
+    // key: the day's (the key's first of the day ranked) or an ordinary game's.
+    sStartGiven GiveStart(const std::string& keyHash, bool daily, std::int64_t now);
+    // The day's board: each name's ranked run of that day, best first.
+    std::vector<sRunRecord> DailyBoard(const std::string& day, int limit, int offset);
+    std::vector<sRunRecord> DailyAround(const std::string& day, const std::string& name);
+    // Days with ranked runs, the latest first, each with its winner.
+    std::vector<sDailyDay> DailyDays(int limit, int offset);
+    // While its day lasts a day's run is watched only by a key that made that
+    // day's ranked attempt (its run arrived, or its time is up).
+    bool MayWatch(const std::string& id, const std::string& keyHash, std::int64_t now);
+    // Ordinary and practice starts issued before the time; how many.
+    long DropOldStarts(std::int64_t before);
+    // With it on, only live runs are ranked (--ranked-live-only); for the process.
+    static void SetRankedLiveOnly(bool on);
+    static bool RankedLiveOnly();
+
     // Runs f in one transaction, every call of the store in it joining that one:
     // for filling a store in bulk (the benchmark).
     void Batch(const std::function<void()>& f);
@@ -145,6 +190,14 @@ private:
     void DropKeptBytes(const std::string& id, const std::string& address, std::int64_t bytes);
     void AddKeptBytes(const std::string& address, std::int64_t bytes);
     std::int64_t KeptBytes(const std::string& address);
+    eSubmit SubmitOnce(const sSubmission& run, std::string& id);
+    // The start a run was sent with, checked (kNew: fine; live, day and ranked filled).
+    eSubmit CheckStart(const sSubmission& run, bool& live, std::string& day, bool& ranked);
+    // The board's secret the day's starts come from, made on first use.
+    const std::string& DailySecret();
+    // DailyBoard without its own transaction.
+    std::vector<sRunRecord> DailyPage(const std::string& day, int limit, int offset);
+    std::string secret_;
     bool inBatch_ = false;
 };
 

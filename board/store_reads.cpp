@@ -1,6 +1,7 @@
 // The store's reads: a run, a name's runs, pages of the board by period, the
 // window around a name, a replay's bytes. Hidden names and runs show in none.
 #include <algorithm>
+#include <atomic>
 
 #include "board/request.h"
 #include "board/store.h"
@@ -8,7 +9,24 @@
 
 using namespace store_sql;
 
+namespace {
+std::atomic<bool> gRankedLiveOnly{false};
+// What a board ranks: every listed run, or with --ranked-live-only the live ones.
+const char* RankedFilter() { return gRankedLiveOnly ? " AND live = 1" : ""; }
+}  // namespace
+
+void cStore::SetRankedLiveOnly(bool on) { gRankedLiveOnly = on; }
+bool cStore::RankedLiveOnly() { return gRankedLiveOnly; }
+
 int cStore::Rank(const sRunRecord& run) {
+    if (gRankedLiveOnly) {
+        if (!run.live) return 0;
+        const std::vector<tRow> ahead = Exec(
+            std::string("SELECT COUNT(DISTINCT name_key) FROM runs WHERE status = 'listed' AND live = 1 "
+                        "AND name_key <> $1 AND (total > $2 OR (total = $2 AND seq < $3)) AND") + kVisible,
+            {sValue::Text(NameKey(run.name)), sValue::Int(run.total), sValue::Int(run.seq)});
+        return 1 + static_cast<int>(ahead.empty() ? 0 : Int(ahead[0][0]));
+    }
     // Names with a listed run ahead of this one: more points, or as many and sent earlier.
     const std::vector<tRow> rows = Exec(
         // Counted on best's index alone; the name's own best, when ahead, taken off.
@@ -54,7 +72,7 @@ namespace {
 std::string BestSinceSql(const char* where, const char* tail) {
     return std::string("SELECT ") + kRunColumns + " FROM (SELECT " + kRunColumns +
            ", ROW_NUMBER() OVER (PARTITION BY name_key ORDER BY total DESC, seq) AS nth"
-           " FROM runs WHERE status = 'listed' AND submitted >= $1 AND" + kVisible + where +
+           " FROM runs WHERE status = 'listed' AND submitted >= $1 AND" + kVisible + RankedFilter() + where +
            ") AS best WHERE nth = 1" + tail;
 }
 
@@ -64,7 +82,7 @@ std::vector<sRunRecord> cStore::BoardPage(int limit, int offset, std::int64_t si
     std::vector<sRunRecord> runs;
     int rank = offset;
     const std::vector<tRow> rows =
-        since <= 0
+        since <= 0 && !gRankedLiveOnly
             // The page is cut from best's index before any run is read.
             ? Exec(std::string("SELECT ") + kRunColumnsOfRuns +
                        " FROM (SELECT total, seq FROM best ORDER BY total DESC, seq LIMIT $1 OFFSET $2) AS page"
@@ -87,7 +105,7 @@ std::vector<sRunRecord> cStore::Around(const std::string& name, std::int64_t sin
     return InTransaction(false, [&] {
         const std::string nameKey = NameKey(name);
         int rank = 0;
-        if (since <= 0) {
+        if (since <= 0 && !gRankedLiveOnly) {
             const std::vector<tRow> own =
                 Exec(std::string("SELECT ") + kRunColumnsOfRuns +
                          " FROM best JOIN runs ON runs.seq = best.seq WHERE best.name_key = $1",
@@ -102,7 +120,8 @@ std::vector<sRunRecord> cStore::Around(const std::string& name, std::int64_t sin
             // Names whose best in the period is ahead of this one, as Board orders them.
             const std::vector<tRow> ahead = Exec(
                 std::string("SELECT COUNT(DISTINCT name_key) FROM runs WHERE status = 'listed' AND submitted >= $1 "
-                            "AND name_key <> $2 AND (total > $3 OR (total = $3 AND seq < $4)) AND") + kVisible,
+                            "AND name_key <> $2 AND (total > $3 OR (total = $3 AND seq < $4)) AND") + kVisible +
+                    RankedFilter(),
                 {sValue::Int(since), sValue::Text(nameKey), sValue::Int(best.total), sValue::Int(best.seq)});
             rank = 1 + static_cast<int>(ahead.empty() ? 0 : Int(ahead[0][0]));
         }

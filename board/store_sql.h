@@ -11,10 +11,11 @@
 namespace store_sql {
 
 inline constexpr char kRunColumns[] =
-    "id, name, status, refusal, refusal_detail, total, cleared, level, seconds, submitted, seq";
+    "id, name, status, refusal, refusal_detail, total, cleared, level, seconds, submitted, seq, "
+    "live, daily_day, daily_ranked";
 inline constexpr char kRunColumnsOfRuns[] =
     "runs.id, runs.name, runs.status, runs.refusal, runs.refusal_detail, runs.total, runs.cleared, runs.level, "
-    "runs.seconds, runs.submitted, runs.seq";
+    "runs.seconds, runs.submitted, runs.seq, runs.live, runs.daily_day, runs.daily_ranked";
 
 // ---- Moderation: what the admin commands hide (board/admin.cpp) ----
 // A run every read shows: neither it nor its name hidden.
@@ -29,7 +30,7 @@ inline std::string Text(const sValue& v) { return v.kind == sValue::kText || v.k
 
 inline sRunRecord ReadRun(const tRow& row) {
     sRunRecord run;
-    if (row.size() < 11) throw std::runtime_error("short row");
+    if (row.size() < 14) throw std::runtime_error("short row");
     run.id = Text(row[0]);
     run.name = Text(row[1]);
     run.status = Text(row[2]);
@@ -43,6 +44,9 @@ inline sRunRecord ReadRun(const tRow& row) {
     run.seconds = static_cast<int>(Int(row[8]));
     run.submitted = Int(row[9]);
     run.seq = Int(row[10]);
+    run.live = Int(row[11]) != 0;
+    run.dailyDay = Text(row[12]);
+    run.dailyRanked = Int(row[13]) != 0;
     return run;
 }
 

@@ -23,6 +23,9 @@ const sKindRow kKinds[] = {
     {eRunRefusal::kCheckFailed, "check-failed", "the check failed", " with status "},
     {eRunRefusal::kSameRun, "same-run", "the same run as an earlier one", ": "},
     {eRunRefusal::kAnotherPlayer, "another-player", "this run is another player's run", ""},
+    {eRunRefusal::kSlower, "slower-than-real-time", "played slower than real time", ""},
+    {eRunRefusal::kLate, "late", "late: a live run reaches the board within its game's length and a minute", ""},
+    {eRunRefusal::kNotDaysStart, "not-days-start", "not started from the day's start", ""},
     {eRunRefusal::kOther, "other", "refused", ""},
 };
 

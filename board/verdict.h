@@ -20,6 +20,9 @@ enum class eRunRefusal {
     kCheckFailed,    // detail: the exit status
     kSameRun,        // the same key's earlier run; detail: its id
     kAnotherPlayer,  // the play of another key's listed run
+    kSlower,         // a live run whose recorded time outran the wall's (board/daily.h)
+    kLate,           // a live run that came after its window
+    kNotDaysStart,   // a day's run not started from the day's start
     kOther,          // a run refused by a board before kinds: detail holds its words
 };
 

@@ -1,9 +1,11 @@
+#include "board/dates.h"
 #include "board/world_reads.h"
 
 #include <nlohmann/json.hpp>
 
 #include "board/request.h"
 #include "board/store.h"
+#include "saves/daily_start.h"
 
 using nlohmann::json;
 
@@ -36,17 +38,27 @@ std::int64_t BoardPeriodStart(eBoardPeriod period, std::int64_t now) {
 std::string BoardQueryBody(cStore& store, const sBoardQuery& query, std::int64_t now) {
     const std::int64_t since = BoardPeriodStart(query.period, now);
     const bool around = !query.around.empty();
+    const bool daily = !query.daily.empty();
+    const int limit = static_cast<int>(query.limit), offset = static_cast<int>(query.offset);
     const std::vector<sRunRecord> runs =
-        around ? store.Around(query.around, since)
-               : store.Board(static_cast<int>(query.limit), static_cast<int>(query.offset), since);
+        daily ? (around ? store.DailyAround(query.daily, query.around) : store.DailyBoard(query.daily, limit, offset))
+              : around ? store.Around(query.around, since) : store.Board(limit, offset, since);
     json list = json::array();
     json rank = nullptr;
     for (const sRunRecord& r : runs) {
         list.push_back({{"rank", r.rank}, {"name", r.name}, {"total", r.total}, {"cleared", r.cleared},
-                        {"level", r.level}, {"seconds", r.seconds}, {"date", UtcDate(r.submitted)}, {"id", r.id}});
+                        {"level", r.level}, {"seconds", r.seconds}, {"date", UtcDate(r.submitted)}, {"id", r.id},
+                        {"live", r.live}});
         if (around && NameKey(r.name) == NameKey(query.around)) rank = r.rank;
     }
-    json body = {{"runs", list}, {"period", BoardPeriodName(query.period)}, {"since", UtcDate(since)}};
+    json body = {{"runs", list}};
+    if (daily) {
+        body["daily"] = query.daily;
+        body["today"] = DailyDayOf(now);
+    } else {
+        body["period"] = BoardPeriodName(query.period);
+        body["since"] = UtcDate(since);
+    }
     if (around) {
         body["around"] = query.around;
         body["rank"] = rank;  // null: no listed run of that name in the period
@@ -56,5 +68,5 @@ std::string BoardQueryBody(cStore& store, const sBoardQuery& query, std::int64_t
 
 std::string BoardQueryKey(const sBoardQuery& query) {
     return std::to_string(query.limit) + " " + std::to_string(query.offset) + " " + BoardPeriodName(query.period) +
-           " " + NameKey(query.around);
+           " " + query.daily + " " + NameKey(query.around);
 }

@@ -14,6 +14,7 @@ struct sBoardQuery {
     long offset = 0;
     eBoardPeriod period = eBoardPeriod::kAll;
     std::string around;  // a name: its best, two above and two below; "" for a page
+    std::string daily;   // a day (YYYY-MM-DD): that day's ranked runs in place of a period
 };
 
 // "all", "week" or "day"; false for anything else.

@@ -137,13 +137,13 @@ bool BoardTransfer(const std::string& url, const std::vector<std::string>& lines
 }
 
 sBoardAnswer SendRunToBoard(const std::string& board, const std::string& name, const std::string& key,
-                            const std::string& replay, const std::atomic<bool>& stop) {
+                            const std::string& replay, const std::atomic<bool>& stop, const std::string& startToken) {
     sBoardAnswer answer;
     sBoardTransfer t;
-    if (!BoardTransfer(BoardRunsUrl(board),
-                       {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + name,
-                        "X-Glowchain-Key: " + key, "Expect:"},
-                       &replay, kBoardReplyLimit, stop, t)) {
+    std::vector<std::string> headers = {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + name,
+                                        "X-Glowchain-Key: " + key, "Expect:"};
+    if (!startToken.empty()) headers.push_back("X-Glowchain-Start: " + startToken);
+    if (!BoardTransfer(BoardRunsUrl(board), headers, &replay, kBoardReplyLimit, stop, t)) {
         answer.reason = t.why;
         return answer;
     }

@@ -26,5 +26,7 @@ bool BoardTransfer(const std::string& url, const std::vector<std::string>& heade
 
 // Posts the replay under name and key to board. Returns early (kWaits,
 // "stopped") once stop is set, within about 50 ms.
+// startToken: the board's start the game was played from, "" for none.
 sBoardAnswer SendRunToBoard(const std::string& board, const std::string& name, const std::string& key,
-                            const std::string& replay, const std::atomic<bool>& stop);
+                            const std::string& replay, const std::atomic<bool>& stop,
+                            const std::string& startToken = "");

@@ -39,8 +39,8 @@ void Say(sSender& s, const std::string& line) {
 bool SendRound(sSender& s, long& waitMs) {
     for (const std::string& id : WaitingRuns(s.data)) {
         if (s.stop) return true;
-        std::string name, replay;
-        const PlayerFileRead read = ReadWaitingRun(s.data, id, name, replay);
+        std::string name, replay, token;
+        const PlayerFileRead read = ReadWaitingRun(s.data, id, name, replay, token);
         if (read == PlayerFileRead::kNewer) continue;  // for a later version of the game
         if (read != PlayerFileRead::kOk) {
             RefuseWaitingRun(s.data, id, "damaged in the queue");
@@ -48,7 +48,7 @@ bool SendRound(sSender& s, long& waitMs) {
             continue;
         }
         // Each board gets a key of its own, derived from the player's secret.
-        const sBoardAnswer answer = SendRunToBoard(s.board, name, BoardKeyFor(s.key, s.board), replay, s.stop);
+        const sBoardAnswer answer = SendRunToBoard(s.board, name, BoardKeyFor(s.key, s.board), replay, s.stop, token);
         if (answer.kind == sBoardAnswer::kSent) {
             RemoveWaitingRun(s.data, id);
             Say(s, "board: sent " + answer.id + " to " + s.board);

@@ -7,6 +7,7 @@ namespace {
 
 bool gBatching = false;
 bool gHeadless = false;
+bool gUnshown = false;
 
 // Quads waiting to be drawn; they share the bound texture and the blending.
 struct sPendingQuad {
@@ -84,9 +85,18 @@ void FlushQuads() {
 void SetHeadless(bool on) {
     FlushQuads();
     gHeadless = on;
+    gUnshown = false;
 }
 
 bool Headless() { return gHeadless; }
+
+void SetUnshown(bool on) {
+    FlushQuads();
+    gUnshown = on;
+    gHeadless = on;
+}
+
+bool HeadlessWithoutWindow() { return gHeadless && !gUnshown; }
 
 void SetQuadBatching(bool on) {
     FlushQuads();

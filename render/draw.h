@@ -34,6 +34,11 @@ void BindQuadTexture(int unit, unsigned target, unsigned id);
 // (its random draws, timers and queues) goes on exactly as when drawn.
 void SetHeadless(bool on);
 bool Headless();
+// Frames played in a window but not shown (a replay's seek, the frames a fast
+// replay passes over): nothing is drawn, as headless, but an image met for the
+// first time is still loaded, for the frames that are shown after.
+void SetUnshown(bool on);
+bool HeadlessWithoutWindow();
 
 // Chosen once by the build; tests switch it to compare both ways.
 void SetQuadBatching(bool on);

@@ -45,7 +45,7 @@ cTexture* LookUpTexture(const std::string& name) {
     auto it = gTextures.find(key);
     if (it == gTextures.end()) {
         it = gTextures.try_emplace(key).first;
-        if (Headless()) {
+        if (HeadlessWithoutWindow()) {
             NameTexture(it->first);
         } else {
             it->second.Load(it->first, GL_TEXTURE_2D, true);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "render/draw.h"
 #include "replay/frame_input.h"
 #include "replay/replay_accept.h"
+#include "saves/course.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ struct sPlayback {
 };
 sPlayback gPlayback;
 sCheckRecord* gRecord = nullptr;  // a check's verdict, as it is found
+sCourse* gCourseOut = nullptr;
 bool gOpeningNoted = false;
 
 // "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
@@ -82,6 +85,15 @@ eReplayStep StepReplay() {
     // The total and rank under the end caption, as when it was played.
     NoteGameProgress(gElapsedMs);
     p.playedMs += frame.delta;
+    if (gCourseOut != nullptr) {
+        sCoursePoint point;
+        point.ms = static_cast<std::int32_t>(static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs);
+        point.x = gWorld.player.pos.x;
+        point.y = gWorld.player.pos.y;
+        point.total = gWorld.GameTotal();
+        point.level = gWorld.LevelReached();
+        gCourseOut->points.push_back(point);
+    }
 
     // Held paused frames do not move the game's clock: only played time counts.
     const bool openingPlayed = static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs;
@@ -116,6 +128,15 @@ eReplayStep StepReplay() {
 
 long long ReplayPlayedMs() { return gPlayback.playedMs; }
 
+int NextReplayDelta() {
+    if (!gPlayback.frames) return -1;
+    cReplayFrameReader ahead = *gPlayback.frames;
+    sReplayFrame frame;
+    return ahead.Next(frame) ? frame.delta : -1;
+}
+
+void NoteCourseTo(sCourse* course) { gCourseOut = course; }
+
 void KeepCheckIn(sCheckRecord* record) {
     gRecord = record;
     KeepResultIn(record);
@@ -133,7 +154,7 @@ int EndOfReplay(eReplayStep step, bool check) {
     return 0;
 }
 
-int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests) {
+int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests, sCourse* course) {
     sReplay replay;
     const sRefusal refusal = AcceptReplay(bytes, replay);
     if (refusal.Refused()) {
@@ -143,8 +164,11 @@ int CheckReplay(const std::string& name, const std::string& bytes, std::ostream*
     }
     StartUpUnseen();
     BeginReplay(replay, digests);
+    if (course != nullptr) course->points.reserve(std::min<std::uint32_t>(replay.frameCount, 1u << 16));
+    NoteCourseTo(course);
     eReplayStep step = eReplayStep::kGoing;
     while (step == eReplayStep::kGoing && !gQuitRequested) step = StepReplay();
+    NoteCourseTo(nullptr);
     return EndOfReplay(step, true);
 }
 

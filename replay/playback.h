@@ -24,6 +24,12 @@ void BeginReplay(const sReplay& replay, std::ostream* digests = nullptr);
 eReplayStep StepReplay();
 // The recorded time of the frames played so far.
 long long ReplayPlayedMs();
+// The recorded step of the frame StepReplay plays next; -1 at the end.
+int NextReplayDelta();
+// Where the course of the playing goes (nullptr: nowhere): a point after
+// every frame, its time counted from the click.
+struct sCourse;
+void NoteCourseTo(sCourse* course);
 // Where the playing stopped: the result line of a replay played to its end,
 // and the process's exit status: 0 when it ran to its end with every digest
 // equal, 1 when it diverged (or a check stopped short of its end).
@@ -35,7 +41,8 @@ int EndOfReplay(eReplayStep step, bool check);
 // what a check in a window prints (the game's lines on standard output, the
 // result line last) and, with digests, the digest lines there. The exit
 // status: 0 the same game to its end, 1 diverged, 2 refused.
-int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr);
+int CheckReplay(const std::string& name, const std::string& bytes, std::ostream* digests = nullptr,
+                sCourse* course = nullptr);
 // Where a check's verdict is kept as it is found (nullptr: nowhere): the
 // result's figures, where it diverged or why it was refused, and the opening:
 // the world's digest once its clock has run kOpeningMs of play past the click

@@ -6,6 +6,7 @@
 #include "app/input.h"
 #include "app/launch.h"
 #include "app/pause.h"
+#include "daily/daily_run.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
 #include "game/random.h"
@@ -53,6 +54,8 @@ void RecordFrameStart() {
         // The splash screen takes the click in this frame: the game starts here.
         if (!r.armed || !gWorld.showSplash || !IsConfirmClicked()) return;
         r.active = true;
+        // The day's run starts every player from the day's state.
+        ApplyDailyStartAtClick();
         r.replay.startElapsedMs = gElapsedMs;
         r.replay.startRandom = SaveRandomState();
         SaveParticleState(r.replay.startEffects);

@@ -2,6 +2,7 @@
 // viewer's controls working) or checked (as fast as possible, nothing shown).
 #pragma once
 
+#include "replay/playback.h"
 #include "saves/replay_file.h"
 
 // Plays a loaded replay: paced and presented with sound, or (check) as fast as
@@ -20,5 +21,10 @@ int WatchReplay(const sReplay& replay, bool demo);
 void BeginWatching(const sReplay& replay, bool demo);
 int WatchPass(int maxFrames);
 long long WatchWaitMs();
-// The browser shows a few recorded frames at the most in each of its passes.
-constexpr int kFramesPerPass = 4;
+// A seek as the viewer makes it, after BeginWatching: back to the replay's
+// start when targetMs lies behind, then every frame played unshown up to the
+// one that reaches targetMs (0 to the replay's length), which is shown.
+eReplayStep SeekWatched(long long targetMs);
+// The most recorded frames the browser plays in one of its passes: only the
+// last of them is drawn, so a fast replay keeps up.
+constexpr int kFramesPerPass = 64;

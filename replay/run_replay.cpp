@@ -11,6 +11,7 @@
 #include "replay/replay_accept.h"
 #include "replay/replay_window.h"
 #include "replay/watch_mark.h"
+#include "saves/course.h"
 
 int RunReplay(const std::string& path, bool check) {
     sReplay replay;
@@ -35,7 +36,7 @@ int RunReplay(const std::string& path, bool check) {
     return status;
 }
 
-int RunCheck(const std::string& path, bool digests, std::ostream* result) {
+int RunCheck(const std::string& path, bool digests, std::ostream* result, std::ostream* courseOut) {
     // Until the check says otherwise: a check stopped short is no game played.
     sCheckRecord record;
     record.verdict = eCheckKind::kDiverged;
@@ -47,8 +48,10 @@ int RunCheck(const std::string& path, bool digests, std::ostream* result) {
         NoteRefusal(refusal, record);
     } else {
         KeepCheckIn(result != nullptr ? &record : nullptr);
-        status = CheckReplay(path, bytes, digests ? &std::cout : nullptr);
+        sCourse course;
+        status = CheckReplay(path, bytes, digests ? &std::cout : nullptr, courseOut ? &course : nullptr);
         KeepCheckIn(nullptr);
+        if (courseOut != nullptr) *courseOut << WriteCourse(course) << std::flush;
     }
     if (result != nullptr) *result << WriteCheckRecord(record) << std::flush;
     return status;

@@ -13,4 +13,5 @@ int RunReplay(const std::string& path, bool check);
 // their lines on standard output.
 // result: where the verdict goes as a record (saves/check_record.h), nullptr:
 // nowhere but the lines printed.
-int RunCheck(const std::string& path, bool digests, std::ostream* result = nullptr);
+// course: where the game's course goes (WriteCourse), nullptr: nowhere.
+int RunCheck(const std::string& path, bool digests, std::ostream* result = nullptr, std::ostream* course = nullptr);

@@ -2,51 +2,76 @@
 
 #include <SDL.h>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/pause.h"
-#include "app/platform.h"
-#include "app/volume.h"
-#include "audio/audio.h"
-#include "core/quit.h"
+#include <cstdio>
+#include <iostream>
 
-void DrainViewerEvents(sViewer& viewer) {
-    const bool check = viewer.kind == eViewer::kCheck;
-    if (gQuitRequested) viewer.quit = true;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            viewer.quit = true;
-            // The window closed: the game itself ends, not only the watching.
-            gQuitRequested = 1;
-        } else if (check) {
-            continue;
-        } else if (event.type == SDL_VIDEORESIZE) {
-            ResizeWindow(event.resize.w, event.resize.h);
-        } else if (viewer.kind == eViewer::kDemo) {
-            // Anything the player does ends the demo, and does nothing else.
-            if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) viewer.quit = true;
-        } else if (event.type == SDL_KEYDOWN) {
-            const SDL_keysym& key = event.key.keysym;
-            if (key.sym == SDLK_ESCAPE) {
-                viewer.quit = true;
-            } else if (IsFullscreenKey(key.sym, key.mod)) {
-                ToggleFullscreen();
-            } else if (key.sym == SDLK_p) {
-                if (viewer.paused) {
-                    viewer.paused = false;
-                    SetMusicHalved(gPaused);
-                } else {
-                    viewer.pauseAsked = true;
-                }
-            } else {
-                OnVolumeKey(key.sym, SDL_GetTicks());
-            }
-        }
+#include "app/gamepad.h"
+#include "app/platform.h"
+#include "audio/audio.h"
+
+namespace {
+
+void Pause(sViewer& viewer) {
+    if (viewer.paused) {
+        viewer.paused = false;
+        SetMusicHalved(false);
+    } else {
+        viewer.pauseAsked = true;
     }
-    if (viewer.kind == eViewer::kDemo) {
-        sPadState pad;
-        PlatformReadPad(pad);
-        if (AnyPadButton(pad)) viewer.quit = true;
+}
+
+void ChangeSpeed(sViewer& viewer, int by) {
+    const int index = viewer.speedIndex + by;
+    if (index < 0 || index >= kWatchSpeedCount) return;
+    viewer.speedIndex = index;
+    viewer.speedChanged = true;
+}
+
+}  // namespace
+
+bool OnViewerKey(sViewer& viewer, int key) {
+    switch (key) {
+        case SDLK_p:
+        case SDLK_SPACE:
+            Pause(viewer);
+            return true;
+        case SDLK_RIGHT:
+            ++viewer.seekSteps;
+            return true;
+        case SDLK_LEFT:
+            --viewer.seekSteps;
+            return true;
+        case SDLK_UP:
+            ChangeSpeed(viewer, 1);
+            return true;
+        case SDLK_DOWN:
+            ChangeSpeed(viewer, -1);
+            return true;
+        case SDLK_HOME:
+            viewer.restartAsked = true;
+            return true;
+        case SDLK_PERIOD:
+            if (viewer.paused) viewer.frameAsked = true;
+            return true;
+        default:
+            return false;
     }
+}
+
+void ReadViewerPad(sViewer& viewer) {
+    sPadState pad;
+    PlatformReadPad(pad);
+    const sPadState& was = viewer.pad;
+    if (pad.rightShoulder && !was.rightShoulder) ++viewer.seekSteps;
+    if (pad.leftShoulder && !was.leftShoulder) --viewer.seekSteps;
+    if (pad.rightTrigger >= kTriggerPress && was.rightTrigger < kTriggerPress) ChangeSpeed(viewer, 1);
+    if (pad.leftTrigger >= kTriggerPress && was.leftTrigger < kTriggerPress) ChangeSpeed(viewer, -1);
+    if (pad.start && !was.start) Pause(viewer);
+    viewer.pad = pad;
+}
+
+void PrintWatchLine(long long atMs, int speedIndex) {
+    char speed[16];
+    std::snprintf(speed, sizeof speed, "%g", static_cast<double>(kWatchSpeeds[speedIndex]));
+    std::cout << "watch: at " << atMs / 1000 << " s, speed " << speed << std::endl;
 }

@@ -5,6 +5,7 @@
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"
+#include "replay/watch_timeline.h"
 #include "world_view/world_view.h"
 
 namespace {
@@ -36,4 +37,5 @@ void DrawRecordsMarks() {
     GetTexture(mark == eWatchMark::kDemo ? "Label demo.png" : "Label replay.png")->Bind(0);
     DrawQuad(kRecordsLabelAt, kRecordsLabelSize);
     if (!gCaption.empty()) DrawWorldText(gCaption, kRecordsLabelAt.x + kRecordsLabelSize.x / 2 + 8, kRecordsLabelAt.y, 24);
+    if (mark == eWatchMark::kReplay) DrawWatchTimeline();
 }

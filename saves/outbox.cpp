@@ -79,30 +79,54 @@ bool ValidRunId(const std::string& id) {
            id.find_first_not_of("0123456789-") == std::string::npos;
 }
 
-std::string FormatRunEntry(const std::string& name, const std::string& replay) {
-    return "glowchain run " + std::to_string(kRunEntryVersion) + "\nname " + name + "\n" + replay;
+namespace {
+bool ValidStartToken(const std::string& token) {
+    return token.size() == 32 && token.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+}  // namespace
+
+std::string FormatRunEntry(const std::string& name, const std::string& replay, const std::string& startToken) {
+    // Without a start the entry stays as the first version wrote it, for an older game.
+    if (startToken.empty()) return "glowchain run 1\nname " + name + "\n" + replay;
+    return "glowchain run 2\nname " + name + "\nstart " + startToken + "\n" + replay;
 }
 
-PlayerFileRead ParseRunEntry(const std::string& bytes, std::string& name, std::string& replay) {
+PlayerFileRead ParseRunEntry(const std::string& bytes, std::string& name, std::string& replay,
+                             std::string& startToken) {
     std::size_t at = 0;
-    std::string head, nameLine;
+    std::string head, nameLine, startLine;
     if (!TakeLine(bytes, at, head)) return PlayerFileRead::kDamaged;
     std::vector<std::string> lines;
-    const PlayerFileRead read = SplitPlayerFile(head + "\n", "run", kRunEntryVersion, lines);
+    PlayerFileRead read = SplitPlayerFile(head + "\n", "run", kRunEntryVersion, lines);
+    const bool withStart = read == PlayerFileRead::kOk;
+    if (read == PlayerFileRead::kDamaged) read = SplitPlayerFile(head + "\n", "run", 1, lines);
     if (read != PlayerFileRead::kOk) return read;
     if (!TakeLine(bytes, at, nameLine) || nameLine.compare(0, 5, "name ") != 0) return PlayerFileRead::kDamaged;
+    std::string token;
+    if (withStart) {
+        if (!TakeLine(bytes, at, startLine) || startLine.compare(0, 6, "start ") != 0) return PlayerFileRead::kDamaged;
+        token = startLine.substr(6);
+        if (!ValidStartToken(token)) return PlayerFileRead::kDamaged;
+    }
     const std::string found = nameLine.substr(5);
     const std::size_t size = bytes.size() - at;
     if (!ValidBoardName(found) || size == 0 || size > kBoardReplayLimit) return PlayerFileRead::kDamaged;
     name = found;
     replay = bytes.substr(at);
+    startToken = token;
     return PlayerFileRead::kOk;
 }
 
+PlayerFileRead ParseRunEntry(const std::string& bytes, std::string& name, std::string& replay) {
+    std::string token;
+    return ParseRunEntry(bytes, name, replay, token);
+}
+
 bool QueueRun(const std::string& data, const std::string& id, const std::string& name, const std::string& replay,
-              std::ostream& log) {
+              std::ostream& log, const std::string& startToken) {
     const std::string folder = OutboxFolder(data);
     if (!ValidRunId(id) || !ValidBoardName(name) || replay.empty()) return false;
+    if (!startToken.empty() && !ValidStartToken(startToken)) return false;
     if (replay.size() > kBoardReplayLimit) {
         log << "board: the game's replay is over " << kBoardReplayLimit << " bytes, more than a board takes; not sent"
             << std::endl;
@@ -112,7 +136,7 @@ bool QueueRun(const std::string& data, const std::string& id, const std::string&
     if (ok) {
         // Writers hold the queue's lock, so that the sweep of half-written files never meets one at work.
         cFileLock lock(folder);
-        ok = lock.Locked() && WriteFileSafely(folder + "/" + id, FormatRunEntry(name, replay));
+        ok = lock.Locked() && WriteFileSafely(folder + "/" + id, FormatRunEntry(name, replay, startToken));
     }
     if (!ok) log << "board: cannot write " << folder << "/" << id << "; the game is not sent" << std::endl;
     return ok;
@@ -137,11 +161,17 @@ std::vector<std::string> WaitingRuns(const std::string& data) {
 }
 
 PlayerFileRead ReadWaitingRun(const std::string& data, const std::string& id, std::string& name,
-                              std::string& replay) {
+                              std::string& replay, std::string& startToken) {
     std::string bytes;
     if (ReadFileIn(OutboxFolder(data) + "/" + id, kRunEntryLimit, bytes) != FileInResult::kOk)
         return PlayerFileRead::kDamaged;
-    return ParseRunEntry(bytes, name, replay);
+    return ParseRunEntry(bytes, name, replay, startToken);
+}
+
+PlayerFileRead ReadWaitingRun(const std::string& data, const std::string& id, std::string& name,
+                              std::string& replay) {
+    std::string token;
+    return ReadWaitingRun(data, id, name, replay, token);
 }
 
 void RemoveWaitingRun(const std::string& data, const std::string& id) {

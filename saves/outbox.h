@@ -3,7 +3,8 @@
 // is written with the usual safe writes. No SDL, GL or network here.
 //
 //   outbox/<row id>          a run: "glowchain run 1", "name NAME", then the
-//                            replay file's bytes
+//                            replay file's bytes; one sent with a board's start
+//                            is "glowchain run 2" with "start TOKEN" after the name
 //   outbox/refused/<row id>  a run the board (or this game) will not take,
 //                            with "<row id>.reason" beside it
 //   board-key.txt            "glowchain key 1", then the key in hex
@@ -18,7 +19,7 @@
 #include "saves/player_files.h"
 
 constexpr std::size_t kBoardUrlMax = 512;
-constexpr int kRunEntryVersion = 1;
+constexpr int kRunEntryVersion = 2;
 constexpr int kKeyFileVersion = 1;
 constexpr const char* kOutboxFolderName = "outbox";
 constexpr const char* kKeyFileName = "board-key.txt";
@@ -29,15 +30,18 @@ bool ValidBoardUrl(const std::string& url);
 // Row ids name the queue's files: digits and dashes only.
 bool ValidRunId(const std::string& id);
 
-std::string FormatRunEntry(const std::string& name, const std::string& replay);
-// kOk fills name and replay; a cut header, a bad name or an empty or too
-// large replay is kDamaged.
+// startToken: the board's start the game was played from (32 hex digits), "" for none.
+std::string FormatRunEntry(const std::string& name, const std::string& replay, const std::string& startToken = "");
+// kOk fills name and replay (and the start's token, "" for none); a cut
+// header, a bad name or token or an empty or too large replay is kDamaged.
 PlayerFileRead ParseRunEntry(const std::string& bytes, std::string& name, std::string& replay);
+PlayerFileRead ParseRunEntry(const std::string& bytes, std::string& name, std::string& replay,
+                             std::string& startToken);
 
 // Puts a finished game into dataFolder/outbox (made when missing). False, with
 // one line, when it could not be written.
 bool QueueRun(const std::string& dataFolder, const std::string& id, const std::string& name,
-              const std::string& replay, std::ostream& log);
+              const std::string& replay, std::ostream& log, const std::string& startToken = "");
 // The ids of the runs waiting, oldest first. Removes what writers killed
 // mid-write left there.
 std::vector<std::string> WaitingRuns(const std::string& dataFolder);
@@ -45,6 +49,8 @@ std::vector<std::string> WaitingRuns(const std::string& dataFolder);
 // too large; kNewer for one of a later version, which stays for that game.
 PlayerFileRead ReadWaitingRun(const std::string& dataFolder, const std::string& id, std::string& name,
                               std::string& replay);
+PlayerFileRead ReadWaitingRun(const std::string& dataFolder, const std::string& id, std::string& name,
+                              std::string& replay, std::string& startToken);
 // The run reached the board: it leaves the queue.
 void RemoveWaitingRun(const std::string& dataFolder, const std::string& id);
 // The run is never to be sent: it moves to outbox/refused with its reason, so

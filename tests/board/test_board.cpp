@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "board/ids.h"
 #include "board/request.h"
 #include "tests/board/board_fixture.h"
 

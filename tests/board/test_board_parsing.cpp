@@ -6,9 +6,12 @@
 #include <set>
 
 #include "board/check_result.h"
+#include "board/dates.h"
+#include "board/ids.h"
 #include "board/log.h"
 #include "board/metrics.h"
 #include "board/http.h"
+#include "board/page_html.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
 #include "board/world_reads.h"

@@ -2,6 +2,7 @@
 // by the board's UTC clock, and the HTML pages built on them.
 #include <set>
 
+#include "board/dates.h"
 #include "board/request.h"
 #include "tests/board/board_fixture.h"
 

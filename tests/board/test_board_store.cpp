@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "board/ids.h"
 #include "board/request.h"
 #include "board/store.h"
+#include "board/verdict.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -52,7 +54,7 @@ TEST(BoardStore, EachNamesBestMakesThePageAndTheRanks) {
         if (url.rfind("postgresql", 0) == 0) {
             // A fresh schema: earlier tests left theirs.
             store.reset();
-            std::system("psql -q -c 'DROP TABLE IF EXISTS best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema' >/dev/null 2>&1");
+            std::system("psql -q -c 'DROP TABLE IF EXISTS starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema' >/dev/null 2>&1");
             store = OpenStore(url, error);
             ASSERT_TRUE(store) << error;
         }
@@ -103,14 +105,12 @@ TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
     std::remove(path.c_str());
     std::string error;
     {
-        // The schema up to the step before kinds, as a board of then left it.
+        // A store as a board before kinds left it: the other steps there, the kinds' columns not.
         auto store = OpenStore("sqlite:" + path, error);
         ASSERT_TRUE(store) << error;
         ASSERT_TRUE(store->Migrate(error)) << error;
         store->Query("ALTER TABLE runs DROP COLUMN refusal", {});
         store->Query("ALTER TABLE runs DROP COLUMN refusal_detail", {});
-        // The kinds' step (the ninth) and every step after it, which run again as they stand.
-        store->Query("DELETE FROM board_schema WHERE version >= 9", {});
     }
     const struct {
         const char* words;
@@ -141,7 +141,10 @@ TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
                          {sValue::Text("00000000000000" + std::to_string(10 + n)), sValue::Text("h" + std::to_string(n)),
                           sValue::Int(n), sValue::Text(c.words)});
         }
-        ASSERT_TRUE(store->Migrate(error)) << error;
+        // The kinds' step as it runs on such a store (whatever steps came after it).
+        store->Atomically(true, [&] {
+            for (const std::string& sql : SchemaRefusals()) store->Query(sql, {});
+        });
         n = 0;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.words);

@@ -2,6 +2,7 @@
 // bounds; names that look like another key's.
 #include <algorithm>
 
+#include "board/ids.h"
 #include "board/queue.h"
 #include "board/request.h"
 #include "tests/board/board_fixture.h"

@@ -79,7 +79,7 @@ protected:
                                      "--database", "sqlite:" + root_ + "/board.db", "--game", GLOWCHAIN_GAME_DIR,
                                      "--checker", checker_, "--workers", "1"};
         command.insert(command.end(), boardExtra_.begin(), boardExtra_.end());
-        board_ = std::make_unique<GameProcess>(MakeGameDir(false), std::vector<std::string>{}, command);
+        board_ = std::make_unique<GameProcess>(MakeGameDir(false), boardEnv_, command);
         ASSERT_TRUE(board_->WaitForOutput("event=listening ", 20s)) << board_->Output();
     }
     void StopBoard() {
@@ -163,6 +163,7 @@ protected:
 
     std::string root_, url_, checker_;
     std::vector<std::string> boardExtra_;
+    std::vector<std::string> boardEnv_;  // NAME=VALUE for the board's process (its test clock)
     int port_ = 0;
     std::unique_ptr<GameProcess> board_;
     std::vector<std::string> player_;

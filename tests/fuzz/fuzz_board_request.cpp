@@ -13,6 +13,8 @@
 #include "board/check_result.h"
 #include "board/client_address.h"
 #include "board/http.h"
+#include "board/ids.h"
+#include "board/page_html.h"
 #include "board/request.h"
 #include "saves/check_record.h"
 

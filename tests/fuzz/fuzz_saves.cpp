@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "saves/course.h"
 #include "saves/outbox.h"
 #include "saves/scores.h"
 #include "saves/settings.h"
@@ -57,11 +58,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!settings.board.empty() && !ValidBoardUrl(settings.board)) std::abort();
     }
 
+    // A run's course (the ghost's, from a check): within its bounds, in time
+    // order, and read back the same from what it writes.
+    sCourse course;
+    if (ReadCourse(bytes, course)) {
+        if (course.points.size() > kReplayMaxFrames) std::abort();
+        for (size_t i = 1; i < course.points.size(); ++i)
+            if (course.points[i].ms < course.points[i - 1].ms) std::abort();
+        sCourse again;
+        if (!ReadCourse(WriteCourse(course), again) || again.points.size() != course.points.size()) std::abort();
+        for (size_t i = 0; i < course.points.size(); ++i)
+            if (again.points[i].ms != course.points[i].ms || again.points[i].total != course.points[i].total ||
+                again.points[i].level != course.points[i].level)
+                std::abort();
+        std::size_t cursor = course.points.size() + 7;
+        if (!course.points.empty() && CourseAt(course, course.points.back().ms, cursor) != &course.points.back())
+            std::abort();
+    } else if (!course.points.empty()) {
+        std::abort();
+    }
+
     // A queued run: what reads must be sendable, and write back the same.
-    std::string name, replay;
-    if (ParseRunEntry(bytes, name, replay) == PlayerFileRead::kOk) {
+    std::string name, replay, token;
+    if (ParseRunEntry(bytes, name, replay, token) == PlayerFileRead::kOk) {
         if (!ValidBoardName(name) || replay.empty() || replay.size() > kBoardReplayLimit) std::abort();
-        if (FormatRunEntry(name, replay) != bytes) std::abort();
+        if (!token.empty() && token.size() != 32) std::abort();
+        if (FormatRunEntry(name, replay, token) != bytes) std::abort();
     }
 
     // Through the files: whatever they hold, a result is recorded or refused

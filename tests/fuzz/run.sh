@@ -90,7 +90,7 @@ prepare() {
       args=(-max_len=16384 -timeout=5)
       ;;
     saves)
-      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp io/file_in.cpp $basics
+      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp saves/course.cpp io/file_in.cpp $basics
         tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h tests/support/files.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/saves_corpus
       args=(-max_len=2048)
@@ -99,12 +99,12 @@ prepare() {
       # Replays carry the game's version; the fuzzer fits what it accepts to it.
       version=$(sed -n 's/^project(Glowchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
       # The whole game without its platform's main and its web side: the check runs unseen.
-      core=$(ls app/*.cpp records/*.cpp world_view/*.cpp replay/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp | grep -v \
+      core=$(ls app/*.cpp records/*.cpp world_view/*.cpp replay/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp daily/*.cpp | grep -v \
         -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
       build fuzz_replay "$(echo $core) tests/fuzz/fuzz_replay.cpp" \
-        "app/*.h records/*.h world_view/*.h replay/*.h core/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
+        "app/*.h records/*.h world_view/*.h replay/*.h core/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h daily/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
         -DFUZZ_GAME_DIR="\"$PWD/content\"" -DGLOWCHAIN_VERSION="\"$version\"" -ffp-contract=off \
         $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg libcurl libcrypto) -lGL -lpthread
       seeds=$out/seeds/replay
@@ -114,14 +114,15 @@ prepare() {
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp saves/check_record.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/http.h board/client_address.h board/check_result.h board/verdict.h saves/check_record.h saves/board_identity.h io/*.h" \
+      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp saves/check_record.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h saves/check_record.h saves/board_identity.h io/*.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl)
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
       ;;
     board_answer)
-      build fuzz_board_answer "net/board_answer.cpp $basics tests/fuzz/fuzz_board_answer.cpp" "net/board_answer.h io/*.h" "${sanitize[@]}"
+      build fuzz_board_answer "net/board_answer.cpp net/start_answer.cpp saves/daily_start.cpp game/random.cpp $basics tests/fuzz/fuzz_board_answer.cpp" \
+        "net/board_answer.h net/start_answer.h saves/daily_start.h game/random.h io/*.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/board_answer_corpus
       args=(-max_len=32768)
       ;;

@@ -114,11 +114,20 @@ TEST(BoardQueue, RunsAreQueuedReadAndLeaveOnlyWhenTakenOrRefused) {
     ASSERT_EQ(::stat((data + "/outbox/20261214135750-42").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    std::string name, back;
-    ASSERT_EQ(ReadWaitingRun(data, "20261214135750-42", name, back), PlayerFileRead::kOk);
+    std::string name, back, token = "kept";
+    ASSERT_EQ(ReadWaitingRun(data, "20261214135750-42", name, back, token), PlayerFileRead::kOk);
     EXPECT_EQ(name, "Ada");
     EXPECT_EQ(back, replay);
+    EXPECT_EQ(token, "");
     RemoveWaitingRun(data, "20261214135750-42");
+    // A live run keeps its start's token in the queue; a token that is none is not written.
+    const std::string start = "00112233445566778899aabbccddeeff";
+    ASSERT_TRUE(QueueRun(data, "20261214135800-1", "Ada", replay, log, start)) << log.str();
+    EXPECT_FALSE(QueueRun(data, "20261214135800-2", "Ada", replay, log, "../../x"));
+    ASSERT_EQ(ReadWaitingRun(data, "20261214135800-1", name, back, token), PlayerFileRead::kOk);
+    EXPECT_EQ(token, start);
+    EXPECT_EQ(back, replay);
+    RemoveWaitingRun(data, "20261214135800-1");
     RefuseWaitingRun(data, "20261214135700-7", "name held by another key");
     EXPECT_TRUE(WaitingRuns(data).empty());
     EXPECT_EQ(ReadWholeFile(data + "/outbox/refused/20261214135700-7.reason"), "name held by another key\n");
@@ -139,7 +148,13 @@ TEST(BoardQueue, DamagedEntriesAreTellable) {
         {"glowchain run 1\nnom Ada\nr", PlayerFileRead::kDamaged},
         {"glowchain run 1\nname a/b\nr", PlayerFileRead::kDamaged},
         {"glowchain scores 1\nname Ada\nr", PlayerFileRead::kDamaged},
-        {"glowchain run 2\nname Ada\nr", PlayerFileRead::kNewer},
+        {"glowchain run 3\nname Ada\nr", PlayerFileRead::kNewer},
+        // A run played from a board's start carries its token.
+        {FormatRunEntry("Ada", "r", "0123456789abcdef0123456789abcdef"), PlayerFileRead::kOk},
+        {"glowchain run 2\nname Ada\nr", PlayerFileRead::kDamaged},
+        {"glowchain run 2\nname Ada\nstart 0123\nr", PlayerFileRead::kDamaged},
+        {"glowchain run 2\nname Ada\nstart 0123456789ABCDEF0123456789abcdef\nr", PlayerFileRead::kDamaged},
+        {"glowchain run 2\nname Ada\nstart 0123456789abcdef0123456789abcdef\n", PlayerFileRead::kDamaged},
         {FormatRunEntry("Ada", std::string(kBoardReplayLimit + 1, 'r')), PlayerFileRead::kDamaged},
     };
     for (const Case& c : cases) {

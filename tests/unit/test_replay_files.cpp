@@ -365,6 +365,11 @@ TEST(ReplayArguments, TheCheckAndItsDigestsAreAskedForWithTheFile) {
         {{"--replay", "f", "--check"}, 1, true, false},
         {{"--digests", "--check", "--replay", "f"}, 1, true, true},
         {{"--replay"}, 2, false, false},
+        // A file alone is watched, as a file manager opens one; option values are no file.
+        {{"f"}, 1, false, false},
+        {{"--name", "Ann", "--board", "off", "f"}, 1, false, false},
+        {{"--race", "g", "--result", "r", "--course", "c"}, 0, false, false},
+        {{"--replay", "f", "other"}, 1, false, false},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"glowchain"};

@@ -18,9 +18,11 @@
 #include "app/input.h"
 #include "app/shell.h"
 #include "app/window_mode.h"
+#include "daily/daily_run.h"
 #include "game/constants.h"
 #include "game/world.h"
 #include "replay/recording.h"
+#include "saves/daily_start.h"
 #include "tools/autoplay/players.h"
 
 namespace {
@@ -76,6 +78,11 @@ int main(int argc, char** argv) {
             usage = true;
         } else if (std::strcmp(argv[i], "--record") == 0) {
             record = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--start") == 0) {
+            // A day's start as a board hands it out: the game starts from it.
+            sDailyStart start;
+            usage = !ParseDailyStart(argv[i + 1], start.state);
+            if (!usage) SetDailyStart(start);
         } else if (std::strcmp(argv[i], "--seconds") == 0) {
             char* end = nullptr;
             quitAfterMs = std::strtol(argv[i + 1], &end, 10) * 1000;
@@ -86,7 +93,7 @@ int main(int argc, char** argv) {
     }
     if (usage) {
         std::fprintf(stderr,
-                     "usage: autoplay steady|casual [--record FILE] [--seconds N] (started in the game's folder)\n");
+                     "usage: autoplay steady|casual [--record FILE] [--seconds N] [--start STATE] (started in the game's folder)\n");
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -1,0 +1,99 @@
+#include "app/events.h"
+
+#include <SDL.h>
+
+#include "app/display.h"
+#include "app/input.h"
+#include "app/pause.h"
+#include "app/platform.h"
+#include "app/volume.h"
+#include "core/quit.h"
+#include "daily/daily_screen.h"
+#include "records/records.h"
+#include "replay/viewer.h"
+#include "world_view/world_view.h"
+
+namespace {
+
+// What every screen does with a key: fullscreen and volume. True when taken.
+bool OnCommonKey(const SDL_keysym& key) {
+    if (IsFullscreenKey(key.sym, key.mod)) {
+        ToggleFullscreen();
+        return true;
+    }
+    return OnVolumeKey(key.sym, SDL_GetTicks());
+}
+
+// Commands taken from key events, so that a short tap is never missed between frames.
+void OnPlayKey(const SDL_keysym& key) {
+    LatchKeyPress(PlatformKeyIndex(key.sym));
+    if (WorldViewTyping()) {
+        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0);
+        return;
+    }
+    NoteRecordsKey(PlatformKeyIndex(key.sym));
+    if (key.sym == SDLK_p) {
+        TogglePause();
+    } else if (key.sym == SDLK_y) {
+        NoteDailyKey();
+    } else {
+        OnCommonKey(key);
+    }
+}
+
+void OnWatchKey(sViewer& viewer, const SDL_keysym& key) {
+    if (viewer.kind == eViewer::kDemo) {
+        // Anything the player does ends the demo, and does nothing else.
+        viewer.quit = true;
+    } else if (key.sym == SDLK_ESCAPE) {
+        viewer.quit = true;
+    } else if (!OnCommonKey(key)) {
+        OnViewerKey(viewer, PlatformKeyIndex(key.sym));
+    }
+}
+
+}  // namespace
+
+void DrainEvents(sViewer* viewer) {
+    const bool check = viewer != nullptr && viewer->kind == eViewer::kCheck;
+    if (viewer != nullptr && gQuitRequested) viewer->quit = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            if (viewer == nullptr) {
+                gQuit = true;
+            } else {
+                // The window closed: the game itself ends, not only the watching.
+                viewer->quit = true;
+                gQuitRequested = 1;
+            }
+        } else if (check) {
+            continue;
+        } else if (event.type == SDL_VIDEORESIZE) {
+            ResizeWindow(event.resize.w, event.resize.h);
+        } else if (event.type == SDL_ACTIVEEVENT) {
+            // A replay watched goes on unfocused; play pauses.
+            if (viewer == nullptr) OnActiveEvent(event.active.gain != 0, event.active.state);
+        } else if (event.type == SDL_KEYDOWN) {
+            if (viewer == nullptr) {
+                OnPlayKey(event.key.keysym);
+            } else {
+                OnWatchKey(*viewer, event.key.keysym);
+            }
+        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+            if (viewer == nullptr) {
+                LatchButtonPress(event.button.button);
+            } else if (viewer->kind == eViewer::kDemo) {
+                viewer->quit = true;
+            }
+        }
+    }
+    if (viewer == nullptr || check) return;
+    if (viewer->kind == eViewer::kDemo) {
+        sPadState pad;
+        PlatformReadPad(pad);
+        if (AnyPadButton(pad)) viewer->quit = true;
+    } else {
+        ReadViewerPad(*viewer);
+    }
+}

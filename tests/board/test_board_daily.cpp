@@ -1,0 +1,310 @@
+// The day's run against the real board: one start a day from the board's own
+// secret, one ranked attempt a key, the check that a day's run started from
+// the day's state, live runs measured against the board's clock, the day's
+// board and who may watch a day's runs while it lasts.
+#include "board/daily.h"
+#include "board/verdict.h"
+#include "saves/daily_start.h"
+#include "tests/board/board_fixture.h"
+
+namespace {
+
+// Two days apart from any other test's clock: a Thursday, 2026-12-17 10:00 UTC.
+constexpr std::int64_t kThursday = 1797501600;
+const std::string kKeyC = "00112233445566778899aabbccddeeff";
+
+json PostStart(const Board& board, const std::string& path, const std::string& name, const std::string& key,
+               int expect = 200) {
+    httplib::Headers headers = {{"X-Glowchain-Name", name}, {"X-Glowchain-Key", key}};
+    auto res = board.Client().Post(path.c_str(), headers, "", "application/octet-stream");
+    EXPECT_TRUE(res) << path;
+    if (!res) return json();
+    EXPECT_EQ(res->status, expect) << res->body;
+    return json::parse(res->body, nullptr, false);
+}
+json DailyStart(const Board& board, const std::string& name, const std::string& key) {
+    return PostStart(board, "/api/daily/start", name, key);
+}
+
+// A game of a scripted player from the day's start.
+std::string PlayFrom(const std::string& start, int seconds, const char* who = "steady") {
+    const std::string dir = MakeGameDir(true);
+    const std::string path = dir + "/daily";
+    std::vector<std::string> command = {AUTOPLAY_BINARY, who, "--record", path, "--seconds", std::to_string(seconds)};
+    if (!start.empty()) {
+        command.push_back("--start");
+        command.push_back(start);
+    }
+    GameProcess autoplay(dir, {}, command);
+    EXPECT_EQ(autoplay.WaitExit(300s), 0) << autoplay.Output();
+    return ReadWholeFile(path);
+}
+
+httplib::Result SendWith(const Board& board, const std::string& bytes, const std::string& name, const std::string& key,
+                         const std::string& token) {
+    httplib::Headers headers = {{"X-Glowchain-Name", name}, {"X-Glowchain-Key", key}, {"X-Glowchain-Start", token}};
+    return board.Client().Post("/api/runs", headers, bytes, "application/octet-stream");
+}
+
+std::string Error(const httplib::Result& res) {
+    if (!res) return "no answer";
+    const json body = json::parse(res->body, nullptr, false);
+    return std::to_string(res->status) + " " + (body.is_object() ? body.value("error", "") : res->body);
+}
+
+int ReplayStatus(const Board& board, const std::string& id, const std::string& key) {
+    httplib::Headers headers;
+    if (!key.empty()) headers = {{"X-Glowchain-Name", "Watcher"}, {"X-Glowchain-Key", key}};
+    auto res = board.Client().Get(("/api/runs/" + id + "/replay").c_str(), headers);
+    return res ? res->status : -1;
+}
+
+}  // namespace
+
+TEST(DailyStartText, ReadsBackAndRefusesWhatNoGeneratorHolds) {
+    SeedRandom(12345);
+    const sRandomState state = SaveRandomState();
+    const std::string text = DailyStartText(state);
+    ASSERT_EQ(text.size(), kDailyStartTextLength);
+    sRandomState back = {};
+    ASSERT_TRUE(ParseDailyStart(text, back));
+    EXPECT_TRUE(SameRandomState(back, state));
+    std::string upper = text;
+    upper[0] = 'A';
+    std::string apart = text;
+    apart.replace(apart.size() - 4, 4, "0500");  // front 5, rear 0: not three apart
+    for (const std::string& bad : {std::string(), text.substr(1), text + "0", upper, apart,
+                                   text.substr(0, text.size() - 4) + "1f1c"})
+        EXPECT_FALSE(ParseDailyStart(bad, back)) << bad;
+    for (const char* day : {"2026-12-17", "2028-02-29", "2000-01-01"}) EXPECT_TRUE(ValidDailyDay(day)) << day;
+    for (const char* day : {"2027-02-29", "2026-13-01", "2026-12-32", "2026-12-7", "1999-12-31", "2026-12-1x",
+                            "2026/12/17", "+026-12-17", ""})
+        EXPECT_FALSE(ValidDailyDay(day)) << day;
+    std::int64_t midnight = 0;
+    ASSERT_TRUE(DailyDayStart("2026-12-17", midnight));
+    EXPECT_EQ(midnight, kThursday - 10 * 3600);
+    EXPECT_EQ(DailyDayOf(kThursday), "2026-12-17");
+    EXPECT_EQ(DailyDayOf(midnight - 1), "2026-12-16");
+}
+
+TEST(LiveTiming, LateOutsideTheWindowSlowerPastTheTolerance) {
+    struct sCase {
+        std::int64_t age, recordedMs;
+        eLiveTiming expect;
+    } cases[] = {
+        {12, 10000, eLiveTiming::kInTime},  {20, 10000, eLiveTiming::kInTime},
+        {21, 10000, eLiveTiming::kSlower},  {40, 20000, eLiveTiming::kSlower},
+        {320, 306000, eLiveTiming::kInTime}, {612, 306000, eLiveTiming::kLate},
+        {kLiveWindowSeconds, 306000, eLiveTiming::kSlower}, {kLiveWindowSeconds + 1, 0, eLiveTiming::kLate},
+        {0, 306000, eLiveTiming::kInTime},
+    };
+    for (const sCase& c : cases) EXPECT_EQ(LiveTiming(c.age, c.recordedMs), c.expect) << c.age << " " << c.recordedMs;
+}
+
+TEST_P(BoardTest, OneDailyStartADayAndOneRankedAttemptAKey) {
+    std::string first;
+    {
+        Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
+        const json a = DailyStart(board, "Ann", kKeyA);
+        EXPECT_EQ(a["day"], "2026-12-17");
+        EXPECT_EQ(a["ranked"], true);
+        EXPECT_EQ(a["window_seconds"], kLiveWindowSeconds);
+        sRandomState state;
+        ASSERT_TRUE(ParseDailyStart(a.value("start", ""), state)) << a.dump();
+        EXPECT_TRUE(IsValidStartToken(a.value("token", "")));
+        first = a["start"];
+        // Again the same day, under another of the key's names too: practice.
+        for (const char* name : {"Ann", "ann", "Annie"}) {
+            const json again = DailyStart(board, name, kKeyA);
+            EXPECT_EQ(again["ranked"], false) << name;
+            EXPECT_EQ(again["start"], first);
+            EXPECT_NE(again["token"], a["token"]);
+        }
+        const json b = DailyStart(board, "Bob", kKeyB);
+        EXPECT_EQ(b["ranked"], true);
+        EXPECT_EQ(b["start"], first);
+        // An ordinary game's start: a token and nothing of the day.
+        const json live = PostStart(board, "/api/live/start", "Ann", kKeyA);
+        EXPECT_TRUE(IsValidStartToken(live.value("token", "")));
+        EXPECT_FALSE(live.contains("start"));
+        EXPECT_EQ(DailyStart(board, "Cy", kKeyC)["ranked"], true) << "an ordinary start takes no attempt";
+        // No start without a name and a key the board takes.
+        PostStart(board, "/api/daily/start", "", kKeyA, 400);
+        PostStart(board, "/api/daily/start", "Ann", "", 400);
+        PostStart(board, "/api/daily/start", "Ann", "xyz", 400);
+    }
+    {
+        // Past midnight: a new day, a new start, a new ranked attempt.
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + 14 * 3600));
+        const json a = DailyStart(board, "Ann", kKeyA);
+        EXPECT_EQ(a["day"], "2026-12-18");
+        EXPECT_EQ(a["ranked"], true);
+        EXPECT_NE(a["start"], first);
+    }
+    {
+        // Another board (another store, another secret) has another start the same day.
+        if (Postgres(GetParam())) return;
+        Board board("sqlite:" + TempDir() + "/other-board.db", {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday));
+        const json a = DailyStart(board, "Ann", kKeyA);
+        EXPECT_EQ(a["day"], "2026-12-17");
+        EXPECT_NE(a["start"], first);
+    }
+}
+
+TEST_P(BoardTest, TheDaysRunsRankOnTheDaysBoard) {
+    Board board(database_, {"--workers", "2", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
+    const json ann = DailyStart(board, "Ann", kKeyA);
+    const json bob = DailyStart(board, "Bob", kKeyB);
+    const std::string start = ann["start"];
+    const std::string annRun = PlayFrom(start, 10);
+    const std::string bobRun = PlayFrom(start, 10, "casual");
+    EXPECT_TRUE(SameRandomState(Decode(annRun).startRandom, Decode(bobRun).startRandom));
+    EXPECT_FALSE(SameRandomState(Decode(annRun).startRandom, Decode(Game().bytes).startRandom))
+        << "an ordinary game starts from another state";
+
+    // What a start does not vouch for changes nothing.
+    EXPECT_EQ(Error(SendWith(board, Game().bytes, "Ann", kKeyA, ann["token"])), "422 " + RefusalWords(eRunRefusal::kNotDaysStart, ""));
+    EXPECT_EQ(Error(SendWith(board, annRun, "Bob", kKeyB, ann["token"])), "409 no such start for this key");
+    EXPECT_EQ(Error(SendWith(board, annRun, "Ann", kKeyA, "0123456789abcdef0123456789abcdef")),
+              "409 no such start for this key");
+    EXPECT_EQ(Error(SendWith(board, annRun, "Ann", kKeyA, "not-a-token")).substr(0, 3), "400");
+
+    const std::string annId = IdOf(SendWith(board, annRun, "Ann", kKeyA, ann["token"]));
+    const std::string bobId = IdOf(SendWith(board, bobRun, "Bob", kKeyB, bob["token"]));
+    ASSERT_NE(annId, "");
+    ASSERT_NE(bobId, "");
+    // Sent again (its answer lost): the same run, never a used start.
+    EXPECT_EQ(IdOf(SendWith(board, annRun, "Ann", kKeyA, ann["token"])), annId);
+    const json annChecked = board.WaitChecked(annId);
+    ASSERT_EQ(annChecked["status"], "listed") << annChecked.dump() << board.Output();
+    EXPECT_EQ(annChecked["live"], true);
+    EXPECT_EQ(annChecked["daily"], "2026-12-17");
+    EXPECT_EQ(annChecked["ranked"], true);
+    ASSERT_EQ(board.WaitChecked(bobId)["status"], "listed");
+
+    // A second start the same day is practice: listed, live, off the day's board.
+    const json practice = DailyStart(board, "Ann", kKeyA);
+    ASSERT_EQ(practice["ranked"], false);
+    const std::string practiceRun = PlayFrom(start, 12);
+    EXPECT_EQ(Error(SendWith(board, practiceRun, "Ann", kKeyA, bob["token"])), "409 no such start for this key");
+    const std::string practiceId = IdOf(SendWith(board, practiceRun, "Ann", kKeyA, practice["token"]));
+    ASSERT_NE(practiceId, "");
+    // One run a start.
+    EXPECT_EQ(Error(SendWith(board, PlayFrom(start, 11), "Ann", kKeyA, practice["token"])),
+              "409 this start was sent with another run");
+    const json practiceChecked = board.WaitChecked(practiceId);
+    ASSERT_EQ(practiceChecked["status"], "listed") << practiceChecked.dump();
+    EXPECT_EQ(practiceChecked["ranked"], false);
+
+    const json day = board.Settled("/api/board?daily=2026-12-17", 2);
+    std::vector<std::string> expect = {"Ann", "Bob"};
+    if (annChecked["total"] < board.Get("/api/runs/" + bobId)["total"]) std::swap(expect[0], expect[1]);
+    EXPECT_EQ(Names(day), (std::vector<std::string>{expect[0] + "#1", expect[1] + "#2"})) << day.dump();
+    EXPECT_EQ(day["daily"], "2026-12-17");
+    for (const json& row : day["runs"]) {
+        EXPECT_EQ(row["live"], true);
+        EXPECT_NE(row["id"], practiceId);
+    }
+    EXPECT_EQ(Names(board.Get("/api/board?daily=2026-12-17&limit=1&offset=1")),
+              (std::vector<std::string>{expect[1] + "#2"}));
+    const json around = board.Get("/api/board?daily=2026-12-17&around=" + expect[1]);
+    EXPECT_EQ(around["rank"], 2);
+    EXPECT_EQ(board.Get("/api/board?daily=2026-12-16")["runs"].size(), 0u);
+    for (const char* bad : {"2026-12-32", "yesterday", "2026-12-17%27%20OR%201=1", ""})
+        EXPECT_TRUE(board.Get(std::string("/api/board?daily=") + bad, 400).contains("error")) << bad;
+}
+
+// The board's clock moves by starting it again on the same store.
+TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
+    json ranked, live, lateLive;
+    {
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday));
+        ranked = DailyStart(board, "Ann", kKeyA);
+        live = PostStart(board, "/api/live/start", "Ann", kKeyA);
+        lateLive = PostStart(board, "/api/live/start", "Ann", kKeyA);
+    }
+    const std::string start = ranked["start"];
+    const std::string daily = PlayFrom(start, 10);  // 10 s of play
+    const std::string ordinary = Game().bytes;
+    const std::string other = Record(8).bytes;
+    {
+        // 40 s after the start: 10 s of play took 40 s of the wall's.
+        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday + 40));
+        EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])), "422 " + RefusalWords(eRunRefusal::kSlower, ""));
+        // An ordinary game out of its time is listed, as an offline one.
+        const std::string offId = IdOf(SendWith(board, ordinary, "Ann", kKeyA, live["token"]));
+        ASSERT_NE(offId, "");
+        const json off = board.WaitChecked(offId);
+        EXPECT_EQ(off["status"], "listed");
+        EXPECT_EQ(off["live"], false);
+        EXPECT_FALSE(off.contains("daily"));
+        // And one in its time is live.
+        const json fresh = PostStart(board, "/api/live/start", "Ann", kKeyA);
+        const std::string liveId = IdOf(SendWith(board, other, "Ann", kKeyA, fresh["token"]));
+        ASSERT_NE(liveId, "");
+        EXPECT_EQ(board.WaitChecked(liveId)["live"], true);
+    }
+    {
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + kLiveWindowSeconds + 30));
+        EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])), "422 " + RefusalWords(eRunRefusal::kLate, ""));
+        // A queued offline run: sent with no start at all, listed as offline.
+        const std::string queued = Record(7).bytes;
+        const std::string id = IdOf(board.Send(queued, "Ann", kKeyA));
+        ASSERT_NE(id, "");
+        EXPECT_EQ(board.Get("/api/runs/" + id)["live"], false);
+    }
+}
+
+TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
+    std::string annId;
+    {
+        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
+        const json ann = DailyStart(board, "Ann", kKeyA);
+        annId = IdOf(SendWith(board, PlayFrom(ann["start"], 10), "Ann", kKeyA, ann["token"]));
+        ASSERT_NE(annId, "");
+        ASSERT_EQ(board.WaitChecked(annId)["status"], "listed");
+        EXPECT_EQ(ReplayStatus(board, annId, kKeyA), 200) << "its own player";
+        EXPECT_EQ(ReplayStatus(board, annId, ""), 403);
+        EXPECT_EQ(ReplayStatus(board, annId, "zz"), 403);
+        EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 403) << "no attempt today";
+        // A ranked start not yet sent: its time is not up.
+        EXPECT_EQ(DailyStart(board, "Bob", kKeyB)["ranked"], true);
+        EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 403);
+        // Ordinary runs stay open to all.
+        const std::string plain = IdOf(board.Send(Game().bytes, "Cy", kKeyC));
+        ASSERT_NE(plain, "");
+        board.WaitChecked(plain);
+        EXPECT_EQ(ReplayStatus(board, plain, ""), 200);
+    }
+    {
+        // The same day, once Bob's start is past its window: his attempt counts.
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + kLiveWindowSeconds + 5));
+        EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 200);
+        EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 403);
+        EXPECT_EQ(ReplayStatus(board, annId, ""), 403);
+    }
+    {
+        // The next day: open to all.
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + 14 * 3600));
+        EXPECT_EQ(ReplayStatus(board, annId, ""), 200);
+        EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 200);
+    }
+}
+
+TEST_P(BoardTest, RankedLiveOnlyRanksLiveRunsAndListsTheRest) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000", "--ranked-live-only"}, "127.0.0.1",
+                ClockAt(kThursday));
+    const std::string offline = IdOf(board.Send(LongGame().bytes, "Off", kKeyA));
+    const json start = PostStart(board, "/api/live/start", "On", kKeyB);
+    const std::string live = IdOf(SendWith(board, Game().bytes, "On", kKeyB, start["token"]));
+    ASSERT_NE(offline, "");
+    ASSERT_NE(live, "");
+    EXPECT_EQ(board.WaitChecked(offline)["status"], "listed");
+    EXPECT_EQ(board.WaitChecked(live)["status"], "listed");
+    for (const char* path : {"/api/board", "/api/board?period=day", "/api/board?period=week"})
+        EXPECT_EQ(Names(board.Settled(path, 1)), (std::vector<std::string>{"On#1"})) << path;
+    EXPECT_EQ(board.Get("/api/board?around=On")["rank"], 1);
+    EXPECT_TRUE(board.Get("/api/board?around=Off")["rank"].is_null());
+    EXPECT_EQ(board.Get("/api/runs/" + live)["rank"], 1);
+    EXPECT_EQ(board.Get("/api/runs/" + offline)["rank"], 0);
+}

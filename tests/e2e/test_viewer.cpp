@@ -1,0 +1,117 @@
+// The replay viewer end to end: a whole scripted game opened with
+// glowchain FILE, seeking back and forth while paused lands at the printed
+// seconds and the game still plays to its own total; eight times the speed
+// ends a whole game in well under its own length.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/files.h"
+#include "tests/support/game_process.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// One whole game for every case here: recorded once by the scripted player.
+struct sWholeGame {
+    std::string dir, path, result;
+};
+const sWholeGame& WholeGame() {
+    static sWholeGame game;
+    if (!game.path.empty()) return game;
+    game.dir = MakeGameDir(true);
+    game.path = game.dir + "/steady.glowchain-replay";
+    {
+        GameProcess autoplay(game.dir, {}, {AUTOPLAY_BINARY, "steady", "--record", game.path});
+        EXPECT_EQ(autoplay.WaitExit(600s), 0) << autoplay.Output();
+    }
+    GameProcess check(game.dir, {"DISPLAY", "SDL_AUDIODRIVER=nosuchdriver"},
+                      {GLOWCHAIN_BINARY, "--replay", game.path, "--check"});
+    EXPECT_EQ(check.WaitExit(300s), 0) << check.Output();
+    std::istringstream lines(check.Output());
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("result: ", 0) == 0) game.result = line;
+    EXPECT_NE(game.result, "");
+    return game;
+}
+
+std::vector<std::string> Lines(const std::string& output, const std::string& start) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(start, 0) == 0) found.push_back(line);
+    return found;
+}
+
+// Presses a key and waits for the line it brings.
+void Press(GameProcess& game, const std::string& key, const std::string& line) {
+    const std::size_t before = Lines(game.Output(), "watch: ").size();
+    game.TapKey(key, 20ms);
+    for (int i = 0; i < 200 && Lines(game.Output(), "watch: ").size() == before; ++i) std::this_thread::sleep_for(25ms);
+    const std::vector<std::string> now = Lines(game.Output(), "watch: ");
+    ASSERT_GT(now.size(), before) << "no line after " << key << "\n" << game.Output();
+    EXPECT_EQ(now.back(), line) << "after " << key;
+}
+
+}  // namespace
+
+TEST(Viewer, SeeksWhilePausedLandWherePrintedAndTheGameEndsAtItsOwnTotal) {
+    const sWholeGame& whole = WholeGame();
+    ASSERT_FALSE(whole.result.empty());
+    // Twice: a seek that left anything of the game behind shows on the second
+    // pass, or as a digest that differs.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GameProcess game(whole.dir, {}, {GLOWCHAIN_BINARY, whole.path});
+        ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+        game.TapKey("space", 20ms);
+        // Home lands on the first frame; each seek 10 s from where the view is.
+        Press(game, "Home", "watch: at 0 s, speed 1");
+        Press(game, "Right", "watch: at 10 s, speed 1");
+        Press(game, "Right", "watch: at 20 s, speed 1");
+        Press(game, "Left", "watch: at 10 s, speed 1");
+        Press(game, "Left", "watch: at 0 s, speed 1");
+        for (int s : {10, 20, 30, 40, 50, 60}) Press(game, "Right", "watch: at " + std::to_string(s) + " s, speed 1");
+        Press(game, "Left", "watch: at 50 s, speed 1");
+        Press(game, "Down", "watch: at 50 s, speed 0.5");
+        for (const char* speed : {"1", "2", "4", "8"}) Press(game, "Up", std::string("watch: at 50 s, speed ") + speed);
+        // The fastest already: nothing changes, nothing is said.
+        game.TapKey("Up", 20ms);
+        game.TapKey("space", 20ms);
+        EXPECT_EQ(game.WaitExit(300s), 0) << game.Output();
+        EXPECT_EQ(Lines(game.Output(), "result: "), std::vector<std::string>{whole.result}) << game.Output();
+        EXPECT_EQ(game.Output().find("diverged"), std::string::npos) << game.Output();
+    }
+}
+
+TEST(Viewer, SeekingPastTheEndEndsAtTheReplaysTotal) {
+    const sWholeGame& whole = WholeGame();
+    GameProcess game(whole.dir, {}, {GLOWCHAIN_BINARY, "--replay", whole.path});
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    game.TapKey("space", 20ms);
+    Press(game, "Home", "watch: at 0 s, speed 1");
+    // 31 seeks: 310 s, past the game's end, which ends the watching there.
+    for (int i = 0; i < 31 && game.Running(); ++i) game.TapKey("Right", 20ms);
+    EXPECT_EQ(game.WaitExit(60s), 0) << game.Output();
+    EXPECT_EQ(Lines(game.Output(), "result: "), std::vector<std::string>{whole.result}) << game.Output();
+}
+
+TEST(Viewer, EightTimesTheSpeedEndsAWholeGameInUnderFortyFiveSeconds) {
+    const sWholeGame& whole = WholeGame();
+    GameProcess game(whole.dir, {}, {GLOWCHAIN_BINARY, whole.path});
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    game.TapKey("space", 20ms);
+    Press(game, "Home", "watch: at 0 s, speed 1");
+    for (const char* speed : {"2", "4", "8"}) Press(game, "Up", std::string("watch: at 0 s, speed ") + speed);
+    const auto start = std::chrono::steady_clock::now();
+    game.TapKey("space", 20ms);
+    EXPECT_EQ(game.WaitExit(300s), 0) << game.Output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "a whole game at eight times: " << seconds << " s" << std::endl;
+    // 306 s of game in 38 s at best; the bound leaves room for a loaded machine.
+    EXPECT_LT(seconds, 45.0);
+    EXPECT_EQ(Lines(game.Output(), "result: "), std::vector<std::string>{whole.result});
+}
