@@ -64,7 +64,7 @@ std::vector<std::string> SchemaRefusedRoom() {
     // CONFLICT): a store's schema steps may be replayed from an earlier one.
     return {
         // The refused runs whose bytes are kept, and what each address keeps, "*" for all.
-        "CREATE TABLE IF NOT EXISTS refused_kept (id TEXT PRIMARY KEY REFERENCES runs (id), address TEXT NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS refused_kept (id TEXT PRIMARY KEY, address TEXT NOT NULL, "
         "bytes {int} NOT NULL, checked {int} NOT NULL, seq {int} NOT NULL)",
         "CREATE INDEX IF NOT EXISTS refused_kept_by_address ON refused_kept (address, checked, seq)",
         "CREATE INDEX IF NOT EXISTS refused_kept_oldest ON refused_kept (checked, seq)",

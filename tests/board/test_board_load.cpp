@@ -2,13 +2,14 @@
 // the admin commands on a store that is not there.
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
-#include "board/request.h"
+#include "board/ids.h"
 #include "board/queue.h"
+#include "board/request.h"
 #include "board/store.h"
 #include "saves/board_identity.h"
 #include "tests/board/board_fixture.h"
