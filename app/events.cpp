@@ -55,7 +55,6 @@ void OnWatchKey(sViewer& viewer, const SDL_keysym& key) {
 }  // namespace
 
 void DrainEvents(sViewer* viewer) {
-    const bool check = viewer != nullptr && viewer->kind == eViewer::kCheck;
     if (viewer != nullptr && gQuitRequested) viewer->quit = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -67,8 +66,6 @@ void DrainEvents(sViewer* viewer) {
                 viewer->quit = true;
                 gQuitRequested = 1;
             }
-        } else if (check) {
-            continue;
         } else if (event.type == SDL_VIDEORESIZE) {
             ResizeWindow(event.resize.w, event.resize.h);
         } else if (event.type == SDL_ACTIVEEVENT) {
@@ -88,7 +85,7 @@ void DrainEvents(sViewer* viewer) {
             }
         }
     }
-    if (viewer == nullptr || check) return;
+    if (viewer == nullptr) return;
     if (viewer->kind == eViewer::kDemo) {
         sPadState pad;
         PlatformReadPad(pad);

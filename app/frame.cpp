@@ -15,6 +15,7 @@
 #include "fx/particles.h"
 #include "game/constants.h"
 #include "game/world.h"
+#include "ghost/ghost.h"
 #include "render/caption.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
@@ -100,9 +101,11 @@ void RunFrame(unsigned nowTicks) {
         gSpawnParticles.UpdateAndDraw();
     }
 
+    DrawGhost(gElapsedMs);
     UpdateWorld();
     DrawCaptions();
     DrawResults(gElapsedMs);
+    DrawPace(gElapsedMs);
     DrawVolumeLevel(nowTicks);
     DrawRecordsMarks();
     DrawDailyEntry();

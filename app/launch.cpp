@@ -5,6 +5,10 @@
 #include <ostream>
 #include <system_error>
 
+#include "game/constants.h"
+#include "io/whole_number.h"
+#include "net/world_rows.h"
+#include "saves/board_identity.h"
 #include "saves/outbox.h"
 #include "saves/player_files.h"
 #include "saves/scores.h"
@@ -23,11 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kLevelList[] = "whois.vimt";
-
 bool HoldsLevelList(const fs::path& dir) {
     std::error_code ec;
-    return fs::is_regular_file(dir / kLevelList, ec);
+    return fs::is_regular_file(dir / kLevelListFile, ec);
 }
 
 std::string ExecutablePath() {
@@ -89,105 +91,123 @@ void PrintUsage(std::ostream& out) {
            "(~/.config/glowchain/), with the board and the name. Games for the board wait\n"
            "in $XDG_DATA_HOME/glowchain/outbox/ until it takes them.\n"
            "\n"
-           "The game reads whois.vimt, resolution.vimt, the level folders and data/ from\n"
-           "the working folder when it holds whois.vimt, otherwise from the data folder\n"
+           "The game reads "
+        << kLevelListFile
+        << ", resolution.vimt, the level folders and data/ from\n"
+           "the working folder when it holds "
+        << kLevelListFile
+        << ", otherwise from the data folder\n"
            "installed with it ("
         << GLOWCHAIN_DATA_FROM_BIN
         << " beside the program).\n"
            "Any other argument is ignored. See glowchain(6).\n";
 }
 
-// The options whose value is the next argument (--replay aside).
-bool OptionTakesValue(const char* arg) {
-    for (const char* option : {"--board", "--name", "--result", "--race", "--course"})
-        if (std::strcmp(arg, option) == 0) return true;
-    return false;
-}
-
 }  // namespace
 
 const char* GameVersion() { return GLOWCHAIN_VERSION; }
 
-bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int& status) {
+void ReadCommandLine(int argc, const char* const* argv, sCommandLine& line) {
+    line = sCommandLine{};
+    using eAnswer = sCommandLine::eAnswer;
+    for (int i = 1; i < argc && line.answer == eAnswer::kNone; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) line.answer = eAnswer::kHelp;
+        if (std::strcmp(argv[i], "--version") == 0) line.answer = eAnswer::kVersion;
+        if (std::strcmp(argv[i], "--scores") == 0) line.answer = eAnswer::kScores;
+    }
+    auto refuse = [&](const std::string& why) {
+        if (line.error.empty()) line.error = why;
+    };
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            PrintUsage(out);
-            status = 0;
-            return true;
-        }
-        if (std::strcmp(argv[i], "--scores") == 0) {
-            std::string folder;
-            if (PlayerFolderPath(PlayerFolder::kData, folder)) {
-                PrintScoreTable(folder, out);
-                status = 0;
-            } else {
-                out << "No home folder (set HOME or XDG_DATA_HOME): there is no score table.\n";
-                status = 1;
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--check") {
+            line.check = true;
+        } else if (option == "--digests") {
+            line.digests = true;
+        } else if (option == "--daily") {
+            line.daily = true;
+        } else if (option == "--replay") {
+            if (!hasValue) {
+                refuse("--replay needs a file: glowchain --replay FILE [--check [--digests]]");
+                continue;
             }
-            return true;
+            line.replayGiven = true;
+            line.replay = argv[++i];
+        } else if (option == "--result" || option == "--course" || option == "--race") {
+            if (!hasValue) {
+                refuse(option + " needs a file");
+                continue;
+            }
+            (option == "--result" ? line.result : option == "--course" ? line.course : line.race) = argv[++i];
+        } else if (option == "--board" || option == "--name") {
+            if (!hasValue) {
+                refuse(option + " needs a value: glowchain --board URL|off --name NAME");
+                continue;
+            }
+            const std::string value = argv[++i];
+            if (option == "--board") {
+                if (value != "off" && !ValidBoardUrl(value)) {
+                    refuse("--board takes an http:// or https:// address (or off), not \"" + value + "\"");
+                    continue;
+                }
+                line.board.boardGiven = true;
+                line.board.board = value == "off" ? std::string() : value;
+            } else {
+                if (!ValidBoardName(value)) {
+                    refuse("--name takes 1 to 24 letters, digits, '-', '_', '.' and single spaces between them, not \"" +
+                           value + "\"");
+                    continue;
+                }
+                line.board.nameGiven = true;
+                line.board.name = value;
+            }
+        } else if (option == "--world-run") {
+            if (i + 3 >= argc) break;
+            const std::string id = argv[i + 1], name = argv[i + 2];
+            long long rank = 0;
+            i += 3;
+            if (!IsWorldRunId(id) || !ValidBoardName(name) || !ParseWholeNumber(argv[i], 0, 1000000000, rank))
+                continue;
+            line.worldRun = true;
+            line.worldRunId = id;
+            line.worldRunName = name;
+            line.worldRunRank = static_cast<int>(rank);
+        } else if (!line.replayGiven && !option.empty() && option[0] != '-') {
+            // glowchain FILE, as a file manager opens a replay: watched.
+            line.replayGiven = true;
+            line.replay = option;
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            out << "glowchain " << GameVersion() << "\n"
-                << "Copyright (c) 2026 The Glowchain developers\n"
-                   "MIT licence: free to use, copy, change and share, with no warranty.\n";
+    }
+}
+
+bool AnswerCommandLine(const sCommandLine& line, std::ostream& out, int& status) {
+    switch (line.answer) {
+    case sCommandLine::eAnswer::kNone:
+        return false;
+    case sCommandLine::eAnswer::kHelp:
+        PrintUsage(out);
+        status = 0;
+        return true;
+    case sCommandLine::eAnswer::kScores: {
+        std::string folder;
+        if (PlayerFolderPath(PlayerFolder::kData, folder)) {
+            PrintScoreTable(folder, out);
             status = 0;
-            return true;
+        } else {
+            out << "No home folder (set HOME or XDG_DATA_HOME): there is no score table.\n";
+            status = 1;
         }
+        return true;
+    }
+    case sCommandLine::eAnswer::kVersion:
+        out << "glowchain " << GameVersion() << "\n"
+            << "Copyright (c) 2026 The Glowchain developers\n"
+               "MIT licence: free to use, copy, change and share, with no warranty.\n";
+        status = 0;
+        return true;
     }
     return false;
-}
-
-int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check, bool& digests) {
-    int asked = 0;
-    check = false;
-    digests = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0) {
-            check = true;
-        } else if (std::strcmp(argv[i], "--digests") == 0) {
-            digests = true;
-        } else if (std::strcmp(argv[i], "--replay") == 0) {
-            if (i + 1 >= argc) return 2;
-            file = argv[++i];
-            asked = 1;
-        } else if (OptionTakesValue(argv[i])) {
-            ++i;
-        } else if (asked == 0 && argv[i][0] != '-' && argv[i][0] != '\0') {
-            // glowchain FILE, as a file manager opens a replay: watched.
-            file = argv[i];
-            asked = 1;
-        }
-    }
-    return asked;
-}
-
-int ReadBoardArguments(int argc, const char* const* argv, sBoardChoice& choice, std::ostream& err) {
-    for (int i = 1; i < argc; ++i) {
-        const bool board = std::strcmp(argv[i], "--board") == 0;
-        if (!board && std::strcmp(argv[i], "--name") != 0) continue;
-        if (i + 1 >= argc) {
-            err << argv[i] << " needs a value: glowchain --board URL|off --name NAME" << std::endl;
-            return 2;
-        }
-        const std::string value = argv[++i];
-        if (board) {
-            if (value != "off" && !ValidBoardUrl(value)) {
-                err << "--board takes an http:// or https:// address (or off), not \"" << value << "\"" << std::endl;
-                return 2;
-            }
-            choice.boardGiven = true;
-            choice.board = value == "off" ? std::string() : value;
-        } else {
-            if (!ValidBoardName(value)) {
-                err << "--name takes 1 to 24 letters, digits, '-', '_', '.' and single spaces between them, not \""
-                    << value << "\"" << std::endl;
-                return 2;
-            }
-            choice.nameGiven = true;
-            choice.name = value;
-        }
-    }
-    return 0;
 }
 
 std::string ChooseGameFolder(const std::string& workingDir, const std::string& executable) {

@@ -6,24 +6,44 @@
 #include <iosfwd>
 #include <string>
 
-// "--help", "--version" and "--scores" print their text to out, set the exit status and
-// return true; the first of them wins. Every other argument is ignored.
-bool AnswerCommandLine(int argc, const char* const* argv, std::ostream& out, int& status);
-
-// "--replay FILE", "--check" and "--digests": 0 when no replay is asked for, 1
-// when one is (file, check and digests set), 2 when --replay has no file.
-int ReadReplayArguments(int argc, const char* const* argv, std::string& file, bool& check, bool& digests);
-
 // "--board URL" (or "--board off") and "--name NAME": the world board games
-// are sent to and the player's name there. 0 when neither is given or both
-// are fine (the given ones set), 2 with one line on err when one has no value
-// or a value the board would not take.
+// are sent to and the player's name there.
 struct sBoardChoice {
     bool boardGiven = false, nameGiven = false;
     std::string board;  // "" for off
     std::string name;
 };
-int ReadBoardArguments(int argc, const char* const* argv, sBoardChoice& choice, std::ostream& err);
+
+// Everything the command line of the game, the page and the Node.js check may
+// ask for, read by ReadCommandLine alone. Every other argument is ignored.
+struct sCommandLine {
+    // "--help", "--version", "--scores": answered before anything else is
+    // looked at; the first of them wins.
+    enum class eAnswer { kNone, kHelp, kVersion, kScores };
+    eAnswer answer = eAnswer::kNone;
+    bool replayGiven = false;  // "--replay FILE", or a FILE alone (not an option's value)
+    std::string replay;
+    bool check = false;    // "--check"
+    bool digests = false;  // "--digests"
+    std::string result;    // "--result FILE": the check's verdict
+    std::string course;    // "--course FILE": the check's course of the game
+    std::string race;      // "--race FILE"
+    bool daily = false;    // "--daily"
+    sBoardChoice board;
+    // "--world-run ID NAME RANK": the page watches a board's run from its
+    // link. Left out (false) when the three are not what a board gives.
+    bool worldRun = false;
+    std::string worldRunId, worldRunName;
+    int worldRunRank = 0;
+    // The first option without its value, or with a value it does not take,
+    // in one line; "" when there is none.
+    std::string error;
+};
+void ReadCommandLine(int argc, const char* const* argv, sCommandLine& line);
+
+// Prints what line.answer asks for to out, sets the exit status and returns
+// true; false, with nothing printed, when it asks for nothing.
+bool AnswerCommandLine(const sCommandLine& line, std::ostream& out, int& status);
 
 // The folder to change into before start-up, or "" to stay where we are. The
 // working folder wins whenever it holds the level list; otherwise the data folder

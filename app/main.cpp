@@ -7,6 +7,7 @@
 #include "app/launch.h"
 #include "app/shell.h"
 #include "daily/daily_screen.h"
+#include "ghost/ghost.h"
 #include "replay/run_replay.h"
 
 namespace {
@@ -29,24 +30,20 @@ void QuitOnSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sCommandLine line;
+    ReadCommandLine(argc, argv, line);
     int status = 0;
-    if (AnswerCommandLine(argc, argv, std::cout, status)) return status;
-    std::string replay;
-    bool check = false;
-    bool digests = false;
-    const int replayAsked = ReadReplayArguments(argc, argv, replay, check, digests);
-    if (replayAsked == 2) {
-        std::cerr << "--replay needs a file: glowchain --replay FILE [--check [--digests]]" << std::endl;
+    if (AnswerCommandLine(line, std::cout, status)) return status;
+    if (!line.error.empty()) {
+        std::cerr << line.error << std::endl;
         return 2;
     }
+    std::string replay = line.replay;
+    const bool check = line.check;
+    const bool digests = line.digests;
+    const int replayAsked = line.replayGiven ? 1 : 0;
     // The check's own channel: its digests and result line, whatever else it prints.
-    std::string resultFile, courseFile, raceFile;
-    for (int i = 1; i + 1 < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--result") resultFile = argv[i + 1];
-        if (arg == "--course") courseFile = argv[i + 1];
-        if (arg == "--race") raceFile = argv[i + 1];
-    }
+    std::string resultFile = line.result, courseFile = line.course, raceFile = line.race;
     // The replay is named from where the game was started, before it changes folder.
     std::error_code ec;
     if (replayAsked == 1) {
@@ -58,11 +55,8 @@ int main(int argc, char** argv) {
         const std::filesystem::path absolute = std::filesystem::absolute(*file, ec);
         if (!ec) *file = absolute.string();
     }
-    sBoardChoice board;
-    if (ReadBoardArguments(argc, argv, board, std::cerr) != 0) return 2;
-    ChooseBoard(board);
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--daily") ChooseDailyAtStart(true);
+    ChooseBoard(line.board);
+    if (line.daily) ChooseDailyAtStart(true);
     EnterGameFolder();
     QuitOnSignals();
     if (replayAsked == 1 && check) {
@@ -84,6 +78,8 @@ int main(int argc, char** argv) {
         return RunCheck(replay, digests, resultFile.empty() ? nullptr : &result,
                         courseFile.empty() ? nullptr : &course);
     }
-    if (replayAsked == 1) return RunReplay(replay, false);
+    if (replayAsked == 1) return RunReplay(replay);
+    // A file's run is known by the file's name.
+    if (!raceFile.empty()) ChooseGhost(raceFile, std::filesystem::path(raceFile).filename().string(), "a file");
     return RunGame();
 }

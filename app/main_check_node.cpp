@@ -9,15 +9,14 @@
 #include "replay/run_replay.h"
 
 int main(int argc, char** argv) {
+    sCommandLine line;
+    ReadCommandLine(argc, argv, line);
     int status = 0;
-    if (AnswerCommandLine(argc, argv, std::cout, status)) return status;
-    std::string file;
-    bool check = false;
-    bool digests = false;
-    if (ReadReplayArguments(argc, argv, file, check, digests) != 1) {
+    if (AnswerCommandLine(line, std::cout, status)) return status;
+    if (!line.replayGiven || !line.error.empty()) {
         std::cerr << "usage: glowchain-check.js --replay FILE --check [--digests]" << std::endl;
         return 2;
     }
     // Only checking is possible here: there is nothing to watch a game on.
-    return RunCheck(file, digests);
+    return RunCheck(line.replay, line.digests);
 }

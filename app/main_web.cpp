@@ -6,8 +6,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -20,15 +18,12 @@
 #include "app/results.h"
 #include "app/shell.h"
 #include "audio/audio.h"
-#include "net/world_rows.h"
 #include "records/records.h"
 #include "render/draw.h"
 #include "replay/recording.h"
 #include "replay/replay_accept.h"
 #include "replay/replay_window.h"
 #include "replay/watch_mark.h"
-#include "replay/watch_mark.h"
-#include "saves/board_identity.h"
 
 namespace {
 
@@ -127,38 +122,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_prepare() {
     DecodeSoundBank();
 }
 
-// A world run watched from its link: "--world-run ID NAME RANK" after the
-// replay's file. False when the three are not a board's.
-bool ReadWorldRun(int argc, char** argv, std::string& id, std::string& caption, int& rank) {
-    if (argc != 7 || std::strcmp(argv[3], "--world-run") != 0) return false;
-    id = argv[4];
-    const std::string name = argv[5];
-    char* end = nullptr;
-    const long r = std::strtol(argv[6], &end, 10);
-    if (!IsWorldRunId(id) || !ValidBoardName(name) || end == argv[6] || *end != '\0' || r < 0 || r > 1000000000)
-        return false;
-    rank = static_cast<int>(r);
-    caption = rank > 0 ? name + ", rank " + std::to_string(rank) : name + ", not listed";
-    return true;
-}
-
 // The page starts a game with its board's arguments ("--board URL", once
 // "--name NAME"; none away from a board), a replay with "--replay FILE", and
 // a world run with "--replay FILE --world-run ID NAME RANK".
 int main(int argc, char** argv) {
-    const bool watch = argc >= 3 && std::strcmp(argv[1], "--replay") == 0;
-    std::string runId, caption;  // the caption beside the mark
-    int boardRank = 0;
-    const bool worldRun = watch && ReadWorldRun(argc, argv, runId, caption, boardRank);
-    if (watch && !LoadReplay(argv[2], gReplay)) {
+    sCommandLine line;
+    ReadCommandLine(argc, argv, line);
+    const bool watch = line.replayGiven;
+    const bool worldRun = watch && line.worldRun;
+    const std::string& runId = line.worldRunId;
+    if (watch && !LoadReplay(line.replay, gReplay)) {
         if (worldRun) std::cout << "world: " << runId << " cannot be watched (see the line above)" << std::endl;
         EM_ASM({
             if (Module.onGameEnded) Module.onGameEnded();
         });
         return 2;
     }
-    sBoardChoice board;
-    if (!watch && ReadBoardArguments(argc, argv, board, std::cerr) == 0) ChooseBoard(board);
+    if (!watch) {
+        if (line.error.empty())
+            ChooseBoard(line.board);
+        else
+            std::cerr << line.error << std::endl;
+    }
     SetQuadBatching(true);
     MapVolumeKeys();
     StartUp();
@@ -169,9 +154,13 @@ int main(int argc, char** argv) {
         SetWatchMark(eWatchMark::kReplay);
         BeginWatching(gReplay, false);
         if (worldRun) {
-            std::cout << "world: watching " << runId << " (" << argv[5] << ", rank " << boardRank << ")" << std::endl;
-            SetWatchCaption(caption);
-            WatchBoardRun(boardRank);
+            const int rank = line.worldRunRank;
+            std::cout << "world: watching " << runId << " (" << line.worldRunName << ", rank " << rank << ")"
+                      << std::endl;
+            // The caption beside the mark.
+            SetWatchCaption(rank > 0 ? line.worldRunName + ", rank " + std::to_string(rank)
+                                     : line.worldRunName + ", not listed");
+            WatchBoardRun(rank);
         }
         emscripten_set_main_loop(ReplayPass, 0, 1);
         return 0;

@@ -37,6 +37,11 @@ void PlatformReadPad(sPadState& pad);
 // it; none starts after that.
 void PlatformRunAside(void (*work)(const std::atomic<bool>& stop));
 void PlatformStopAside();
+// A recorded game's course, as its check finds it (saves/course.h text), for a
+// ghost: the desktop runs the game's own check on the replay file in a process
+// of its own and waits for it (call it off the main loop); false when the
+// replay does not check out, or where no check can run beside the game.
+bool PlatformCourseOf(const std::string& replayPath, std::string& course);
 // Writes the player's files (scores, replays, settings) with write. The
 // desktop calls it at once: its files are on disk. The web build runs it
 // later, as one step that no other tab of the game interleaves with: it loads

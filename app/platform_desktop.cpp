@@ -1,9 +1,14 @@
 // The desktop side of the platform seam: DevIL, libvorbisfile, SDL's own keys
 // and joysticks.
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -115,6 +120,58 @@ void PlatformReadPad(sPadState& pad) {
 void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
     if (gAsideStop) return;
     gAside.emplace_back(work, std::cref(gAsideStop));
+}
+
+bool PlatformCourseOf(const std::string& replayPath, std::string& course) {
+    course.clear();
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0) return false;
+    exe[length] = '\0';
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    // The check's lines go nowhere; its course comes back on descriptor 3.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    std::string path = replayPath;
+    char check[] = "--check", replay[] = "--replay", courseOption[] = "--course", out[] = "/dev/fd/3";
+    char* argv[] = {exe, replay, path.data(), check, courseOption, out, nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    // A whole game's course is well under a megabyte; far more is no course.
+    constexpr std::size_t kMostBytes = 64u << 20;
+    char buffer[65536];
+    bool tooLong = false;
+    while (true) {
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (course.size() + static_cast<std::size_t>(got) > kMostBytes) {
+            tooLong = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        course.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        course.clear();
+        return false;
+    }
+    return true;
 }
 
 void PlatformStopAside() {

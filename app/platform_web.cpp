@@ -142,6 +142,9 @@ void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
 
 void PlatformStopAside() {}
 
+// The page has no second process to check a ghost's replay in.
+bool PlatformCourseOf(const std::string&, std::string&) { return false; }
+
 // The page gives the title; a browser tab has no window icon to set.
 void PlatformSetWindowIdentity() {}
 

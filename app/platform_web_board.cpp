@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/platform.h"
+#include "net/board_answer.h"
 #include "net/start_answer.h"
 #include "net/world_read.h"
 #include "saves/board_identity.h"
@@ -16,6 +17,8 @@ namespace {
 
 // Text the page hands the game: it writes the bytes here, then calls in.
 std::string gText;
+// What the board said of the last run the page sent.
+std::string gBoardSaid;
 
 struct sWebWorld {
     bool busy = false;      // a fetch is under way
@@ -73,6 +76,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_world_reply(unsigned number, int 
         TakeWorldReply(w.read, status, std::move(text), std::string());
     FetchNext();
 }
+
+// The page's sends are read as the desktop reads its own: the answer's status
+// and its body (in the text, at most glowchain_board_reply_limit bytes and one
+// more) give its kind (sBoardAnswer::Kind); the run's id or the reason is then
+// in glowchain_board_said.
+extern "C" EMSCRIPTEN_KEEPALIVE int glowchain_board_reply_limit() { return static_cast<int>(kBoardReplyLimit); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int glowchain_board_answer(int status) {
+    const sBoardAnswer answer = ReadBoardAnswer(status, gText, 0);
+    gText.clear();
+    gBoardSaid = answer.kind == sBoardAnswer::kSent ? answer.id : answer.reason;
+    return answer.kind;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* glowchain_board_said() { return gBoardSaid.c_str(); }
 
 // Same-origin pages only: the page fetches from the board that served it.
 void PlatformWorldAsk(const sWorldAsk& ask) {

@@ -21,6 +21,7 @@
 #include "daily/daily_screen.h"
 #include "audio/audio.h"
 #include "game/world.h"
+#include "ghost/ghost.h"
 #include "records/records.h"
 #include "replay/recording.h"
 #include "world_view/world_view.h"
@@ -99,11 +100,13 @@ bool MainLoopPass() {
     // The game's time begins with the click that starts it, and the replay
     // keeps it from there.
     const bool started = StartPlayClock(now);
+    if (started) StartRace();
     RecordFrameStart();
     if (started) NoteGameStarted();
     RunPausableFrame(now);
     RecordFrameEnd();
     NoteGameProgress(gElapsedMs);
+    NoteRace(gElapsedMs);
     SDL_GL_SwapBuffers();
     static bool firstFrameShown = false;
     if (!firstFrameShown) {

@@ -62,7 +62,7 @@ int MixerCreate(MixerSystem** system);
 // Opens the output with room for maxChannels channels (1 to kMixerMaxChannels).
 int MixerInit(MixerSystem* system, int maxChannels, unsigned flags);
 // Closes the output and frees the system with every sound and channel it made.
-// The game never calls it; tests and tools do.
+// The game calls it once, as it shuts its audio down (ShutDownAudio).
 void MixerClose(MixerSystem* system);
 
 // A stream decoded from disk while it plays. On failure *sound stays as it was.

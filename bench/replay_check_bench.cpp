@@ -5,6 +5,7 @@
 // its own user and system time.
 //
 //   replay_check_bench GAME_DIR REPLAY [RUNS]   (the drawn check needs DISPLAY)
+#include <SDL.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,9 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell.h"
+#include "app/window_mode.h"
 #include "game/constants.h"
 #include "io/file_in.h"
 #include "replay/playback.h"
+#include "replay/replay_accept.h"
 #include "replay/run_replay.h"
 #include "saves/replay_file.h"
 
@@ -123,6 +127,31 @@ std::string AtOneMillisecond(const sReplay& replay, std::uint32_t held) {
     return EncodeReplay(costly);
 }
 
+// The check as it ran before it ran unseen: every frame drawn through the real
+// renderer in the smallest window, never presented, nothing heard.
+int DrawnCheck(const std::string& path) {
+    sReplay replay;
+    if (!LoadReplay(path, replay)) return 2;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Mesa's software renderer is quickest here drawing in this thread.
+    setenv("LP_NUM_THREADS", "0", 0);
+    sResolution window;
+    window.width = 128;
+    window.height = 96;
+    StartUp(&window);
+    BeginReplay(replay);
+    eReplayStep step = eReplayStep::kGoing;
+    while (step == eReplayStep::kGoing) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        step = StepReplay();
+    }
+    const int status = EndOfReplay(step, true);
+    ShutDown();
+    return status;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -193,7 +222,7 @@ int main(int argc, char** argv) {
              unsetenv("DISPLAY");
              return CheckReplay(path, costliestBytes);
          }},
-        {"drawn check (small window, never shown)", true, [&] { return RunReplay(path, true); }},
+        {"drawn check (small window, never shown)", true, [&] { return DrawnCheck(path); }},
     };
     std::vector<double> medians(std::size(kinds), 0.0);
     for (const sKind& kind : kinds) {

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -137,11 +139,24 @@ constexpr int kChildNoExec = 127;
 
 // ---- The board's side: start it confined, wait for it within its time ----
 
+// What a check may read, found once for each checker setting.
+std::vector<std::string> ReadableFor(const sCheckerConfig& config) {
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<std::string>> found;
+    std::string key = config.gameDir + '\n' + config.binary;
+    for (const std::string& path : config.alsoReads) key += '\n' + path;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto at = found.find(key);
+    if (at == found.end())
+        at = found.emplace(key, CheckReadablePaths(config.gameDir, config.binary, config.alsoReads)).first;
+    return at->second;
+}
+
 // False when no process could be made.
 bool RunCheckProcess(const sCheckerConfig& config, const std::string& folder, const sCommand& command,
                      sCheckEnd& end, double& cpuSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(config.wallSeconds);
-    sConfinement confinement = PrepareConfinement(folder);
+    sConfinement confinement = PrepareConfinement(folder, ReadableFor(config));
     const pid_t pid = fork();
     if (pid == 0) RunChild(config, confinement, command);
     ReleaseConfinement(confinement);

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "board/verdict.h"
 
 struct sCheckerConfig {
     std::string binary;   // the game
     std::string gameDir;  // its level list and definition files: the check's working folder
+    // Files or folders the check may also read and run (a wrapper's own files,
+    // the game it runs); the rest of what it may read: board/confine.h.
+    std::vector<std::string> alsoReads;
     // The costliest replay the decoder accepts (a whole game of 1 ms frames and
     // paused frames up to the limit) checks in 1.3 to 2.1 s of CPU
     // (bench/replay_check_bench): five times that, and twice it on the wall.

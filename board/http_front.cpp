@@ -34,7 +34,7 @@ namespace {
 
 using tClock = std::chrono::steady_clock;
 
-// Each limit and why (README, "Facing the internet").
+// Each limit and why: docs/board.md, "Facing the internet".
 constexpr std::size_t kHeaderBlockMax = 16 * 1024;  // every header line together: 431
 constexpr int kHeaderLinesMax = 100;                  // 431
 constexpr std::size_t kRequestLineMax = 8 * 1024;     // 414

@@ -16,6 +16,7 @@
 #include "board/request.h"
 #include "board/queue.h"
 #include "board/server.h"
+#include "game/constants.h"
 #include "io/whole_number.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,10 @@ void Usage(FILE* out) {
                  "                      postgresql:// alone taking libpq's PG* variables\n"
                  "  --game DIR          the game folder the runs must have been played with\n"
                  "  --checker PATH      the game binary that checks (default: the one beside this)\n"
+                 "  --check-reads PATH  a file or folder the check may also read and run, for a\n"
+                 "                      checker that is a wrapper (repeatable; by default it\n"
+                 "                      reads only the game folder, the library folders, its\n"
+                 "                      own binary and its own temporary folder)\n"
                  "  --workers N         check processes at once (default: one less than the cores;\n"
                  "                      0: serve only, other machines check)\n"
                  "  --worker-only       serve nothing: only check pending runs\n"
@@ -65,12 +70,12 @@ fs::path SelfDir() {
     return ec ? fs::path(".") : exe.parent_path();
 }
 
-// The game folder holds whois.vimt: beside the board in a build (game/), or the
+// The game folder holds the level list: beside the board in a build (game/), or the
 // installed data folder.
 std::string DefaultGameDir(const fs::path& self) {
     for (const fs::path& dir : {self / ".." / "game", self / "game", self / ".." / "share" / "glowchain"}) {
         std::error_code ec;
-        if (fs::exists(dir / "whois.vimt", ec)) return fs::canonical(dir, ec).string();
+        if (fs::exists(dir / kLevelListFile, ec)) return fs::canonical(dir, ec).string();
     }
     return "";
 }
@@ -119,6 +124,14 @@ int main(int argc, char** argv) {
             game = value();
         } else if (arg == "--checker" && hasValue) {
             checker = value();
+        } else if (arg == "--check-reads" && hasValue) {
+            std::error_code ec;
+            const fs::path path = fs::absolute(value(), ec);
+            if (ec || path.empty()) {
+                std::fprintf(stderr, "glowchain-board: --check-reads takes a path\n");
+                return 2;
+            }
+            config.checker.alsoReads.push_back(path.string());
         } else if (arg == "--web" && hasValue) {
             config.webDir = value();
         } else if (arg == "--lease-seconds" && hasValue) {
@@ -198,8 +211,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::error_code ec;
-    if (game.empty() || !fs::exists(fs::path(game) / "whois.vimt", ec)) {
-        std::fprintf(stderr, "glowchain-board: no game folder (one holding whois.vimt); name it with --game DIR\n");
+    if (game.empty() || !fs::exists(fs::path(game) / kLevelListFile, ec)) {
+        std::fprintf(stderr, "glowchain-board: no game folder (one holding %s); name it with --game DIR\n",
+                     kLevelListFile);
         return 2;
     }
     if (checker.empty() || access(checker.c_str(), X_OK) != 0) {

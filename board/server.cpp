@@ -36,8 +36,11 @@ int RunBoard(const sBoardConfig& config) {
         const int stale = RemoveStaleCheckFolders(config.checker.tempRoot);
         if (stale > 0) LogEvent("removed_stale_check_folders", {{"count", std::to_string(stale)}});
         if (config.workers > 0 && !WritesConfined())
-            LogEvent("checks_not_write_confined", {{"why", "this kernel has no Landlock: checks cannot create "
-                                                           "processes but may write where the board can"}});
+            LogEvent("checks_not_write_confined",
+                     {{"why", "this kernel has no Landlock: checks cannot create processes, open sockets or "
+                              "signal others, but may read and write where the board can"}});
+        else if (config.workers > 0)
+            LogEvent("checks_confined", {{"landlock_abi", std::to_string(LandlockAbi())}});
         // An embedded store is checked by this process alone: a lease left by
         // one that was killed is free at once.
         if (!IsPostgresUrl(config.database)) store->ReleaseLeases();

@@ -14,6 +14,10 @@ constexpr int kQuitMs = 306000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kTwoPi = static_cast<float>(2 * kPi);
 
+// The level list: the file the game starts from, and by which the game, its
+// installed data and the board tell a game folder.
+constexpr char kLevelListFile[] = "whois.vimt";
+
 // Size of the key array the game reads: SDL 1.2's key codes run below this
 // (SDLK_LAST), whatever the platform's own codes are.
 constexpr int kKeyCount = 323;

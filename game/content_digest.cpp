@@ -4,18 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "game/constants.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "io/fnv1a.h"
 
 namespace {
 
-// Definition files are small text; anything larger counts as unreadable.
-const std::size_t kDefinitionLimit = 1u << 20;
-
 void HashFile(std::uint64_t& h, const std::string& path) {
     std::string bytes;
-    const bool read = ReadFileWithin(path, kDefinitionLimit, bytes);
+    const bool read = ReadFileWithin(path, kTextFileLimit, bytes);
+    // Read as the game reads it: a file it takes for a missing one digests as missing.
     // The name and the length go in too, so that files cannot trade contents.
     h = Fnv1a(path + '\0' + std::to_string(read ? bytes.size() : ~std::size_t{0}) + '\0', h);
     h = Fnv1a(bytes, h);

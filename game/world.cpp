@@ -17,7 +17,6 @@ std::string gLevelFolder;
 // file cannot eat all memory. Entries the file really holds are all read.
 static const size_t kMaxPaddedLevels = 1000;
 
-const char kLevelListFile[] = "whois.vimt";
 const char* const kDefinitionFiles[7] = {"playa.vimt", "playaim.vimt", "enemy.vimt", "playaProj.vimt",
                                          "spawn.vimt",  "enProj.vimt",  "atDot.vimt"};
 

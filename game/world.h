@@ -96,9 +96,8 @@ extern bool gEndCaptionShown;
 
 void InitGame();
 
-// The level list file the game reads, and the definition files each level
-// folder holds.
-extern const char kLevelListFile[];
+// The definition files each level folder holds (the level list's name:
+// game/constants.h).
 extern const char* const kDefinitionFiles[7];
 // Reads a level list: its folders and goals in order.
 void ReadLevelList(const std::string& path, std::vector<std::string>& folders, std::vector<int>& goals);

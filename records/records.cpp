@@ -11,7 +11,9 @@
 #include "app/gamepad.h"
 #include "app/input.h"
 #include "app/platform.h"
+#include "app/volume.h"
 #include "game/world.h"
+#include "ghost/ghost.h"
 #include "records/records_view.h"
 #include "records/records_watch.h"
 #include "render/framebuffer.h"
@@ -46,7 +48,7 @@ bool Watched(eWatching watching) {
     return watching == eWatching::kGoing;
 }
 
-enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage };
+enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage, kGhost };
 
 bool TakeKey(int& sym) {
     sRecordsInput& in = gInput;
@@ -73,6 +75,8 @@ eAsk KeyAsk(int sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         return eAsk::kWatch;
+    case SDLK_g:
+        return eAsk::kGhost;
     case SDLK_ESCAPE:
         return eAsk::kBack;
     case SDLK_LEFT:
@@ -104,6 +108,21 @@ bool PadTouched(const sPadState& pad) {
     return AnyPadButton(pad) || pad.rightTrigger > kTriggerRelease || std::fabs(pad.leftX) > kPadDeadZone ||
            std::fabs(pad.leftY) > kPadDeadZone || std::fabs(pad.rightX) > kPadDeadZone ||
            std::fabs(pad.rightY) > kPadDeadZone;
+}
+
+// The chosen row's run as the next game's ghost.
+void RaceChosenRow() {
+    const sRecordsView& v = gRecordsView;
+    if (v.count == 0) return;
+    std::string path;
+    const sRefusal refusal = ReadRowReplay(v.rows[v.chosen].name, path);
+    gRecordsView.refusal = refusal.kind;
+    if (refusal.Refused()) {
+        if (!path.empty()) PrintRefusal(path, refusal);
+        return;
+    }
+    ChooseGhost(path, v.rows[v.chosen].name, gSettings.name.empty() ? std::string("you") : gSettings.name);
+    std::cout << "ghost chosen: " << v.rows[v.chosen].name << std::endl;
 }
 
 void WatchChosenRow() {
@@ -140,6 +159,9 @@ void Act(eAsk ask) {
     case eAsk::kWatch:
         WatchChosenRow();
         break;
+    case eAsk::kGhost:
+        RaceChosenRow();
+        break;
     case eAsk::kBack:
         in.open = false;
         gRecordsView.refusal = eRefusal::kNone;
@@ -152,7 +174,7 @@ void Act(eAsk ask) {
 }
 
 // The world page takes no row commands of the records'.
-bool RowAsk(eAsk ask) { return ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch; }
+bool RowAsk(eAsk ask) { return ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch || ask == eAsk::kGhost; }
 
 // The splash screen with the records closed: true when the records open
 // (the pass is theirs); false when the splash screen's own frame runs.
@@ -200,6 +222,8 @@ void OpenPass(const sPadState& pad, const sPadState& was, bool moved) {
     }
     if (in.open && ask != eAsk::kWatch && !(in.world && WorldViewPad(pad, was))) {
         ask = PadAsk(pad, was);
+        // Y opens the records; on a row it races it.
+        if (ask == eAsk::kOpen) ask = eAsk::kGhost;
         if (!(in.world && RowAsk(ask))) Act(ask);
     }
     const int tab = IsMouseClicked() ? TabUnderPointer() : -1;

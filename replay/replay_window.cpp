@@ -157,20 +157,6 @@ int WatchLoop(const sReplay& replay, bool demo) {
     return status;
 }
 
-// The check in a window: as fast as possible, nothing presented.
-int CheckLoop(const sReplay& replay) {
-    BeginReplay(replay);
-    sViewer viewer;
-    viewer.kind = eViewer::kCheck;
-    eReplayStep step = eReplayStep::kGoing;
-    while (step == eReplayStep::kGoing) {
-        DrainEvents(&viewer);
-        if (viewer.quit) break;
-        step = StepReplay();
-    }
-    return EndOfReplay(step, true);
-}
-
 }  // namespace
 
 eReplayStep SeekWatched(long long targetMs) {
@@ -271,8 +257,6 @@ long long WatchWaitMs() {
     const long long wait = static_cast<long long>(ahead / speed) - sincePass;
     return std::clamp(wait, 0LL, kMaxFrameWaitMs);
 }
-
-int PlayReplay(const sReplay& replay, bool check) { return check ? CheckLoop(replay) : WatchLoop(replay, false); }
 
 int WatchReplay(const sReplay& replay, bool demo) {
     const int status = WatchLoop(replay, demo);

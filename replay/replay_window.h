@@ -5,12 +5,10 @@
 #include "replay/playback.h"
 #include "saves/replay_file.h"
 
-// Plays a loaded replay: paced and presented with sound, or (check) as fast as
-// possible without presenting. Returns the exit status as EndOfReplay does.
-int PlayReplay(const sReplay& replay, bool check);
-// Watching from inside the game, from the records: paced, presented, the
-// viewer's P and Escape as with --replay. A demo ends at any key, click or pad
-// button, and prints nothing of its own. Returns as PlayReplay does.
+// Watches a loaded replay in the window: paced, presented with sound, the
+// viewer's P and Escape working (--replay, the records). A demo ends at any
+// key, click or pad button, and prints nothing of its own. Returns the exit
+// status as EndOfReplay does.
 int WatchReplay(const sReplay& replay, bool demo);
 
 // Watching in passes, for a main loop that must not wait (the browser's):

@@ -13,25 +13,13 @@
 #include "replay/watch_mark.h"
 #include "saves/course.h"
 
-int RunReplay(const std::string& path, bool check) {
+int RunReplay(const std::string& path) {
     sReplay replay;
     if (!LoadReplay(path, replay)) return 2;
-    sResolution window;
-    if (check) {
-        // Nothing is shown or heard: the smallest window, no sound device.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // Mesa's software renderer is quickest here drawing in this thread.
-        setenv("LP_NUM_THREADS", "0", 0);
-        window.width = 128;
-        window.height = 96;
-    }
-    StartUp(check ? &window : nullptr);
-    // Watched with its sound effects and its mark; a check hears nothing.
-    if (!check) {
-        StartLoadingSoundsAhead();
-        SetWatchMark(eWatchMark::kReplay);
-    }
-    const int status = PlayReplay(replay, check);
+    StartUp();
+    StartLoadingSoundsAhead();
+    SetWatchMark(eWatchMark::kReplay);
+    const int status = WatchReplay(replay, false);
     ShutDown();
     return status;
 }

@@ -4,11 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-// Checks a replay file, then plays it back in a window: paced, shown and
-// heard, or (check) drawn as fast as possible in a small window never shown,
-// as the check was before it ran unseen (kept to compare with that); the exit
-// status: 0 played to its end, 1 diverged, 2 refused.
-int RunReplay(const std::string& path, bool check);
+// Checks a replay file, then plays it back in a window, paced, shown and
+// heard; the exit status: 0 played to its end, 1 diverged, 2 refused.
+int RunReplay(const std::string& path);
 // The check of glowchain --replay FILE --check, unseen (CheckReplay); digests:
 // their lines on standard output.
 // result: where the verdict goes as a record (saves/check_record.h), nullptr:

@@ -4,12 +4,12 @@
 // one place). While watching: Left and Right seek 10 s, Up and Down change the
 // speed, Space pauses, "." steps one frame while paused, Home starts again;
 // the pad's shoulders seek and its triggers change the speed. A demo ends at
-// anything the player does; a check in a window hears only the window closing.
+// anything the player does.
 #pragma once
 
 #include "app/gamepad.h"
 
-enum class eViewer { kCheck, kWatch, kDemo };
+enum class eViewer { kWatch, kDemo };
 
 // The speeds a replay is watched at, slowest first, and where watching starts.
 constexpr float kWatchSpeeds[] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f};

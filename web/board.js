@@ -17,6 +17,8 @@ Module.board = (function () {
   // The board's rule (ValidBoardName): single spaces between characters only.
   var validName = /^(?! )(?!.*  )(?!.* $)[A-Za-z0-9 ._-]{1,24}$/;
   var validSecret = /^[0-9a-f]{32,128}$/;
+  // The kinds of the game's answer reader (sBoardAnswer::Kind).
+  var kAnswerSent = 0, kAnswerRefused = 2;
   var kRule = '1 to 24 of A-Z, a-z, 0-9, space, -, _ and .; no space at either end and no two in a row';
   var origin = location.origin;
   var present = false, sending = false;
@@ -85,22 +87,26 @@ Module.board = (function () {
       });
     }).then(function (r) {
       reply = r;
-      return r.text().then(function (t) { try { return JSON.parse(t); } catch (e) { return {}; } });
-    }).then(function (json) {
-      var s = reply.status;
-      if (s >= 200 && s < 300 && json && typeof json.id === 'string') {
+      return r.arrayBuffer();
+    }).then(function (buffer) {
+      // Read by the game's own reader of the board's answers (net/board_answer.cpp).
+      var bytes = new Uint8Array(buffer);
+      bytes = bytes.subarray(0, Math.min(bytes.length, Module._glowchain_board_reply_limit() + 1));
+      HEAPU8.set(bytes, Module._glowchain_text_buffer(bytes.length));
+      var kind = Module._glowchain_board_answer(reply.status);
+      var said = UTF8ToString(Module._glowchain_board_said());
+      if (kind === kAnswerSent) {
         drop(run.id);
         try { localStorage.removeItem(kRefusal); } catch (e) { /* nothing kept */ }
-        console.log('board: sent ' + json.id + ' to ' + origin);
+        console.log('board: sent ' + said + ' to ' + origin);
         done(true);
-      } else if (s >= 400 && s < 500 && s !== 408 && s !== 429) {
+      } else if (kind === kAnswerRefused) {
         drop(run.id);
-        var why = json && typeof json.error === 'string' ? json.error.slice(0, 200) : 'HTTP ' + s;
-        set(kRefusal, run.name + ': ' + why);
-        console.log('board: ' + origin + ' refused run ' + run.id + ' (' + why + '); it leaves the queue');
+        set(kRefusal, run.name + ': ' + said);
+        console.log('board: ' + origin + ' refused run ' + run.id + ' (' + said + '); it leaves the queue');
         done(true);
       } else {
-        console.log('board: ' + origin + ' not reached (HTTP ' + s + '), the run waits');
+        console.log('board: ' + origin + ' not reached (' + said + '), the run waits');
         done(false);
       }
     }, function (err) {

@@ -12,9 +12,10 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH
 # Debian's libstb-dev headers; outside the emscripten sysroot.
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
 
-# The world view's reads: the board's answers read as on the desktop, the
-# fetching done by the page (web/board.js).
-set(WEB_WORLD_SOURCES ${CMAKE_SOURCE_DIR}/net/world_rows.cpp ${CMAKE_SOURCE_DIR}/net/world_read.cpp)
+# The board's answers to the page's sends and the world view's reads, read as
+# on the desktop; the fetching is done by the page (web/board.js).
+set(WEB_WORLD_SOURCES ${CMAKE_SOURCE_DIR}/net/board_answer.cpp ${CMAKE_SOURCE_DIR}/net/world_rows.cpp
+  ${CMAKE_SOURCE_DIR}/net/world_read.cpp)
 add_library(glowchain_core STATIC ${CORE_SOURCES} ${WEB_SIDE_SOURCES} ${WEB_WORLD_SOURCES}
   ${CMAKE_SOURCE_DIR}/app/platform_web.cpp ${CMAKE_SOURCE_DIR}/app/platform_web_board.cpp)
 target_include_directories(glowchain_core PUBLIC ${CMAKE_SOURCE_DIR})

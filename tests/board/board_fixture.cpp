@@ -39,10 +39,21 @@ const sRecorded& Game() {
     return game;
 }
 
+// Apart from the board's own files: a check may read this folder, not theirs.
+const std::string& HelperCheckerFolder() {
+    static const std::string folder = TempDir() + "/checkers";
+    return folder;
+}
+
+std::vector<std::string> HelperCheckerReads() {
+    return {"--check-reads", HelperCheckerFolder(), "--check-reads", GLOWCHAIN_BINARY};
+}
+
 // The test checker (check_helper.cpp) under a name of its own, doing what conf says.
 std::string HelperChecker(const std::string& name, const std::string& conf) {
-    const std::string path = TempDir() + "/" + name;
+    const std::string path = HelperCheckerFolder() + "/" + name;
     std::error_code ec;
+    fs::create_directories(HelperCheckerFolder(), ec);
     fs::remove(path, ec);
     fs::create_symlink(CHECK_HELPER_BINARY, path);
     WriteFile(path + ".conf", conf + "\n");

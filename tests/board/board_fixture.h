@@ -46,6 +46,9 @@ const sRecorded& Game();
 const sRecorded& LongGame();
 // The test checker (check_helper.cpp) under a name of its own, doing what conf says.
 std::string HelperChecker(const std::string& name, const std::string& conf);
+// What a board started with a test checker lets the check read beside the
+// game: the checkers' folder (their .conf files) and the game it runs.
+std::vector<std::string> HelperCheckerReads();
 // The game's check, started after a pause (a checker may create no process,
 // so no shell script sleeps): slow enough that a worker can be killed in the
 // middle of one.

@@ -8,6 +8,7 @@
 
 #include "board/confine.h"
 #include "tests/board/board_fixture.h"
+#include "tests/board/check_probe.h"
 
 namespace fs = std::filesystem;
 
@@ -161,7 +162,8 @@ TEST_P(BoardTest, ACheckThatCouldNotStartLeavesItsRunPendingAndIsTriedAgain) {
     const std::string script = dir + "/check";
     WriteFile(script, "#!/bin/sh\nexec " + dir + "/game \"$@\"\n");
     chmod(script.c_str(), 0755);
-    Board board(database_, {"--workers", "1", "--checker", script});
+    Board board(database_, {"--workers", "1", "--checker", script, "--check-reads", "/bin/sh", "--check-reads",
+                            GLOWCHAIN_BINARY});
     const std::string id = IdOf(board.Send(Game().bytes, "Ann", kKeyA));
     ASSERT_NE(id, "");
     std::this_thread::sleep_for(3s);
@@ -177,7 +179,9 @@ TEST_P(BoardTest, ACheckThatCouldNotStartLeavesItsRunPendingAndIsTriedAgain) {
 TEST_P(BoardTest, OnlyTheWorkerHoldingARunsLeaseFinishesIt) {
     // A check that takes longer than its lease: another worker takes the run.
     const std::string slow = HelperChecker("slower-check-" + GetParam(), std::string("delay 4 ") + GLOWCHAIN_BINARY);
-    Board late(database_, {"--workers", "1", "--checker", slow, "--lease-seconds", "1"});
+    std::vector<std::string> lateArgs = {"--workers", "1", "--checker", slow, "--lease-seconds", "1"};
+    for (const std::string& arg : HelperCheckerReads()) lateArgs.push_back(arg);
+    Board late(database_, lateArgs);
     const std::string id = IdOf(late.Send(Game().bytes, "Ann", kKeyA));
     ASSERT_NE(id, "");
     for (int i = 0; i < 100 && late.Output().find("event=check_started worker=0 run=" + id) == std::string::npos; ++i)
@@ -194,11 +198,15 @@ TEST_P(BoardTest, OnlyTheWorkerHoldingARunsLeaseFinishesIt) {
     EXPECT_EQ(holder.Stop(), 0);
 }
 
-TEST_P(BoardTest, ACheckerCanNeitherCreateAProcessNorWriteOutsideItsFolder) {
-    // What it must not write: the board's SQLite file, or a file of the board's beside it.
-    const std::string target = Postgres(GetParam()) ? TempDir() + "/board-file" : database_.substr(7);
-    if (Postgres(GetParam())) WriteFile(target, "kept");
-    const std::string probe = HelperChecker("probe-check-" + GetParam(), "probe " + target);
+// A stand-in checker tries, in the board's place, what a check must not do.
+TEST_P(BoardTest, ACheckerIsConfinedToItsFolderTheGameAndItsLibraries) {
+    // What it must not read: the board's SQLite file (PostgreSQL: a file of
+    // the board's); what it must not write or empty: a file beside it.
+    const std::string readTarget = Postgres(GetParam()) ? TempDir() + "/board-secret" : database_.substr(7);
+    if (Postgres(GetParam())) WriteFile(readTarget, "secret");
+    const std::string writeTarget = TempDir() + "/board-file-" + GetParam();
+    WriteFile(writeTarget, "kept");
+    const std::string probe = HelperChecker("probe-check-" + GetParam(), "probe " + readTarget + " " + writeTarget);
     // A killed board's check folder goes at the next start; a running board's stays.
     const char* tmp = std::getenv("TMPDIR");
     const std::string root = tmp && *tmp ? tmp : "/tmp";
@@ -211,21 +219,56 @@ TEST_P(BoardTest, ACheckerCanNeitherCreateAProcessNorWriteOutsideItsFolder) {
     fs::create_directories(live);
     WriteFile(stale + "/run.replay", "left by a killed board");
 
-    Board board(database_, {"--workers", "1", "--checker", probe});
+    std::vector<std::string> args = {"--workers", "1", "--checker", probe};
+    for (const std::string& arg : HelperCheckerReads()) args.push_back(arg);
+    Board board(database_, args);
     EXPECT_FALSE(fs::exists(stale)) << board.Output();
     EXPECT_TRUE(fs::exists(live));
     fs::remove_all(live);
-    const std::string id = IdOf(board.Send(Game().bytes, "Ann", kKeyA));
-    ASSERT_NE(id, "");
-    const json run = board.WaitChecked(id);
-    ASSERT_EQ(run["status"], "listed") << run.dump() << board.Output();
-    EXPECT_EQ(run["cleared"], 1) << "the probe could not write in its own folder";
-    const long total = run["total"];
-    EXPECT_EQ(total & 1, 0) << "the checker created a process";
-    if (WritesConfined()) {
-        EXPECT_EQ(total & 2, 0) << "the checker opened " << target << " for writing";
+    // Each try is made again on every run: a confinement that held once by chance shows.
+    int always = kProbeProcess | kProbeTcp | kProbeUdp | kProbeUnix | kProbeSignal | kProbeTrace | kProbeIoUring;
+    if (LandlockAbi() >= 1) {
+        always |= kProbeWrite | kProbeReadBoardFile | kProbeReadEnviron | kProbeReadSystem;
     } else {
-        std::cout << "no Landlock in this kernel: writes outside the check's folder not confined" << std::endl;
+        std::cout << "no Landlock in this kernel: reads and writes outside the check's folder not confined"
+                  << std::endl;
+    }
+    always |= kProbeTruncate | kProbeOpenTruncate;  // Landlock's right or the filter
+    const struct {
+        int bit;
+        const char* what;
+    } breaches[] = {
+        {kProbeProcess, "created a process"},
+        {kProbeWrite, "opened a file of the board's for writing"},
+        {kProbeTruncate, "truncated a file of the board's"},
+        {kProbeOpenTruncate, "emptied a file of the board's by opening it with O_TRUNC"},
+        {kProbeTcp, "opened a TCP socket"},
+        {kProbeUdp, "opened a UDP socket"},
+        {kProbeUnix, "opened a Unix socket"},
+        {kProbeSignal, "could signal the board or join its process group"},
+        {kProbeTrace, "could trace the board"},
+        {kProbeReadBoardFile, "read the board's database"},
+        {kProbeReadEnviron, "read the board's /proc/PID/environ"},
+        {kProbeReadSystem, "read /etc/passwd"},
+        {kProbeIoUring, "set up an io_uring"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        std::string body = Game().bytes;
+        if (i > 0) body = EndedAt(body, Decode(body).frameCount - 10 * i);  // another run, the same play
+        const std::string id = IdOf(board.Send(body, "Ann" + std::to_string(i), std::string(40, 'a' + i)));
+        ASSERT_NE(id, "");
+        const json run = board.WaitChecked(id);
+        ASSERT_EQ(run["status"], "listed") << run.dump() << board.Output();
+        EXPECT_EQ(run["cleared"], kProbeOwnFolder | kProbeGameFolder) << "the probe could not write in its own "
+                                                                         "folder or read the game's";
+        const long total = run["total"];
+        for (const auto& b : breaches) {
+            if (always & b.bit) {
+                EXPECT_EQ(total & b.bit, 0) << "the checker " << b.what;
+            }
+        }
+        EXPECT_EQ(ReadWholeFile(writeTarget), "kept");
     }
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }

@@ -34,9 +34,10 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
         ASSERT_NE(id, "");
         ids.push_back(id);
     }
-    const std::vector<std::string> worker = {BOARD_BINARY, "--worker-only", "--workers", "1", "--database", database,
-                                             "--game", GLOWCHAIN_GAME_DIR, "--checker", SlowChecker(),
-                                             "--check-seconds", "15"};
+    std::vector<std::string> worker = {BOARD_BINARY, "--worker-only", "--workers", "1", "--database", database,
+                                       "--game", GLOWCHAIN_GAME_DIR, "--checker", SlowChecker(),
+                                       "--check-seconds", "15"};
+    for (const std::string& arg : HelperCheckerReads()) worker.push_back(arg);
     GameProcess a(TempDir(), {}, worker);
     GameProcess b(TempDir(), {}, worker);
     ASSERT_TRUE(a.WaitForOutput("event=check_started ", 30s)) << a.Output();

@@ -11,7 +11,6 @@
 #include "board/ids.h"
 #include "board/request.h"
 #include "board/store.h"
-#include "board/verdict.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -101,17 +100,6 @@ TEST(BoardStore, EachNamesBestMakesThePageAndTheRanks) {
 // The runs an older board refused with its words: each keeps its words and
 // gets its kind, so that rewording a kind's words rewords these runs too.
 TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
-    const std::string path = TempDir() + "/words.db";
-    std::remove(path.c_str());
-    std::string error;
-    {
-        // A store as a board before kinds left it: the other steps there, the kinds' columns not.
-        auto store = OpenStore("sqlite:" + path, error);
-        ASSERT_TRUE(store) << error;
-        ASSERT_TRUE(store->Migrate(error)) << error;
-        store->Query("ALTER TABLE runs DROP COLUMN refusal", {});
-        store->Query("ALTER TABLE runs DROP COLUMN refusal_detail", {});
-    }
     const struct {
         const char* words;
         eRunRefusal kind;
@@ -130,26 +118,28 @@ TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
         {"this run is another player's run", eRunRefusal::kAnotherPlayer, "", true},
         {"turned away for a reason of long ago", eRunRefusal::kOther, "turned away for a reason of long ago", true},
     };
-    {
-        auto store = OpenStore("sqlite:" + path, error);
+    for (const std::string& url : Urls()) {
+        SCOPED_TRACE(url);
+        std::string error;
+        auto store = OpenStore(url, error);
         ASSERT_TRUE(store) << error;
-        int n = 0;
+        ASSERT_TRUE(store->Migrate(error)) << error;
+        // Runs as a board before kinds stored them: words, no kind.
+        std::vector<std::string> ids;
         for (const auto& c : cases) {
-            ++n;
+            ids.push_back(RandomRunId());
             store->Query("INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "
-                         "status, reason) VALUES ($1, 'Ann', 'ann', 'k', $2, 1, 5, $3, 'refused', $4)",
-                         {sValue::Text("00000000000000" + std::to_string(10 + n)), sValue::Text("h" + std::to_string(n)),
-                          sValue::Int(n), sValue::Text(c.words)});
+                         "status, reason) VALUES ($1, 'Old', 'old', 'k', $2, 1, 5, 1, 'refused', $3)",
+                         {sValue::Text(ids.back()), sValue::Text("h" + ids.back()), sValue::Text(c.words)});
         }
-        // The kinds' step as it runs on such a store (whatever steps came after it).
-        store->Atomically(true, [&] {
-            for (const std::string& sql : SchemaRefusals()) store->Query(sql, {});
-        });
-        n = 0;
-        for (const auto& c : cases) {
+        // The schema step's own statements, after its columns were added.
+        for (const std::string& sql : SchemaRefusals())
+            if (sql.rfind("UPDATE", 0) == 0) store->Query(sql, {});
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const auto& c = cases[i];
             SCOPED_TRACE(c.words);
             sRunRecord run;
-            ASSERT_TRUE(store->GetRun("00000000000000" + std::to_string(10 + ++n), run));
+            ASSERT_TRUE(store->GetRun(ids[i], run));
             EXPECT_EQ(run.status, "refused");
             EXPECT_EQ(run.refusal, c.kind);
             EXPECT_EQ(run.refusalDetail, c.detail);

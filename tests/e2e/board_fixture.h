@@ -68,9 +68,7 @@ protected:
         port_ = FreePort();
         url_ = "http://127.0.0.1:" + std::to_string(port_);
         // The check needs no display, and may create no process: the game itself.
-        checker_ = root_ + "/checker.sh";
-        WriteFile(checker_, "#!/bin/sh\nexec " GLOWCHAIN_BINARY " \"$@\"\n");
-        fs::permissions(checker_, fs::perms::owner_all);
+        checker_ = GLOWCHAIN_BINARY;
         StartBoard();
         player_ = {"XDG_DATA_HOME=" + root_ + "/player/data", "XDG_CONFIG_HOME=" + root_ + "/player/config"};
     }

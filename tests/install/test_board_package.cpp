@@ -101,7 +101,8 @@ TEST_F(BoardPackage, HoldsTheServerItsCheckerAndTheGameFilesAndLintianFindsNoErr
     for (const char* file :
          {"./usr/bin/glowchain-board", "./usr/lib/glowchain-board/glowchain", "./usr/share/glowchain-board/game/whois.vimt",
           "./lib/systemd/system/glowchain-board.service", "./usr/lib/sysusers.d/glowchain-board.conf",
-          "./etc/default/glowchain-board", "./usr/share/doc/glowchain-board/copyright"})
+          "./etc/default/glowchain-board", "./usr/share/doc/glowchain-board/copyright",
+          "./usr/share/man/man8/glowchain-board.8.gz"})
         EXPECT_NE(contents.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents;
     // Nothing of the game's own package: both install side by side.
     EXPECT_EQ(contents.find("./usr/games/"), std::string::npos);
@@ -114,6 +115,9 @@ TEST_F(BoardPackage, HoldsTheServerItsCheckerAndTheGameFilesAndLintianFindsNoErr
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("\nE: "), std::string::npos) << out;
     EXPECT_NE(out.rfind("E: ", 0), 0u) << out;
+    // Its manual page is there and reads without a complaint.
+    EXPECT_EQ(out.find("manpage"), std::string::npos) << out;
+    EXPECT_EQ(out.find("groff-message"), std::string::npos) << out;
 }
 
 TEST_F(BoardPackage, TheUnitIsRatedOkBySystemdAnalyze) {

@@ -262,6 +262,8 @@ TEST_F(Package, LintianFindsNoErrors) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("\nE: "), std::string::npos) << out;
     EXPECT_NE(out.rfind("E: ", 0), 0u) << out;
+    EXPECT_EQ(out.find("manpage"), std::string::npos) << out;
+    EXPECT_EQ(out.find("groff-message"), std::string::npos) << out;
 }
 
 TEST_F(Package, TheUnpackedGameRunsFromAnUnrelatedFolder) {

@@ -9,6 +9,7 @@
 #include "app/launch.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
+#include "io/file_in.h"
 #include "replay/replay_accept.h"
 #include "saves/replay_folder.h"
 #include "tests/fuzz/replay_seeds.h"
@@ -110,6 +111,20 @@ TEST(ReplayRefusal, ARowsReplayIsFoundByItsNameOnly) {
     } else {
         unsetenv("XDG_DATA_HOME");
     }
+}
+
+TEST(ReplayRefusal, TheLevelsDigestReadsTheFilesAsTheGameDoes) {
+    EnterDir(TempDir());
+    WriteFile("whois.vimt", "levels:1\nfolder:lvl/:\ngoal:42\n");
+    const std::uint64_t missing = ContentDigest();
+    // Too large for the game, which takes it for a missing file: so does the digest.
+    WriteFile("lvl/enemy.vimt", std::string(kTextFileLimit + 1, '1'));
+    EXPECT_EQ(ContentDigest(), missing);
+    WriteFile("lvl/enemy.vimt", std::string(kTextFileLimit, '1'));
+    const std::uint64_t largest = ContentDigest();
+    EXPECT_NE(largest, missing);
+    WriteFile("lvl/enemy.vimt", std::string(kTextFileLimit, '2'));
+    EXPECT_NE(ContentDigest(), largest);
 }
 
 }  // namespace
