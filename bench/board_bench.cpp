@@ -6,6 +6,9 @@
 // CHECKER: the game binary that checks, the built game by default)
 // board_bench --million DATABASE-URL [RUNS]   a store filled through its own code
 // with 1 000 000 (or RUNS) listed runs of 100 000 names: a deep page and ranks.
+// board_bench --daily DATABASE-URL   midnight: 10 000 starts of the day's run
+// from 1000 keys within a minute (100 senders, one start each 0.6 s), checks
+// idle: the p99 of a start.
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -180,14 +183,67 @@ int PlayMs(const std::string& bytes) {
     return static_cast<int>(ReplayRecordedMs(replay));
 }
 
+// Every player starting the day's run at 00:00 UTC.
+int DailyStarts(const std::string& database) {
+    const int port = FreePort();
+    const pid_t board = StartBoard(database, port);
+    constexpr int kSenders = 100, kEach = 100, kKeys = 1000;
+    std::vector<std::vector<double>> took(kSenders);
+    std::atomic<int> ranked{0}, failed{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t) {
+        senders.emplace_back([&, t] {
+            // The senders' starts spread evenly over the minute.
+            const auto first = start + std::chrono::milliseconds(t * 6);
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_read_timeout(30, 0);
+            took[t].reserve(kEach);
+            for (int i = 0; i < kEach; ++i) {
+                // Ten keys a sender, each asking ten times: its first start ranked.
+                const int key = (t * kKeys / kSenders) + i % (kKeys / kSenders);
+                char hex[33];
+                std::snprintf(hex, sizeof hex, "%032x", key + 1);
+                const httplib::Headers headers = {{"X-Glowchain-Name", "Player " + std::to_string(key)},
+                                                  {"X-Glowchain-Key", hex}};
+                std::this_thread::sleep_until(first + std::chrono::milliseconds(600 * i));
+                const auto at = Clock::now();
+                auto res = client.Post("/api/daily/start", headers, "", "application/octet-stream");
+                took[t].push_back(std::chrono::duration<double, std::milli>(Clock::now() - at).count());
+                if (!res || res->status != 200) {
+                    ++failed;
+                    continue;
+                }
+                if (res->body.find("\"ranked\":true") != std::string::npos) ++ranked;
+            }
+        });
+    }
+    for (std::thread& s : senders) s.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    StopBoard(board);
+    std::vector<double> all;
+    for (const auto& t : took) all.insert(all.end(), t.begin(), t.end());
+    std::sort(all.begin(), all.end());
+    const auto at = [&](double q) { return all[std::min(all.size() - 1, static_cast<std::size_t>(q * all.size()))]; };
+    std::printf("POST /api/daily/start: %zu starts from %d keys in %.1f s (%.0f per second), %d ranked, %d failed; "
+                "median %.1f ms, p99 %.1f ms, slowest %.1f ms\n",
+                all.size(), kKeys, seconds, all.size() / seconds, ranked.load(), failed.load(), at(0.5), at(0.99),
+                all.back());
+    const bool ok = failed == 0 && ranked == kKeys && seconds <= 61 && at(0.99) < 50;
+    if (!ok) std::printf("board_bench: the day's starts missed their figures (within 60 s, p99 under 50 ms, one ranked a key)\n");
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    if (argc == 3 && std::string(argv[1]) == "--daily") return DailyStarts(argv[2]);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--million")
         return Million(argv[2], argc == 4 ? std::max(10000, std::atoi(argv[3]) / 10000 * 10000) : 1000000);
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: board_bench REPLAY DATABASE-URL [CHECKER] | --million DATABASE-URL [RUNS]\n");
+        std::fprintf(stderr, "usage: board_bench REPLAY DATABASE-URL [CHECKER] | --million DATABASE-URL [RUNS] | --daily DATABASE-URL\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);

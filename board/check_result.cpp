@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "board/copies.h"
 #include "saves/check_record.h"
 
 sCheckOutcome ReadCheckOutcome(const sCheckEnd& end, const std::string& text) {
@@ -20,7 +21,7 @@ sCheckOutcome ReadCheckOutcome(const sCheckEnd& end, const std::string& text) {
         o.level = record.level;
         o.cleared = record.cleared;
         o.total = static_cast<long>(record.total);
-        o.opening = record.opening;
+        o.play = PlayOf(text);
         return o;
     }
     case 1:

@@ -5,8 +5,10 @@
 #include "board/page_html.h"
 #include "board/request.h"
 #include "board/routes.h"
+#include "board/store.h"
 #include "board/world_reads.h"
 #include "io/hex.h"
+#include "saves/daily_start.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ struct sPageQuery {
     eBoardPeriod period = eBoardPeriod::kAll;
     bool byName = false;
     std::string name;
+    std::string daily;  // a day's page (YYYY-MM-DD), or "all": the list of days
 };
 
 // false with the reason in words for a value the page does not take; a
@@ -32,6 +35,14 @@ bool ReadPageQuery(const sHttpRequest& req, sPageQuery& q, std::string& why) {
     if (req.HasParam("period") && !ParseBoardPeriod(req.Param("period"), q.period)) {
         why = "The period must be all, week or day.";
         return false;
+    }
+    if (req.HasParam("daily")) {
+        q.daily = req.Param("daily");
+        if (q.daily == "today") q.daily = DailyDayOf(Now());
+        if (q.daily != "all" && !ValidDailyDay(q.daily)) {
+            why = "The day's run is a day written YYYY-MM-DD, today or all.";
+            return false;
+        }
     }
     if (req.HasParam("name")) {
         q.byName = true;
@@ -67,16 +78,29 @@ std::string RunLinks(const sRunRecord& r) {
     return links + "<a href=\"/api/runs/" + id + "/replay\">replay</a>";
 }
 
-std::string PeriodNav(eBoardPeriod chosen, const std::string& name = "") {
+// A page of the day's runs: one day's, or (day "all") the list of days.
+std::string DailyLink(const std::string& day, long page = 1) {
+    return HtmlEscape("/?daily=" + day + (page > 1 ? "&page=" + std::to_string(page) : ""));
+}
+
+// dailyChosen: "" on a period's page, the day or "all" on the day's run's.
+std::string PeriodNav(eBoardPeriod chosen, const std::string& name = "", const std::string& dailyChosen = "") {
     const std::pair<eBoardPeriod, const char*> periods[] = {
         {eBoardPeriod::kAll, "All time"}, {eBoardPeriod::kWeek, "This week"}, {eBoardPeriod::kDay, "Today"}};
     std::string html = "<nav aria-label=\"Period\">";
     for (const auto& [period, words] : periods) {
-        html += "<a href=\"" + Link(period, 1, name) + "\"" + (period == chosen ? " aria-current=\"page\"" : "") +
-                ">" + words + "</a>";
+        html += "<a href=\"" + Link(period, 1, name) + "\"" +
+                (period == chosen && dailyChosen.empty() ? " aria-current=\"page\"" : "") + ">" + words + "</a>";
     }
+    const std::string today = DailyDayOf(Now());
+    html += "<a href=\"" + DailyLink(today) + "\"" + (dailyChosen == today ? " aria-current=\"page\"" : "") +
+            ">Daily run</a>";
+    html += "<a href=\"" + DailyLink("all") + "\"" + (dailyChosen == "all" ? " aria-current=\"page\"" : "") +
+            ">Past days</a>";
     return html + "</nav>\n";
 }
+
+const char* LiveWords(const sRunRecord& r) { return r.live ? "live" : "offline"; }
 
 // As HTML: the date kept on one line.
 std::string PeriodWords(eBoardPeriod period, std::int64_t now) {
@@ -126,18 +150,89 @@ void BoardPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
     } else {
         html += "<div class=\"scroll\"><table>\n<tr><th>Rank</th><th class=\"l\">Name</th><th>Total</th>"
                 "<th class=\"x\">Cleared</th><th class=\"x\">Level</th><th class=\"x\">Seconds</th>"
-                "<th class=\"x\">Date</th><th class=\"l\">Run</th></tr>\n";
+                "<th class=\"x\">Date</th><th class=\"x\">Played</th><th class=\"l\">Run</th></tr>\n";
         for (const sRunRecord& r : runs) {
             html += "<tr>" + Cell(std::to_string(r.rank)) +
                     Cell("<a href=\"" + Link(eBoardPeriod::kAll, 1, r.name) + "\">" + HtmlEscape(r.name) + "</a>",
                          "l n") +
                     Cell(std::to_string(r.total)) + Cell(std::to_string(r.cleared), "x") +
                     Cell(std::to_string(r.level), "x") + Cell(std::to_string(r.seconds), "x") +
-                    Cell(UtcDate(r.submitted).substr(0, 10), "x w") + Cell(RunLinks(r), "l") + "</tr>\n";
+                    Cell(UtcDate(r.submitted).substr(0, 10), "x w") + Cell(LiveWords(r), "x") +
+                    Cell(RunLinks(r), "l") + "</tr>\n";
         }
         html += "</table></div>\n";
     }
     html += Pager(q, more);
+    SendPage(res, 200, html + PageBottom());
+}
+
+// One day's run: each name's ranked run of that day.
+void DayPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
+    const std::string today = DailyDayOf(Now());
+    const int offset = static_cast<int>((q.page - 1) * kPageRows);
+    std::vector<sRunRecord> runs = store.DailyBoard(q.daily, kPageRows + 1, offset);
+    const bool more = runs.size() > static_cast<std::size_t>(kPageRows);
+    if (more) runs.pop_back();
+    std::string html = PageTop("Glowchain daily run of " + q.daily);
+    html += PeriodNav(eBoardPeriod::kAll, "", q.daily);
+    html += "<p>Every player of this board starts the day&#39;s run from the same start; the first start of the "
+            "day is the ranked attempt, played live.";
+    if (q.daily == today)
+        html += " While the day lasts its runs are watched only by players who have made their attempt.";
+    html += "</p>\n";
+    if (runs.empty()) {
+        html += "<p>No ranked runs of this day" + std::string(q.page > 1 ? " on this page" : "") + ".</p>\n";
+    } else {
+        html += "<div class=\"scroll\"><table>\n<tr><th>Rank</th><th class=\"l\">Name</th><th>Total</th>"
+                "<th class=\"x\">Cleared</th><th class=\"x\">Level</th><th class=\"x\">Seconds</th>"
+                "<th class=\"l\">Run</th></tr>\n";
+        for (const sRunRecord& r : runs) {
+            html += "<tr>" + Cell(std::to_string(r.rank)) +
+                    Cell("<a href=\"" + Link(eBoardPeriod::kAll, 1, r.name) + "\">" + HtmlEscape(r.name) + "</a>",
+                         "l n") +
+                    Cell(std::to_string(r.total)) + Cell(std::to_string(r.cleared), "x") +
+                    Cell(std::to_string(r.level), "x") + Cell(std::to_string(r.seconds), "x") +
+                    Cell(q.daily < today ? RunLinks(r) : "", "l") + "</tr>\n";
+        }
+        html += "</table></div>\n";
+    }
+    if (q.page > 1 || more) {
+        html += "<nav aria-label=\"Pages\">";
+        if (q.page > 1) html += "<a href=\"" + DailyLink(q.daily, q.page - 1) + "\" rel=\"prev\">Previous</a>";
+        html += "<span>Page " + std::to_string(q.page) + "</span>";
+        if (more) html += "<a href=\"" + DailyLink(q.daily, q.page + 1) + "\" rel=\"next\">Next</a>";
+        html += "</nav>\n";
+    }
+    SendPage(res, 200, html + PageBottom());
+}
+
+// Every day with ranked runs, the latest first: its winner and its entries.
+void DaysPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
+    const int offset = static_cast<int>((q.page - 1) * kPageRows);
+    std::vector<sDailyDay> days = store.DailyDays(kPageRows + 1, offset);
+    const bool more = days.size() > static_cast<std::size_t>(kPageRows);
+    if (more) days.pop_back();
+    std::string html = PageTop("Glowchain daily runs");
+    html += PeriodNav(eBoardPeriod::kAll, "", "all");
+    if (days.empty()) {
+        html += "<p>No day&#39;s run has ranked runs" + std::string(q.page > 1 ? " on this page" : " yet") + ".</p>\n";
+    } else {
+        html += "<div class=\"scroll\"><table>\n<tr><th class=\"l\">Day</th><th class=\"l\">Winner</th>"
+                "<th>Total</th><th>Entries</th></tr>\n";
+        for (const sDailyDay& d : days) {
+            html += "<tr>" + Cell("<a href=\"" + DailyLink(d.day) + "\">" + d.day + "</a>", "l w") +
+                    Cell(HtmlEscape(d.winner.name), "l n") + Cell(std::to_string(d.winner.total)) +
+                    Cell(std::to_string(d.entries)) + "</tr>\n";
+        }
+        html += "</table></div>\n";
+    }
+    if (q.page > 1 || more) {
+        html += "<nav aria-label=\"Pages\">";
+        if (q.page > 1) html += "<a href=\"" + DailyLink("all", q.page - 1) + "\" rel=\"prev\">Previous</a>";
+        html += "<span>Page " + std::to_string(q.page) + "</span>";
+        if (more) html += "<a href=\"" + DailyLink("all", q.page + 1) + "\" rel=\"next\">Next</a>";
+        html += "</nav>\n";
+    }
     SendPage(res, 200, html + PageBottom());
 }
 
@@ -189,6 +284,10 @@ void GetPage(const sHttpRequest& req, sHttpResponse& res) {
     WithStore(res, [&](cStore& store) {
         if (q.byName)
             NamePage(store, q, res);
+        else if (q.daily == "all")
+            DaysPage(store, q, res);
+        else if (!q.daily.empty())
+            DayPage(store, q, res);
         else
             BoardPage(store, q, res);
     });

@@ -9,6 +9,7 @@
 
 #include "board/context.h"
 #include "board/daily.h"
+#include "board/start_batch.h"
 #include "board/log.h"
 #include "board/metrics.h"
 #include "board/names.h"
@@ -220,9 +221,11 @@ void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
         std::string bytes;
         if (!store.Replay(id, bytes)) {
             sRunRecord run;
-            if (store.GetRun(id, run)) return Error(res, 410,
-                                                  "a refused run's replay is deleted a day after its verdict, or "
-                                                  "sooner once its sender's refused replays fill their room");
+            // A pending run's play is not yet its sender's: nobody takes it before it is checked.
+            if (store.GetRun(id, run) && run.status == "refused")
+                return Error(res, 410,
+                             "a refused run's replay is deleted a day after its verdict, or sooner once its "
+                             "sender's refused replays fill their room");
             return Error(res, 404, "no such run");
         }
         res.status = 200;
@@ -296,7 +299,8 @@ void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
         return Error(res, 400, "period must be all, week or day");
     if (req.HasParam("daily")) {
         query.daily = req.Param("daily");
-        if (!ValidDailyDay(query.daily)) return Error(res, 400, "daily must be a day: YYYY-MM-DD");
+        if (query.daily == "today") query.daily = DailyDayOf(Now());
+        if (!ValidDailyDay(query.daily)) return Error(res, 400, "daily must be a day (YYYY-MM-DD) or today");
     }
     if (req.HasParam("around")) {
         query.around = req.Param("around");
@@ -338,8 +342,13 @@ void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
         res.SetHeader("Retry-After", std::to_string(keyWait));
         return Error(res, 429, "too many starts from this key; try again later");
     }
-    WithStore(res, [&](cStore& store) {
-        const sStartGiven given = store.GiveStart(keyHash, daily, Now());
+    sStartGiven given;
+    try {
+        given = GiveStartBatched(keyHash, daily, Now());
+    } catch (const std::exception& e) {
+        return StoreUnavailable(res, e);
+    }
+    {
         json body = {{"token", given.token}, {"window_seconds", kLiveWindowSeconds}};
         if (daily) {
             body["day"] = given.day;
@@ -348,10 +357,8 @@ void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
             std::int64_t midnight = 0;
             if (DailyDayStart(given.day, midnight)) body["day_left_seconds"] = midnight + 86400 - Now();
         }
-        LogEvent("start_given", {{"daily", daily ? given.day : ""}, {"ranked", given.ranked ? "yes" : "no"},
-                                 {"address", req.client}});
         Reply(res, 200, body);
-    });
+    }
 }
 void PostDailyStart(const sHttpRequest& req, sHttpResponse& res) { PostStart(req, res, true); }
 void PostLiveStart(const sHttpRequest& req, sHttpResponse& res) { PostStart(req, res, false); }

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "board/daily.h"
-#include "board/fingerprint.h"
+#include "board/copies.h"
 #include "board/lease.h"
 #include "board/names.h"
 #include "board/queue.h"
@@ -76,6 +76,8 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     // A refusal's kind, not its words.
     steps.push_back(SchemaRefusals());
     steps.push_back(SchemaDaily());
+    // Runs known by what their world did over the whole run (board/copies.h).
+    steps.push_back(SchemaCopies());
     // The rules of a claim held by the database itself.
     steps.push_back(SchemaClaims());
     // Refused replays kept within a room.
@@ -260,37 +262,113 @@ void cStore::RefreshBest(const std::string& nameKey) {
          {sValue::Text(nameKey)});
 }
 
+namespace {
+
+std::string BandsIn(std::size_t count) {
+    std::string sql;
+    for (std::size_t i = 0; i < count; ++i) sql += (i ? ", $" : "$") + std::to_string(i + 1);
+    return sql;
+}
+
+}  // namespace
+
+std::vector<sCopyMatch> cStore::FindPlays(const sPlay& play, std::int64_t seq) {
+    std::vector<sCopyMatch> matches;
+    const std::vector<std::int64_t> bands = CopyBands(play);
+    if (bands.empty()) return matches;
+    // One statement for any number of keys: the rest stand at -1, which no key is.
+    std::vector<sValue> params;
+    for (std::int64_t b : bands) params.push_back(sValue::Int(b));
+    params.resize(static_cast<std::size_t>(kCopyBands), sValue::Int(-1));
+    params.push_back(sValue::Int(seq));
+    static const std::string sql = "SELECT DISTINCT plays.seq, plays.id, plays.key_hash, plays.features FROM play_bands "
+                                   "JOIN plays ON plays.seq = play_bands.seq WHERE play_bands.band IN (" +
+                                   BandsIn(kCopyBands) + ") AND play_bands.seq <> $" +
+                                   std::to_string(kCopyBands + 1) + " ORDER BY plays.seq";
+    for (const tRow& row : Exec(sql, params)) {
+        sPlay other;
+        if (!DecodePlay(Text(row[3]), other)) continue;
+        const double similarity = PlaySimilarity(play, other);
+        if (similarity < kCopyThreshold) continue;
+        matches.push_back(sCopyMatch{Int(row[0]), Text(row[1]), Text(row[2]), similarity});
+    }
+    return matches;
+}
+
+void cStore::ForgetPlay(std::int64_t seq) {
+    const std::vector<tRow> rows = Exec("SELECT features FROM plays WHERE seq = $1", {sValue::Int(seq)});
+    sPlay play;
+    if (!rows.empty() && DecodePlay(Text(rows[0][0]), play)) {
+        for (std::int64_t band : CopyBands(play))
+            Exec("DELETE FROM play_bands WHERE band = $1 AND seq = $2", {sValue::Int(band), sValue::Int(seq)});
+    }
+    Exec("DELETE FROM plays WHERE seq = $1", {sValue::Int(seq)});
+}
+
 sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std::int64_t now) {
     const std::string& id = claim.id;
     return InTransaction(true, [&] {
         sFinishedRun done;
         sCheckOutcome& verdict = done.verdict;
         verdict = o;
-        if (!verdict.listed) verdict.opening.clear();
         std::string sameAs;
-        if (verdict.listed && !verdict.opening.empty()) {
-            const std::vector<tRow> mine = Exec("SELECT key_hash FROM runs WHERE id = $1", {sValue::Text(id)});
-            const std::vector<tRow> found =
-                Exec("SELECT id, key_hash FROM runs WHERE fingerprint = $1 AND id <> $2",
-                     {sValue::Text(verdict.opening), sValue::Text(id)});
-            if (!mine.empty() && !found.empty()) {
-                const bool same = Text(found[0][1]) == Text(mine[0][0]);
-                if (same) sameAs = Text(found[0][0]);
-                verdict = Refused(same ? eRunRefusal::kSameRun : eRunRefusal::kAnotherPlayer, sameAs);
+        const std::vector<tRow> mine =
+            Exec("SELECT seq, key_hash FROM runs WHERE id = $1 AND status = 'pending' AND lease_token = $2",
+                 {sValue::Text(id), sValue::Text(claim.token)});
+        if (mine.empty()) {
+            done.late = true;
+            return done;
+        }
+        const std::int64_t seq = Int(mine[0][0]);
+        const std::string key = Text(mine[0][1]);
+        // Whose play it is goes by when the board received each run, whichever
+        // check ends first: a later run of the same play is the other's copy.
+        std::vector<sCopyMatch> later;
+        const bool compared = verdict.listed && verdict.total >= kCopyFloor && !verdict.play.features.empty();
+        const sPlay play = verdict.play;
+        if (compared) {
+            LockCopies();
+            for (const sCopyMatch& m : FindPlays(play, seq)) {
+                if (m.seq > seq) {
+                    later.push_back(m);
+                } else if (verdict.listed) {
+                    // The earliest, since they come in order.
+                    const bool same = m.key == key;
+                    if (same) sameAs = m.id;
+                    verdict = Refused(same ? eRunRefusal::kSameRun : eRunRefusal::kAnotherPlayer, sameAs);
+                }
             }
         }
         const std::vector<tRow> finished = Exec(
             "UPDATE runs SET status = $2, refusal = $3, refusal_detail = $4, total = $5, cleared = $6, level = $7, "
-            "checked = $8, fingerprint = NULLIF($9, ''), same_as = NULLIF($10, '') "
-            "WHERE id = $1 AND status = 'pending' AND lease_token = $11 RETURNING id",
+            "checked = $8, same_as = NULLIF($9, '') "
+            "WHERE id = $1 AND status = 'pending' AND lease_token = $10 RETURNING id",
             {sValue::Text(id), sValue::Text(verdict.listed ? "listed" : "refused"),
              sValue::Text(verdict.listed ? "" : RefusalToken(verdict.refusal)),
              sValue::Text(verdict.listed ? "" : verdict.detail), sValue::Int(verdict.total),
-             sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now),
-             sValue::Text(verdict.opening), sValue::Text(sameAs), sValue::Text(claim.token)});
+             sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now), sValue::Text(sameAs),
+             sValue::Text(claim.token)});
         done.late = finished.empty();
-        if (!done.late && verdict.listed) KeepIfBest(id);
         if (!done.late && !verdict.listed) KeepRefusedBytes(id);
+        if (done.late || !verdict.listed) return done;
+        if (compared) {
+            Exec("INSERT INTO plays (seq, id, key_hash, features) VALUES ($1, $2, $3, $4)",
+                 {sValue::Int(seq), sValue::Text(id), sValue::Text(key), sValue::Blob(EncodePlay(play))});
+            for (std::int64_t band : CopyBands(play))
+                Exec("INSERT INTO play_bands (band, seq) VALUES ($1, $2)", {sValue::Int(band), sValue::Int(seq)});
+            // Runs of this play received after this one and listed first are its copies.
+            for (const sCopyMatch& m : later) {
+                const bool same = m.key == key;
+                const std::vector<tRow> demoted = Exec(
+                    "UPDATE runs SET status = 'refused', refusal = $2, refusal_detail = $3, same_as = NULLIF($4, '') "
+                    "WHERE seq = $1 AND status = 'listed' RETURNING name_key",
+                    {sValue::Int(m.seq), sValue::Text(RefusalToken(same ? eRunRefusal::kSameRun : eRunRefusal::kAnotherPlayer)),
+                     sValue::Text(same ? id : std::string()), sValue::Text(same ? id : std::string())});
+                ForgetPlay(m.seq);
+                if (!demoted.empty()) RefreshBest(Text(demoted[0][0]));
+            }
+        }
+        KeepIfBest(id);
         return done;
     });
 }

@@ -74,6 +74,14 @@ struct sClaim {
     std::string token;  // the lease's holder (board/lease.h)
 };
 
+// A listed run whose play is like another's.
+struct sCopyMatch {
+    std::int64_t seq = 0;
+    std::string id;
+    std::string key;
+    double similarity = 0;
+};
+
 struct sFinishedRun {
     bool late = false;      // the lease was another's: nothing changed
     sCheckOutcome verdict;  // what the run became
@@ -122,8 +130,9 @@ public:
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
     // A run's verdict as it is (the store's own tests and benchmark fill stores with it).
     void Finish(const std::string& id, const sCheckOutcome& verdict, std::int64_t now);
-    // Finishes a checked run as its verdict says, unless its opening is that
-    // of another listed run (board/fingerprint.h): the verdict it was given.
+    // Finishes a checked run as its verdict says, unless its play is that of
+    // a listed run received before it (board/copies.h): the verdict it was
+    // given. A listed run of the same play received after it is refused then.
     // Only the lease's holder finishes it: a late result changes nothing (late).
     sFinishedRun FinishRun(const sClaim& claim, const sCheckOutcome& outcome, std::int64_t now);
     // Deletes the replay bytes of runs refused before the given time; how many.
@@ -161,6 +170,9 @@ public:
     // The name's best visible listed run in best again, after a hide or a show;
     // inside Atomically.
     void RefreshBest(const std::string& nameKey);
+    // The listed runs (but the one of seq) whose play is like this one, in
+    // order of arrival: the copy index's look-up (the benchmark's, inside Batch).
+    std::vector<sCopyMatch> FindPlays(const sPlay& play, std::int64_t seq);
 
 protected:
     // The back end's part. Exec throws std::runtime_error on failure.
@@ -172,6 +184,9 @@ protected:
     // "INTEGER PRIMARY KEY AUTOINCREMENT" or "BIGSERIAL PRIMARY KEY"; the type of a whole number; of bytes.
     virtual std::string ColumnType(eColumn kind) = 0;
     virtual void LockSchema() = 0;
+    // Held to the end of the transaction: one run at a time is compared with
+    // the listed plays and joins them.
+    virtual void LockCopies() = 0;
     // The oldest pending run free to claim ($1: now), locked for this transaction: its id.
     virtual std::string ClaimSql() = 0;
     // The database's clock in unix seconds, as one row of one field.
@@ -182,6 +197,7 @@ private:
     template <typename F> auto InTransaction(bool write, F&& f) -> decltype(f());
     std::vector<std::vector<std::string>> Schema();
     void KeepIfBest(const std::string& id);
+    void ForgetPlay(std::int64_t seq);
     // Board without its own transaction.
     std::vector<sRunRecord> BoardPage(int limit, int offset, std::int64_t since);
     // A refused run's bytes counted as kept, the oldest of its address's and of

@@ -40,6 +40,7 @@ protected:
     }
     // Two boards starting at once do not both create the tables.
     void LockSchema() override { work_->exec("SELECT pg_advisory_xact_lock(7114213)"); }
+    void LockCopies() override { work_->exec("SELECT pg_advisory_xact_lock(7114214)"); }
     std::string ClaimSql() override {
         return FairClaimSql("FOR UPDATE OF r SKIP LOCKED");
     }

@@ -133,7 +133,8 @@ std::vector<sRunRecord> cStore::Around(const std::string& name, std::int64_t sin
 bool cStore::Replay(const std::string& id, std::string& bytes) {
     return InTransaction(false, [&] {
         const std::vector<tRow> rows = Exec(
-            std::string("SELECT replay FROM replays WHERE id = $1 AND id IN (SELECT id FROM runs WHERE") + kVisible + ")",
+            std::string("SELECT replay FROM replays WHERE id = $1 AND id IN (SELECT id FROM runs WHERE "
+                        "status <> 'pending' AND") + kVisible + ")",
             {sValue::Text(id)});
         if (rows.empty()) return false;
         bytes = Text(rows[0][0]);

@@ -22,6 +22,7 @@ protected:
     void Commit() override { Run("COMMIT"); }
     void Rollback() override { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
     void LockSchema() override {}  // BEGIN IMMEDIATE holds the write lock already
+    void LockCopies() override {}
     std::string ClaimSql() override {
         return FairClaimSql("");
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "board/copies.h"
+
 // To add a kind: an enumerator here and its row (token, words) in
 // board/verdict.cpp. A token, once stored, is never renamed.
 enum class eRunRefusal {
@@ -34,7 +36,7 @@ struct sCheckOutcome {
     int level = 0;
     int cleared = 0;
     long total = 0;
-    std::string opening;  // the world's digest after the run's opening (board/fingerprint.h)
+    sPlay play;  // what the world did in each second (board/copies.h)
 };
 
 sCheckOutcome Refused(eRunRefusal kind, std::string detail = {});

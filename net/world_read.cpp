@@ -27,14 +27,16 @@ void BeginWorldRead(sWorldRead& read, const sWorldAsk& ask) {
 bool NextWorldPath(const sWorldRead& read, std::string& path, std::size_t& limit) {
     if (read.done) return false;
     const sWorldAsk& ask = read.page.ask;
-    const std::string period = WorldPeriodName(ask.period);
+    // The day's run is asked for by the board's own today.
+    const std::string period = ask.period == eWorldPeriod::kDaily ? std::string("&daily=today")
+                                                                  : std::string("&period=") + WorldPeriodName(ask.period);
     limit = kWorldReplyLimit;
     switch (read.step) {
     case kTop:
-        path = "/api/board?limit=" + std::to_string(kWorldTopRows) + "&period=" + period;
+        path = "/api/board?limit=" + std::to_string(kWorldTopRows) + period;
         return true;
     case kAround:
-        path = "/api/board?around=" + QueryValue(ask.name) + "&period=" + period;
+        path = "/api/board?around=" + QueryValue(ask.name) + period;
         return true;
     case kLatest:
         path = "/api/runs?name=" + QueryValue(ask.name);

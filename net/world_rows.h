@@ -6,16 +6,20 @@
 #include <string>
 #include <vector>
 
-enum class eWorldPeriod { kAll, kWeek, kDay };
-constexpr int kWorldPeriods = 3;
+// kDaily: the board's day's run of today, in place of a period.
+enum class eWorldPeriod { kAll, kWeek, kDay, kDaily };
+constexpr int kWorldPeriods = 4;
 constexpr int kWorldTopRows = 10;
 constexpr int kWorldLatestRuns = 5;
 // The board answers in pages of at most 100 runs: a few hundred bytes each.
 constexpr std::size_t kWorldReplyLimit = 64 * 1024;
 
-// "all", "week", "day": as the board names them.
+// "all", "week", "day": as the board names them; "daily" for the day's run.
 inline const char* WorldPeriodName(eWorldPeriod period) {
-    return period == eWorldPeriod::kWeek ? "week" : period == eWorldPeriod::kDay ? "day" : "all";
+    return period == eWorldPeriod::kWeek    ? "week"
+           : period == eWorldPeriod::kDay   ? "day"
+           : period == eWorldPeriod::kDaily ? "daily"
+                                            : "all";
 }
 
 struct sWorldRow {

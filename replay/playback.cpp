@@ -15,6 +15,7 @@
 #include "app/results.h"
 #include "core/quit.h"
 #include "fx/particles.h"
+#include "game/constants.h"
 #include "game/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
@@ -39,6 +40,23 @@ sPlayback gPlayback;
 sCheckRecord* gRecord = nullptr;  // a check's verdict, as it is found
 sCourse* gCourseOut = nullptr;
 bool gOpeningNoted = false;
+std::string* gPlayOut = nullptr;
+long long gPlaySeconds = 0;  // whole seconds of play noted so far
+
+void NotePlaySeconds(long long playedMs) {
+    const sGameWorld& w = gWorld;
+    const int cellsX = static_cast<int>(kArenaWidth) / kPlayCellSize;
+    const int cellsY = static_cast<int>(kArenaHeight) / kPlayCellSize;
+    const int x = std::clamp(static_cast<int>(w.player.pos.x / kPlayCellSize), 0, cellsX - 1);
+    const int y = std::clamp(static_cast<int>(w.player.pos.y / kPlayCellSize), 0, cellsY - 1);
+    // A frame is at most a second long: it ends one second at most, but an
+    // entry is written for every second it passed all the same.
+    for (; (gPlaySeconds + 1) * 1000 <= playedMs; ++gPlaySeconds) {
+        char entry[80];
+        std::snprintf(entry, sizeof entry, "%d,%d,%d,%d,%d ", w.GameTotal(), w.attachedDotsInUse, w.levelIndex, x, y);
+        *gPlayOut += entry;
+    }
+}
 
 // "digest F HHHHHHHHHHHHHHHH": the frame after which it was taken and the world's digest.
 void PrintDigest(std::ostream& out, std::uint32_t frame, std::uint64_t digest) {
@@ -60,6 +78,7 @@ void BeginReplay(const sReplay& replay, std::ostream* digests) {
     gPlayback.frames.emplace(replay.frames);
     gPlayback.digests = digests;
     gOpeningNoted = false;
+    gPlaySeconds = 0;
     // A first frame of no time was the first of the game's fresh clock.
     sReplayFrame first;
     cReplayFrameReader peek(replay.frames);
@@ -96,6 +115,7 @@ eReplayStep StepReplay() {
     }
 
     // Held paused frames do not move the game's clock: only played time counts.
+    if (gPlayOut != nullptr) NotePlaySeconds(static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs);
     const bool openingPlayed = static_cast<long long>(gElapsedMs) - p.replay->startElapsedMs >= kOpeningMs;
     if (gRecord != nullptr && !gOpeningNoted && (openingPlayed || p.index >= p.replay->frameCount || gQuit)) {
         gOpeningNoted = true;
@@ -125,6 +145,8 @@ eReplayStep StepReplay() {
     }
     return p.index < p.replay->frameCount ? eReplayStep::kGoing : eReplayStep::kEnded;
 }
+
+void KeepPlayIn(std::string* play) { gPlayOut = play; }
 
 long long ReplayPlayedMs() { return gPlayback.playedMs; }
 

@@ -50,5 +50,14 @@ int CheckReplay(const std::string& name, const std::string& bytes, std::ostream*
 // file's own digests play no part in the opening: a world board knows a run by it.
 constexpr int kOpeningMs = 30000;
 void KeepCheckIn(sCheckRecord* record);
+// Where what the world did goes (nullptr: nowhere): after each whole second of
+// play past the click, "TOTAL,DOTS,LEVEL,X,Y" and a space: the game's total,
+// the attached dots, the level (from 0) and the ship's cell on a grid of
+// 128-unit squares (0 to 7, 0 to 5). Only played time counts (held paused
+// frames add none); frames, their encoding, the pointer and the file's own
+// digests play no part in it: a world board knows a run by its play through
+// it (the check's result file holds it as "play=...").
+constexpr int kPlayCellSize = 128;
+void KeepPlayIn(std::string* play);
 // The start of a check: the start-up lines, the world set up, nothing shown.
 void StartUpUnseen();

@@ -28,6 +28,7 @@ int RunCheck(const std::string& path, bool digests, std::ostream* result, std::o
     // Until the check says otherwise: a check stopped short is no game played.
     sCheckRecord record;
     record.verdict = eCheckKind::kDiverged;
+    std::string play;
     std::string bytes;
     const sRefusal refusal = ReadReplayFile(path, bytes);
     int status = 2;
@@ -36,11 +37,17 @@ int RunCheck(const std::string& path, bool digests, std::ostream* result, std::o
         NoteRefusal(refusal, record);
     } else {
         KeepCheckIn(result != nullptr ? &record : nullptr);
+        KeepPlayIn(result != nullptr ? &play : nullptr);
         sCourse course;
         status = CheckReplay(path, bytes, digests ? &std::cout : nullptr, courseOut ? &course : nullptr);
         KeepCheckIn(nullptr);
+        KeepPlayIn(nullptr);
         if (courseOut != nullptr) *courseOut << WriteCourse(course) << std::flush;
     }
-    if (result != nullptr) *result << WriteCheckRecord(record) << std::flush;
+    if (result != nullptr) {
+        *result << WriteCheckRecord(record);
+        if (!play.empty()) *result << "play=" << play << "\n";
+        *result << std::flush;
+    }
     return status;
 }

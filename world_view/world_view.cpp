@@ -94,6 +94,7 @@ bool WorldViewKey(int sym) {
     case SDLK_1:
     case SDLK_2:
     case SDLK_3:
+    case SDLK_4:
         ChoosePeriod(sym - SDLK_1);
         return true;
     case SDLK_p:

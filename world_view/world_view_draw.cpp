@@ -21,7 +21,7 @@ namespace {
 
 const float kTabY = 736, kTabX[2] = {300, 724};
 const Vec2f kTabSize(240, 60);
-const char* const kPeriodWords[kWorldPeriods] = {"1 all time", "2 this week", "3 today"};
+const char* const kPeriodWords[kWorldPeriods] = {"1 all time", "2 this week", "3 today", "4 daily"};
 
 cTexture* Letter(char c) {
     static std::string names[0x7f];
@@ -168,7 +168,7 @@ void DrawWorldView() {
         x += (static_cast<float>(word.size()) + 3) * 28 * kLetterAdvance;
     }
     QuadColor(1, 1, 1, 1);
-    if (!gSettings.board.empty()) DrawWorldText(gSettings.board, 560, 676, 20);
+    if (!gSettings.board.empty()) DrawWorldText(gSettings.board, 650, 676, 20);
 
     const float top = kWorldRowsTop, step = kWorldRowStep, h = 22;
     std::string message;
@@ -200,7 +200,7 @@ void DrawWorldView() {
         DrawWorldText("Identity code (keep it secret; K on another device takes it):", 40, 110, 20);
         DrawWorldText(v.code, 40, 84, 20);
     }
-    DrawWorldText("Left, Right: pages  1 2 3, P: period  Enter: watch  N: name  I, K: identity code  Esc: back", 40, 36, 18);
+    DrawWorldText("Left, Right: pages  1-4, P: period  Enter: watch  N: name  I, K: identity code  Esc: back", 40, 36, 18);
     DrawVolumeLevel(SDL_GetTicks());
     QuadColor(1, 1, 1, 1);
 }

@@ -141,7 +141,16 @@ std::vector<std::pair<std::string, int>> Ranks(const json& page) {
 }
 
 const sRecorded& LongGame() {
-    static const sRecorded game = Record(36);
+    // Played unseen, as the check plays it: the same bytes as drawn, in a fraction of the time.
+    static const sRecorded game = [] {
+        const std::string dir = MakeGameDir(true);
+        const std::string path = dir + "/long";
+        GameProcess autoplay(dir, {}, {AUTOPLAY_BINARY, "steady", "--unseen", "--record", path, "--seconds", "200"});
+        EXPECT_EQ(autoplay.WaitExit(120s), 0) << autoplay.Output();
+        sRecorded r;
+        r.bytes = ReadWholeFile(path);
+        return r;
+    }();
     return game;
 }
 

@@ -35,14 +35,14 @@ inline const std::string kKeyB = "fedcba9876543210fedcba9876543210";
 // A game of the steady player, ended with Escape after the seconds given.
 struct sRecorded {
     std::string bytes;
-    long total = -1;
+    long total = -1;  // the score of the level reached, as autoplay's last line says
 };
 sRecorded Record(int seconds);
 sReplay Decode(const std::string& bytes);
 int PlaySeconds(const std::string& bytes);
 // Short real games, recorded once for every test.
 const sRecorded& Game();
-// A game long enough to have an opening and a tail beyond it.
+// A game worth more than the copy rule's floor (board/copies.h).
 const sRecorded& LongGame();
 // The test checker (check_helper.cpp) under a name of its own, doing what conf says.
 std::string HelperChecker(const std::string& name, const std::string& conf);

@@ -2,6 +2,8 @@
 // does is in the file beside it named as it was started, with ".conf" added
 // (the board must let it read that: --check-reads).
 //   delay SECONDS GAME   waits, then becomes the game with the same arguments
+//   delay-over BYTES SECONDS GAME
+//                        the same, waiting only for a replay longer than BYTES
 //   probe READ WRITE     tries what a confined check must not do and reports,
 //                        as the total of its verdict, one bit for each that it
 //                        could (kBreaches below), and as cleared what it must
@@ -20,6 +22,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -93,6 +97,18 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::seconds(std::stoi(first)));
         argv[0] = second.data();
         execv(second.c_str(), argv);
+        return 127;
+    }
+    if (mode == "delay-over") {
+        // delay-over BYTES SECONDS GAME
+        std::string game;
+        conf >> game;
+        std::uintmax_t size = 0;
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::strcmp(argv[i], "--replay") == 0) size = std::filesystem::file_size(argv[i + 1]);
+        if (size > std::stoull(first)) std::this_thread::sleep_for(std::chrono::seconds(std::stoi(second)));
+        argv[0] = game.data();
+        execv(game.c_str(), argv);
         return 127;
     }
     if (mode != "probe" || argc < 2) return 3;

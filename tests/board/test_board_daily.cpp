@@ -308,3 +308,35 @@ TEST_P(BoardTest, RankedLiveOnlyRanksLiveRunsAndListsTheRest) {
     EXPECT_EQ(board.Get("/api/runs/" + live)["rank"], 1);
     EXPECT_EQ(board.Get("/api/runs/" + offline)["rank"], 0);
 }
+
+TEST_P(BoardTest, TodaysDailyBoardIsTheBoardsOwnToday) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
+    const json ann = DailyStart(board, "Ann", kKeyA);
+    const std::string id = IdOf(SendWith(board, PlayFrom(ann["start"], 10), "Ann", kKeyA, ann["token"]));
+    ASSERT_NE(id, "");
+    ASSERT_EQ(board.WaitChecked(id)["status"], "listed");
+    const json today = board.Settled("/api/board?daily=today", 1);
+    EXPECT_EQ(today["daily"], "2026-12-17");
+    EXPECT_EQ(Names(today), std::vector<std::string>{"Ann#1"});
+    EXPECT_EQ(board.Get("/api/board?daily=today&around=Ann")["rank"], 1);
+
+    // The board's page: today's day, the list of days with each one's winner, and a day's page.
+    auto page = [&](const std::string& path, int status = 200) {
+        auto res = board.Client().Get(path.c_str());
+        EXPECT_TRUE(res) << path;
+        if (!res) return std::string();
+        EXPECT_EQ(res->status, status) << path;
+        return res->body;
+    };
+    const std::string todays = page("/?daily=today");
+    EXPECT_NE(todays.find("daily run of 2026-12-17"), std::string::npos) << todays;
+    EXPECT_NE(todays.find(">Ann</a>"), std::string::npos);
+    EXPECT_EQ(todays.find("/replay"), std::string::npos) << "no replay links while the day lasts";
+    const std::string days = page("/?daily=all");
+    EXPECT_NE(days.find("<a href=\"/?daily=2026-12-17\">2026-12-17</a></td><td class=\"l n\">Ann</td>"),
+              std::string::npos)
+        << days;
+    EXPECT_NE(page("/?daily=2026-12-16").find("No ranked runs of this day"), std::string::npos);
+    EXPECT_NE(page("/").find("<td class=\"x\">live</td>"), std::string::npos);
+    for (const char* bad : {"/?daily=2026-02-30", "/?daily=%3Cscript%3E", "/?daily="}) page(bad, 400);
+}

@@ -82,7 +82,8 @@ TEST(BoardParsing, CountsAndAddresses) {
 }
 
 TEST(BoardParsing, TheCheckOutcomeIsItsRecordWhereItsEndAgrees) {
-    const std::string listed = "verdict=listed\nlevel=3\ncleared=2\ntotal=1234\nrank=0\nopening=0123456789abcdef\n";
+    const std::string listed = "verdict=listed\nlevel=3\ncleared=2\ntotal=1234\nrank=0\nopening=0123456789abcdef\n"
+                               "play=0,0,0,3,3 5,5,0,3,3 5,5,0,4,3 \n";
     const struct {
         const char* what;
         sCheckEnd end;
@@ -129,7 +130,9 @@ TEST(BoardParsing, TheCheckOutcomeIsItsRecordWhereItsEndAgrees) {
         EXPECT_EQ(o.refusal, c.refusal);
         EXPECT_EQ(o.detail, c.detail);
         EXPECT_EQ(o.total, c.total);
-        EXPECT_EQ(o.opening, c.listed && c.record == listed ? "0123456789abcdef" : "");
+        // A listed run's play: three seconds, something done in one of them.
+        EXPECT_EQ(o.play.seconds, c.listed && c.record == listed ? 3 : 0);
+        EXPECT_EQ(o.play.features.size(), c.listed && c.record == listed ? 1u : 0u);
     }
     // A detail is kept only as printable text, and short.
     const sCheckOutcome o =

@@ -1,5 +1,5 @@
-// Whose run a run is: a run is its play, not its bytes; the fair queue and its
-// bounds; names that look like another key's.
+// Whose run a run is: the fair queue and its bounds; names that look like
+// another key's (a run is its play: test_board_copies.cpp).
 #include <algorithm>
 
 #include "board/ids.h"
@@ -10,109 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The same frames encoded otherwise: the first run of equal frames as two runs.
-std::string RunSplit(const std::string& bytes) {
-    sReplay replay = Decode(bytes);
-    const std::string& f = replay.frames;
-    std::string out;
-    bool split = false;
-    for (std::size_t at = 0; at < f.size();) {
-        const std::uint8_t tag = static_cast<std::uint8_t>(f[at]);
-        if ((tag & 0x80) && (tag & 0x7f) > 0 && !split) {
-            // (tag & 0x7f) + 1 frames as one and (tag & 0x7f).
-            out.push_back(static_cast<char>(0x80));
-            out.push_back(static_cast<char>(0x80 | ((tag & 0x7f) - 1)));
-            split = true;
-            ++at;
-            continue;
-        }
-        std::size_t end = at + 1;
-        if (!(tag & 0x80)) {
-            auto varint = [&] {
-                while (end < f.size() && (static_cast<std::uint8_t>(f[end]) & 0x80)) ++end;
-                ++end;
-            };
-            if (tag & 1) varint();
-            if (tag & 2) ++end;
-            if (tag & 4) varint();
-            if (tag & 8) varint();
-            if (tag & 16) ++end;
-            if (tag & 32) { varint(); varint(); }
-            if (tag & 64) { varint(); varint(); }
-        }
-        out.append(f, at, end - at);
-        at = end;
-    }
-    EXPECT_TRUE(split);
-    replay.frames = out;
-    return EncodeReplay(replay);
-}
-
-std::string Stripped(const std::string& bytes) {
-    sReplay replay = Decode(bytes);
-    replay.checks.clear();
-    return EncodeReplay(replay);
-}
-
-// The pad's aim speed, which the world reads only while the pad aims, set in
-// every frame where it does not.
-std::string IdleInputsChanged(const std::string& bytes) {
-    sReplay replay = Decode(bytes);
-    cReplayFrameReader reader(replay.frames);
-    cReplayFrameWriter writer;
-    sReplayFrame frame;
-    while (reader.Next(frame)) {
-        if (!frame.aimByPad) frame.padAimSpeedX = 0.25f;
-        writer.Add(frame);
-    }
-    replay.frames = writer.Bytes();
-    return EncodeReplay(replay);
-}
-
-TEST_P(BoardTest, ARunIsItsPlayNotItsBytes) {
-    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
-    const std::string& bytes = LongGame().bytes;
-    ASSERT_GT(PlaySeconds(bytes), 32);
-    const std::string id = IdOf(board.Send(bytes, "Ann", kKeyA));
-    ASSERT_NE(id, "");
-    ASSERT_EQ(board.WaitChecked(id)["status"], "listed") << board.Output();
-
-    const sReplay replay = Decode(bytes);
-    const struct {
-        const char* what;
-        std::string body;
-    } variants[] = {
-        {"re-encoded: a run of equal frames as two", RunSplit(bytes)},
-        {"its digests stripped", Stripped(bytes)},
-        {"cut 60 frames short", EndedAt(bytes, replay.frameCount - 61)},
-        {"inputs changed where the world stays the same", IdleInputsChanged(bytes)},
-    };
-    // Unchanged: known by its bytes at once.
-    auto same = board.Send(bytes, "Bob", kKeyB);
-    ASSERT_TRUE(same);
-    EXPECT_EQ(same->status, 409);
-    EXPECT_EQ(json::parse(same->body).value("refusal", ""), "another-player") << same->body;
-    for (const auto& v : variants) {
-        ASSERT_NE(v.body, bytes) << v.what;
-        const std::string other = IdOf(board.Send(v.body, "Bob", kKeyB));
-        ASSERT_NE(other, "") << v.what;
-        const json run = board.WaitChecked(other);
-        EXPECT_EQ(run["status"], "refused") << v.what << ": " << run.dump();
-        EXPECT_EQ(run.value("refusal", ""), "another-player") << v.what << ": " << run.dump();
-    }
-    // The owner sending it again, otherwise encoded or cut: the run already
-    // listed, under its own id.
-    for (const std::string& body : {RunSplit(Stripped(bytes)), EndedAt(bytes, replay.frameCount - 31)}) {
-        const std::string again = IdOf(board.Send(body, "Ann", kKeyA));
-        ASSERT_NE(again, "");
-        const json mine = board.WaitChecked(again);
-        EXPECT_EQ(mine["id"], id) << mine.dump();
-        EXPECT_EQ(mine["status"], "listed");
-    }
-    EXPECT_EQ(board.Settled("/api/board", 1)["runs"].size(), 1u);
-    EXPECT_EQ(board.Stop(), 0) << board.Output();
-}
 
 // The run ids in the order a board's log says it began checking them.
 std::vector<std::string> CheckOrder(const std::string& log) {

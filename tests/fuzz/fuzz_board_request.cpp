@@ -12,6 +12,7 @@
 
 #include "board/check_result.h"
 #include "board/client_address.h"
+#include "board/copies.h"
 #include "board/http.h"
 #include "board/ids.h"
 #include "board/page_html.h"
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const sCheckOutcome outcome = ReadCheckOutcome(end, rest);
     Require(outcome.listed == (outcome.refusal == eRunRefusal::kNone));
     Require(outcome.total >= 0 && outcome.detail.size() <= kCheckDetailLimit);
-    Require(outcome.opening.empty() || (outcome.listed && outcome.opening.size() == 16));
+    Require(outcome.play.seconds == 0 || outcome.listed);
     for (char c : outcome.detail) Require(c >= 0x20 && c < 0x7f);
     Require(!RefusalWords(outcome.refusal, outcome.detail).empty() || outcome.listed);
     sCheckRecord record;
@@ -107,6 +108,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string written = WriteCheckRecord(record);
         sCheckRecord again;
         Require(ReadCheckRecord(written, again) && WriteCheckRecord(again) == written);
+    }
+
+    // What the world did, from the check's result file and from the store.
+    const sPlay play = PlayOf(rest);
+    Require(play.seconds >= 0 && play.seconds <= kMostPlaySeconds);
+    for (std::size_t i = 1; i < play.features.size(); ++i) Require(play.features[i - 1] < play.features[i]);
+    sPlay back;
+    Require(DecodePlay(EncodePlay(play), back) && back.seconds == play.seconds && back.features == play.features);
+    const std::vector<std::int64_t> bands = CopyBands(play);
+    Require(bands.size() <= static_cast<std::size_t>(kCopyBands) && bands.empty() == play.features.empty());
+    for (std::int64_t b : bands) Require(b >= 0);
+    if (!play.features.empty()) Require(PlaySimilarity(play, play) == 1.0);
+    sPlay stored;
+    if (DecodePlay(rest, stored)) {
+        Require(EncodePlay(stored) == rest);
+        const double s = PlaySimilarity(stored, play);
+        Require(s >= 0.0 && s <= 1.0 && s == PlaySimilarity(play, stored));
     }
     return 0;
 }

@@ -88,6 +88,18 @@ TEST(WorldRead, WithoutANameOnlyTheTopIsRead) {
     EXPECT_EQ(page.top.size(), 1u);
 }
 
+TEST(WorldRead, TheDailyPageReadsTheBoardsDayOfToday) {
+    sWorldAsk ask;
+    ask.board = "http://b";
+    ask.name = "Ada";
+    ask.period = eWorldPeriod::kDaily;
+    sWorldPage page;
+    EXPECT_EQ(ReadThrough(ask, {{200, kBoard}, {200, kAround}, {200, kRuns}}, page),
+              (std::vector<std::string>{"/api/board?limit=10&daily=today", "/api/board?around=Ada&daily=today",
+                                        "/api/runs?name=Ada"}));
+    EXPECT_TRUE(page.reached);
+}
+
 TEST(WorldRead, AReplayIsOneBoundedGetOfARunId) {
     sWorldAsk ask;
     ask.board = "http://b";

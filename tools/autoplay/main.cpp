@@ -2,6 +2,11 @@
 // and drawing) at a fixed frame step, as fast as the machine allows. Started in
 // the game's folder: autoplay steady|casual [--record FILE] [--seconds N] (FILE:
 // the game as a replay; N: the player presses Escape after N seconds of play).
+// Players of other starts and paces, for the board's many honest games:
+// --splash-ms N (the click comes after N ms on the splash screen, whose glow
+// draws from the random sequence: another start), --frame-ms N (the frame
+// step, 16 by default), --reaction N (the casual player's reaction in ms) and
+// --unseen (the world runs as in a check: nothing drawn, no window).
 #include <GL/glew.h>
 #include <SDL.h>
 #include <malloc.h>
@@ -21,13 +26,13 @@
 #include "daily/daily_run.h"
 #include "game/constants.h"
 #include "game/world.h"
+#include "replay/playback.h"
 #include "replay/recording.h"
 #include "saves/daily_start.h"
 #include "tools/autoplay/players.h"
 
 namespace {
 
-const int kFrameMs = 16;
 // Small, so that filling pixels costs little; the playfield is scaled onto it.
 // The pointer moves in whole pixels, 8 playfield units apart.
 const int kWindowWidth = 128;
@@ -72,10 +77,29 @@ int main(int argc, char** argv) {
     const std::string who = argc >= 2 ? argv[1] : "";
     std::string record;
     long quitAfterMs = -1;
+    long splashMs = 0;
+    long frameMs = 16;
+    long reactionMs = -1;
+    bool unseen = false;
     bool usage = who != "steady" && who != "casual";
+    // A whole number from min to max.
+    auto whole = [&](const char* text, long min, long max, long& value) {
+        char* end = nullptr;
+        value = std::strtol(text, &end, 10);
+        usage = usage || end == text || *end != '\0' || value < min || value > max;
+    };
     for (int i = 2; i < argc && !usage; i += 2) {
-        if (i + 1 >= argc) {
+        if (std::strcmp(argv[i], "--unseen") == 0) {
+            unseen = true;
+            --i;
+        } else if (i + 1 >= argc) {
             usage = true;
+        } else if (std::strcmp(argv[i], "--splash-ms") == 0) {
+            whole(argv[i + 1], 0, 600000, splashMs);
+        } else if (std::strcmp(argv[i], "--frame-ms") == 0) {
+            whole(argv[i + 1], 1, 1000, frameMs);
+        } else if (std::strcmp(argv[i], "--reaction") == 0) {
+            whole(argv[i + 1], 0, 5000, reactionMs);
         } else if (std::strcmp(argv[i], "--record") == 0) {
             record = argv[i + 1];
         } else if (std::strcmp(argv[i], "--start") == 0) {
@@ -93,7 +117,8 @@ int main(int argc, char** argv) {
     }
     if (usage) {
         std::fprintf(stderr,
-                     "usage: autoplay steady|casual [--record FILE] [--seconds N] [--start STATE] (started in the game's folder)\n");
+                     "usage: autoplay steady|casual [--record FILE] [--seconds N] [--start STATE] [--splash-ms N] "
+                     "[--frame-ms N] [--reaction MS] [--unseen] (started in the game's folder)\n");
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -109,10 +134,19 @@ int main(int argc, char** argv) {
     sResolution window;
     window.width = kWindowWidth;
     window.height = kWindowHeight;
-    StartUp(&window);
+    if (unseen) {
+        StartUpUnseen();
+        gWindowWidth = kWindowWidth;
+        gWindowHeight = kWindowHeight;
+        ArmRecording();
+    } else {
+        StartUp(&window);
+    }
+    const int kFrameMs = static_cast<int>(frameMs);
 
     sSteadyPlayer steady;
     sCasualPlayer casual;
+    if (reactionMs >= 0) InitCasual(casual, static_cast<int>(reactionMs), kFrameMs);
     unsigned ticks = 0;
     int level = gWorld.levelIndex;
     int lastScore = 0;
@@ -124,8 +158,13 @@ int main(int argc, char** argv) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
-        const bool quit = quitAfterMs >= 0 && static_cast<long>(ticks) >= quitAfterMs;
-        Feed(who == "steady" ? SteadyStep(steady, gWorld, kFrameMs) : CasualStep(casual, gWorld, kFrameMs), quit);
+        // Seconds of play: the splash screen's wait comes before them.
+        const bool quit = quitAfterMs >= 0 && static_cast<long>(ticks) >= quitAfterMs + splashMs;
+        if (gWorld.showSplash && static_cast<long>(ticks) < splashMs) {
+            Feed(sBotInput{}, false);
+        } else {
+            Feed(who == "steady" ? SteadyStep(steady, gWorld, kFrameMs) : CasualStep(casual, gWorld, kFrameMs), quit);
+        }
         // As the game's own loop: Escape ends the game after this frame.
         if (IsKeyDown(SDLK_ESCAPE)) gQuit = true;
         // A level is marked cleared early in the frame after the goal was reached;
@@ -152,10 +191,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!record.empty() && !SaveRecording(record)) {
         std::fprintf(stderr, "autoplay: could not write the replay to %s\n", record.c_str());
-        ShutDown();
+        if (!unseen) ShutDown();
         return 1;
     }
-    ShutDown();
+    if (!unseen) ShutDown();
     std::cout.rdbuf(console);  // the counter goes before the stream does
     return 0;
 }
