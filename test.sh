@@ -29,7 +29,7 @@ export SDL_AUDIODRIVER=dummy
 mkdir -p build-fuzz
 rm -f build-fuzz/run.status build-fuzz/run.end
 fuzz_start=$(date +%s)
-setsid bash -c 'tests/fuzz/run.sh 45 definitions images sounds saves replay board board_answer world web_decoders \
+setsid bash -c 'tests/fuzz/run.sh 45 definitions images sounds saves replay board board_answer world names web_decoders \
     >build-fuzz/run.out 2>&1; echo $? >build-fuzz/run.status; date +%s >build-fuzz/run.end' &
 fuzz_pid=$!
 trap '[ -f build-fuzz/run.end ] || kill -- -$fuzz_pid 2>/dev/null' EXIT

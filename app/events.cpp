@@ -28,7 +28,7 @@ bool OnCommonKey(const SDL_keysym& key) {
 void OnPlayKey(const SDL_keysym& key) {
     LatchKeyPress(PlatformKeyIndex(key.sym));
     if (WorldViewTyping()) {
-        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0);
+        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0, PlatformTypedCharacter(key.sym, key.unicode));
         return;
     }
     NoteRecordsKey(PlatformKeyIndex(key.sym));

@@ -15,6 +15,7 @@
 #include "fx/particles.h"
 #include "game/constants.h"
 #include "game/world.h"
+#include "ghost/curve.h"
 #include "ghost/ghost.h"
 #include "render/caption.h"
 #include "render/draw.h"
@@ -103,8 +104,10 @@ void RunFrame(unsigned nowTicks) {
 
     DrawGhost(gElapsedMs);
     UpdateWorld();
+    NoteGameCurve(gElapsedMs);
     DrawCaptions();
     DrawResults(gElapsedMs);
+    DrawEndCurve(gElapsedMs);
     DrawPace(gElapsedMs);
     DrawVolumeLevel(nowTicks);
     DrawRecordsMarks();

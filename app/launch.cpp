@@ -79,8 +79,8 @@ void PrintUsage(std::ostream& out) {
            "                  and what the world did in each second of play (play)\n"
            "  --board URL     send every finished game to the world board at URL, from\n"
            "                  now on (kept in the settings); --board off stops it\n"
-           "  --name NAME     the name games are listed under on the board (1 to 24\n"
-           "                  letters, digits, spaces, '-', '_', '.'); kept as well\n"
+           "  --name NAME     the name games are listed under on the board (below); kept\n"
+           "                  as well\n"
            "  --daily         play the day's run of the board: one start for every player\n"
            "                  each UTC day; the first of the day ranked, later ones practice\n"
            "  --scores        print the table of the ten best results and exit\n"
@@ -90,7 +90,8 @@ void PrintUsage(std::ostream& out) {
            "Every game's result is kept in $XDG_DATA_HOME/glowchain/scores.txt\n"
            "(~/.local/share/glowchain/), the volume in $XDG_CONFIG_HOME/glowchain/settings.txt\n"
            "(~/.config/glowchain/), with the board and the name. Games for the board wait\n"
-           "in $XDG_DATA_HOME/glowchain/outbox/ until it takes them.\n"
+           "in $XDG_DATA_HOME/glowchain/outbox/ until it takes them. On a board, "
+        << kNameRuleWords << ".\n"
            "\n"
            "The game reads "
         << kLevelListFile
@@ -156,8 +157,8 @@ void ReadCommandLine(int argc, const char* const* argv, sCommandLine& line) {
                 line.board.board = value == "off" ? std::string() : value;
             } else {
                 if (!ValidBoardName(value)) {
-                    refuse("--name takes 1 to 24 letters, digits, '-', '_', '.' and single spaces between them, not \"" +
-                           value + "\"");
+                    refuse(std::string("--name: ") + NameProblemWords(CheckName(value)) + " (" + kNameRuleWords +
+                           "), not \"" + value + "\"");
                     continue;
                 }
                 line.board.nameGiven = true;

@@ -24,6 +24,9 @@ const std::uint8_t* PlatformKeyState(int* count);
 // The index in PlatformKeyState of the key a key event names by its symbol;
 // -1 for a key the state does not hold.
 int PlatformKeyIndex(int sym);
+// The character a key event typed (SDL's unicode, while it is on); 0 for a
+// key that types none.
+char32_t PlatformTypedCharacter(int sym, unsigned unicode);
 // Before SDL starts: asks for pads in the standard controller layout, unless
 // the player chose otherwise.
 void PlatformPreparePads();

@@ -40,6 +40,8 @@ const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count)
 
 int PlatformKeyIndex(int sym) { return sym >= 0 && sym < SDLK_LAST ? sym : -1; }
 
+char32_t PlatformTypedCharacter(int, unsigned unicode) { return unicode; }
+
 int PlatformAudioDeviceFrames() { return kMixerDeviceFrames; }
 
 void PlatformSavePlayerFiles(void (*write)()) { write(); }

@@ -76,6 +76,13 @@ int PlatformKeyIndex(int sym) {
     return -1;
 }
 
+// The page fills unicode with the key's own code where the key types
+// nothing: codes from 1024 up name keys like the arrows, not characters.
+char32_t PlatformTypedCharacter(int sym, unsigned unicode) {
+    if (sym >= 1024 || unicode >= 0x110000) return 0;
+    return unicode;
+}
+
 // 2048 frames (46 ms) a buffer, five queued: frames of 100 ms leave no gap.
 int PlatformAudioDeviceFrames() { return 2048; }
 

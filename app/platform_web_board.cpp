@@ -59,6 +59,13 @@ void FetchNext() {
 
 }  // namespace
 
+// The name rule for the page's script (web/board.js): why a name is not one,
+// in the rule's words; "" for a name.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* glowchain_name_problem(const char* name) {
+    return NameProblemWords(name == nullptr ? eNameProblem::kEmpty : CheckName(name));
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* glowchain_name_rule() { return kNameRuleWords; }
+
 extern "C" EMSCRIPTEN_KEEPALIVE char* glowchain_text_buffer(int size) {
     gText.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
     return &gText[0];

@@ -21,6 +21,7 @@
 #include "daily/daily_screen.h"
 #include "audio/audio.h"
 #include "game/world.h"
+#include "ghost/curve.h"
 #include "ghost/ghost.h"
 #include "records/records.h"
 #include "replay/recording.h"
@@ -100,7 +101,11 @@ bool MainLoopPass() {
     // The game's time begins with the click that starts it, and the replay
     // keeps it from there.
     const bool started = StartPlayClock(now);
-    if (started) StartRace();
+    if (started) {
+        ResetGameCurve();
+        StartRace();
+        if (!GhostChosen()) FindBestCurve();
+    }
     RecordFrameStart();
     if (started) NoteGameStarted();
     RunPausableFrame(now);

@@ -22,7 +22,9 @@
 #include "bench/reference.h"
 #include "game/constants.h"
 #include "game/world.h"
+#include "ghost/ghost.h"
 #include "render/texture.h"
+#include "saves/course.h"
 #include "tools/fixtures/full_load.h"
 
 namespace {
@@ -36,6 +38,17 @@ void BM_WorldUpdateFullLoad(benchmark::State& state) {
         glFinish();
     }
     state.counters["quads"] = static_cast<double>(ReferenceQuadCount());
+}
+
+// The same with a ghost raced: its ship before the world, the pace after it.
+void BM_WorldUpdateFullLoadWithGhost(benchmark::State& state) {
+    for (auto _ : state) {
+        BeginFrame();
+        DrawGhost(gElapsedMs);
+        gWorld.Update();
+        DrawPace(gElapsedMs);
+        glFinish();
+    }
 }
 
 void BM_BareReference(benchmark::State& state) {
@@ -165,6 +178,12 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("WorldUpdateFullLoad", BM_WorldUpdateFullLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareReference", BM_BareReference)->Unit(benchmark::kMillisecond);
+    // A course that stands at the ship's place, all through the game.
+    sCourse course;
+    for (int ms = 0; ms <= 306000; ms += 16) course.points.push_back({ms, 400, 300, ms / 100, 1 + ms / 70000});
+    RaceKnownCourse(course, "bench", "bench");
+    benchmark::RegisterBenchmark("WorldUpdateFullLoadWithGhost", BM_WorldUpdateFullLoadWithGhost)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -176,6 +195,8 @@ int main(int argc, char** argv) {
     double world = time("WorldUpdateFullLoad");
     double bare = time("BareReference");
     if (world > 0 && bare > 0) std::printf("full-load frame / bare reference: %.3f\n", world / bare);
+    const double ghost = time("WorldUpdateFullLoadWithGhost");
+    if (world > 0 && ghost > 0) std::printf("full-load frame with a ghost / without: %.3f\n", ghost / world);
     std::fflush(stdout);
     return CompareStartUps(kStartUpPairs) ? 0 : 1;
 }

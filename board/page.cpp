@@ -48,8 +48,9 @@ bool ReadPageQuery(const sHttpRequest& req, sPageQuery& q, std::string& why) {
         q.byName = true;
         q.name = req.Param("name");
         if (!ValidBoardName(q.name)) {
-            why = "A name is 1 to 24 letters A-Z or a-z, digits, spaces, '-', '_' or '.', with no space at its "
-                  "ends and never two spaces in a row.";
+            why = kNameRuleWords;
+            why[0] = 'A';
+            why += '.';
             return false;
         }
     }

@@ -2,13 +2,6 @@
 
 #include "io/whole_number.h"
 
-std::string NameKey(const std::string& name) {
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
-
 bool ParseCount(const std::string& text, long max, long& value) {
     long long v = 0;
     if (!ParseWholeNumber(text, 0, max, v)) return false;

@@ -7,8 +7,6 @@
 
 constexpr int kBoardPageLimit = 100;
 
-// The form a name is held under: one holder for "Ann" and "ann".
-std::string NameKey(const std::string& name);
 // A whole decimal count from a query string, 0 to max; false for anything else.
 bool ParseCount(const std::string& text, long max, long& value);
 // HOST:PORT (HOST may be [v6]); false when either part is missing or the port is not 1 to 65535.

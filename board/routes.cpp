@@ -90,10 +90,13 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
         res.SetHeader("Retry-After", std::to_string(addressWait));
         return Error(res, 429, "too many runs from this address; try again later");
     }
-    const std::string name = req.Header("X-Glowchain-Name");
+    // A name beyond ASCII comes %XX-escaped: a header's bytes are not text.
+    std::string name;
     const std::string key = req.Header("X-Glowchain-Key");
-    if (!ValidBoardName(name))
-        return Error(res, 400, "X-Glowchain-Name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    if (!UnescapePath(req.Header("X-Glowchain-Name"), name))
+        return Error(res, 400, "X-Glowchain-Name: a bad %XX escape (a name beyond ASCII is UTF-8, %XX-escaped)");
+    if (const eNameProblem problem = CheckName(name); problem != eNameProblem::kNone)
+        return Error(res, 400, std::string("X-Glowchain-Name: ") + NameProblemWords(problem) + "; " + kNameRuleWords);
     if (!ValidBoardKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
     if (req.Header("Content-Type") != "application/octet-stream")
         return Error(res, 415, "the body must be a replay file sent as application/octet-stream");
@@ -236,7 +239,7 @@ void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
 
 void GetRunsByName(const sHttpRequest& req, sHttpResponse& res) {
     const std::string name = req.Param("name");
-    if (!ValidBoardName(name)) return Error(res, 400, "name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    if (!ValidBoardName(name)) return Error(res, 400, std::string("name: ") + kNameRuleWords);
     WithStore(res, [&](cStore& store) {
         json list = json::array();
         for (const sRunRecord& run : store.RunsByName(name, kBoardPageLimit)) list.push_back(RunJson(run));
@@ -305,7 +308,7 @@ void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
     if (req.HasParam("around")) {
         query.around = req.Param("around");
         if (!ValidBoardName(query.around))
-            return Error(res, 400, "around must be a name: 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+            return Error(res, 400, std::string("around: ") + kNameRuleWords);
     }
     const std::string key = BoardQueryKey(query);
     std::string body;

@@ -110,6 +110,7 @@ bool cStore::Migrate(std::string& error) {
                 for (const std::string& sql : steps[v]) Exec(sql, {});
                 Exec("INSERT INTO board_schema (version) VALUES ($1)", {sValue::Int(static_cast<std::int64_t>(v + 1))});
             }
+            RelookNames();
         });
     } catch (const std::exception& e) {
         error = e.what();
@@ -170,7 +171,7 @@ eSubmit cStore::SubmitOnce(const sSubmission& run, std::string& id) {
                 if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) return eSubmit::kTooManyNames;
                 // A name that looks like another key's is that key's (board/names.h); one
                 // that looks like another of this key's holds no look of its own.
-                const std::string skeleton = BoardNameSkeleton(run.name);
+                const std::string skeleton = NameLook(run.name);
                 rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1", {sValue::Text(skeleton)});
                 if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
                 // The unique index on the look decides between claims at once: the later

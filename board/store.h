@@ -196,6 +196,8 @@ protected:
 private:
     template <typename F> auto InTransaction(bool write, F&& f) -> decltype(f());
     std::vector<std::vector<std::string>> Schema();
+    // Each name's look by this board's rule, when the store's were made by another (board/names.cpp).
+    void RelookNames();
     void KeepIfBest(const std::string& id);
     void ForgetPlay(std::int64_t seq);
     // Board without its own transaction.

@@ -86,6 +86,16 @@ void ChooseGhost(const std::string& replayPath, const std::string& id, const std
     PlatformRunAside(FindCourse);
 }
 
+void RaceKnownCourse(const sCourse& course, const std::string& id, const std::string& name) {
+    ForgetGhost();
+    sRace& r = gRace;
+    r.chosen = r.known = r.on = true;
+    r.generation = gFinding.generation;
+    r.id = id;
+    r.name = name;
+    r.course = course;
+}
+
 void ForgetGhost() {
     std::lock_guard<std::mutex> hold(gFinding.lock);
     ++gFinding.generation;
@@ -93,6 +103,8 @@ void ForgetGhost() {
 }
 
 bool GhostChosen() { return gRace.chosen; }
+
+const sCourse* RacedCourse() { return gRace.on && gRace.known ? &gRace.course : nullptr; }
 
 void StartRace() {
     sRace& r = gRace;

@@ -10,6 +10,10 @@
 // The next game's ghost: its replay file, and the id and name its line gives.
 // The course is found from now on; a replay that does not check out makes no ghost.
 void ChooseGhost(const std::string& replayPath, const std::string& id, const std::string& name);
+// A ghost whose course is already known (a benchmark, a page that found it
+// itself): chosen and under way at once.
+struct sCourse;
+void RaceKnownCourse(const sCourse& course, const std::string& id, const std::string& name);
 // No ghost for the next game.
 void ForgetGhost();
 bool GhostChosen();
@@ -22,4 +26,6 @@ void NoteRace(int elapsedMs);
 // In the frame, before the world: the ghost's ship; after the HUD: the pace.
 // Without a race neither draws anything.
 void DrawGhost(int elapsedMs);
+// The raced ghost's course once it is known; nullptr before, or with none.
+const sCourse* RacedCourse();
 void DrawPace(int elapsedMs);

@@ -29,6 +29,15 @@ std::string Text(const json& row, const char* key, std::size_t most) {
     return PrintableAscii(at->get_ref<const std::string&>(), most);
 }
 
+// A name as the board sent it, or "" for one outside the name rule: a name is
+// shown whole or not at all, never with its letters beyond ASCII cut out.
+std::string Name(const json& row) {
+    auto at = row.find("name");
+    if (at == row.end() || !at->is_string()) return std::string();
+    const std::string& name = at->get_ref<const std::string&>();
+    return name.size() <= kNameMaxBytes && ValidBoardName(name) ? name : std::string();
+}
+
 }  // namespace
 
 bool ReadWorldBoard(const std::string& body, std::vector<sWorldRow>& rows, int& rank, std::size_t most) {
@@ -41,8 +50,8 @@ bool ReadWorldBoard(const std::string& body, std::vector<sWorldRow>& rows, int& 
         if (rows.size() >= most) break;
         if (!r.is_object()) continue;
         sWorldRow row;
-        row.name = Text(r, "name", kBoardNameMax + 1);
-        if (!ValidBoardName(row.name)) continue;
+        row.name = Name(r);
+        if (row.name.empty()) continue;
         row.rank = static_cast<int>(Number(r, "rank", 999999999));
         row.total = Number(r, "total", 999999999);
         row.level = static_cast<int>(Number(r, "level", 99));

@@ -13,10 +13,14 @@
 #include "app/platform.h"
 #include "app/volume.h"
 #include "game/world.h"
+#include "io/file_in.h"
 #include "ghost/ghost.h"
 #include "records/records_view.h"
 #include "records/records_watch.h"
 #include "render/framebuffer.h"
+#include "saves/downloads.h"
+#include "saves/player_files.h"
+#include "saves/replay_folder.h"
 #include "world_view/world_view.h"
 
 namespace {
@@ -48,7 +52,7 @@ bool Watched(eWatching watching) {
     return watching == eWatching::kGoing;
 }
 
-enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage, kGhost };
+enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage, kGhost, kExport };
 
 bool TakeKey(int& sym) {
     sRecordsInput& in = gInput;
@@ -77,6 +81,8 @@ eAsk KeyAsk(int sym) {
         return eAsk::kWatch;
     case SDLK_g:
         return eAsk::kGhost;
+    case SDLK_x:
+        return eAsk::kExport;
     case SDLK_ESCAPE:
         return eAsk::kBack;
     case SDLK_LEFT:
@@ -125,6 +131,36 @@ void RaceChosenRow() {
     std::cout << "ghost chosen: " << v.rows[v.chosen].name << std::endl;
 }
 
+// The chosen row's replay, as it is, into the downloads folder under a
+// readable name; nothing there is ever written over.
+void ExportChosenRow() {
+    const sRecordsView& v = gRecordsView;
+    if (v.count == 0) return;
+    const sRecordRow& row = v.rows[v.chosen];
+    std::string path, bytes;
+    if (!ReplayFilePath(row.name, path) || !ReadFileWithin(path, kReplayFileLimit, bytes) || bytes.empty()) {
+        std::cout << "export: no replay was kept of this game" << std::endl;
+        return;
+    }
+    std::string folder;
+    if (!DownloadFolder(folder)) {
+        std::cout << "export: no home folder to export to" << std::endl;
+        return;
+    }
+    // glowchain-2026-12-14-total-6052: the day it was played and its total.
+    std::string base = "glowchain";
+    if (row.known) base += std::string("-") + row.text[5] + "-total-" + row.text[1];
+    if (row.name == "last") base += "-last";
+    for (char& c : base)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-')) c = '-';
+    const std::string to = FreeExportPath(folder, base);
+    if (to.empty() || !WriteFileSafely(to, bytes)) {
+        std::cout << "export: could not write to " << folder << std::endl;
+        return;
+    }
+    std::cout << "export: " << to << std::endl;
+}
+
 void WatchChosenRow() {
     const sRecordsView& v = gRecordsView;
     if (v.count == 0) return;  // no game played yet: nothing to watch
@@ -162,6 +198,9 @@ void Act(eAsk ask) {
     case eAsk::kGhost:
         RaceChosenRow();
         break;
+    case eAsk::kExport:
+        ExportChosenRow();
+        break;
     case eAsk::kBack:
         in.open = false;
         gRecordsView.refusal = eRefusal::kNone;
@@ -174,7 +213,8 @@ void Act(eAsk ask) {
 }
 
 // The world page takes no row commands of the records'.
-bool RowAsk(eAsk ask) { return ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch || ask == eAsk::kGhost; }
+bool RowAsk(eAsk ask) { return ask == eAsk::kUp || ask == eAsk::kDown || ask == eAsk::kWatch || ask == eAsk::kGhost ||
+                                  ask == eAsk::kExport; }
 
 // The splash screen with the records closed: true when the records open
 // (the pass is theirs); false when the splash screen's own frame runs.

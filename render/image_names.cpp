@@ -2,14 +2,27 @@
 
 #include <cstdio>
 
+#include "names/name_rule.h"
+
 std::string DigitImageName(char c) { return std::string("0-9/") + c + ".png"; }
 
 std::string LevelCaptionImageName(int level) { return "Text Level" + std::to_string(level) + ".png"; }
 
-std::string GlyphImageName(char c) {
+std::string GlyphImageName(char32_t c) {
     char name[16];
-    std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    std::snprintf(name, sizeof name, c < 0x100 ? "Text/%02X.png" : "Text/%04X.png", static_cast<unsigned>(c));
     return name;
+}
+
+const std::vector<char32_t>& GlyphCharacters() {
+    static const std::vector<char32_t> all = [] {
+        std::vector<char32_t> glyphs;
+        for (char c = kFirstGlyph; c <= kLastGlyph; ++c) glyphs.push_back(static_cast<unsigned char>(c));
+        for (char32_t c = 0x80; c < kLastGlyphLimit; ++c)
+            if (NameCharacter(c)) glyphs.push_back(c);
+        return glyphs;
+    }();
+    return all;
 }
 
 const std::vector<std::string>& FixedImageNames() {
@@ -30,7 +43,7 @@ const std::vector<std::string>& FixedImageNames() {
         for (int level = 1; level <= kLevelCaptionCount; ++level) all.push_back(LevelCaptionImageName(level));
         for (char d = '0'; d <= '9'; ++d) all.push_back(DigitImageName(d));
         all.push_back(DigitImageName('-'));
-        for (char c = kFirstGlyph; c <= kLastGlyph; ++c) all.push_back(GlyphImageName(c));
+        for (char32_t c : GlyphCharacters()) all.push_back(GlyphImageName(c));
         return all;
     }();
     return names;

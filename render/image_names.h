@@ -14,7 +14,12 @@ std::string DigitImageName(char c);
 // "Text Level<level>.png", 1 to kLevelCaptionCount.
 constexpr int kLevelCaptionCount = 5;
 std::string LevelCaptionImageName(int level);
-// "Text/<code in two hex digits>.png": one printable character ('!' to '~') of
-// what the world board says; a space is drawn as nothing.
+// "Text/<code in hex>.png" (two digits, four past U+00FF): one printable
+// character ('!' to '~') of what the world board says, or a letter a name may
+// hold (NameCharacter); a space is drawn as nothing.
 constexpr char kFirstGlyph = 0x21, kLastGlyph = 0x7e;
-std::string GlyphImageName(char c);
+// Past every letter of a name.
+constexpr char32_t kLastGlyphLimit = 0x800;
+std::string GlyphImageName(char32_t c);
+// Every character drawn from a Text/ image, in order.
+const std::vector<char32_t>& GlyphCharacters();

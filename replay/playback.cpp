@@ -19,6 +19,7 @@
 #include "game/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
+#include "ghost/curve.h"
 #include "render/draw.h"
 #include "replay/frame_input.h"
 #include "replay/replay_accept.h"
@@ -88,6 +89,7 @@ void BeginReplay(const sReplay& replay, std::ostream* digests) {
         HoldFrameClock(gPlayback.ticks);
     }
     MarkGameWatched();
+    ResetGameCurve();
 }
 
 eReplayStep StepReplay() {

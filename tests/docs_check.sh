@@ -63,6 +63,18 @@ if [ "$blocks" = 0 ]; then
   failed=1
 fi
 
+# Every link from one document to a file of the tree leads to one.
+for doc in "$src/README.md" "$src/HACKING.md" "$src"/docs/*.md; do
+  [ -f "$doc" ] || continue
+  for target in $(grep -o '](\([^)#: ]*\))' "$doc" | sed 's/^](//; s/)$//'); do
+    [ -n "$target" ] || continue
+    if [ ! -e "$(dirname "$doc")/$target" ]; then
+      echo "docs_check: ${doc#"$src"/} links to $target, which is not there"
+      failed=1
+    fi
+  done
+done
+
 # The manual pages as man shows them: no troff warning, the sections a reader looks for.
 for page in "$build/packaging/glowchain.6" "$build/packaging/glowchain-board.8"; do
   if ! warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || [ -n "$warnings" ]; then

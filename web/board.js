@@ -14,12 +14,22 @@ Module.board = (function () {
   // The board's words on the last run it refused, kept for the next pages'
   // World view until a run is taken.
   var kRefusal = 'glowchain-board-refusal';
-  // The board's rule (ValidBoardName): single spaces between characters only.
-  var validName = /^(?! )(?!.*  )(?!.* $)[A-Za-z0-9 ._-]{1,24}$/;
+  // The name rule is the game's own (names/name_rule.h, compiled in): why a
+  // name is not one, '' for a name; null before the game's code can say.
+  function nameProblem(name) {
+    if (typeof name !== 'string') return 'a name is text';
+    try {
+      return Module.ccall('glowchain_name_problem', 'string', ['string'], [name]);
+    } catch (e) { return null; }
+  }
+  function nameRule() {
+    try { return Module.ccall('glowchain_name_rule', 'string', [], []); } catch (e) { return ''; }
+  }
+  // A header's bytes are not text: a name beyond ASCII goes %XX-escaped, as the board reads it.
+  function nameHeader(name) { return /^[\x20-\x7e]*$/.test(name) ? name : encodeURIComponent(name); }
   var validSecret = /^[0-9a-f]{32,128}$/;
   // The kinds of the game's answer reader (sBoardAnswer::Kind).
   var kAnswerSent = 0, kAnswerRefused = 2;
-  var kRule = '1 to 24 of A-Z, a-z, 0-9, space, -, _ and .; no space at either end and no two in a row';
   var origin = location.origin;
   var present = false, sending = false;
   function get(k) { try { return localStorage.getItem(k); } catch (e) { return null; } }
@@ -82,7 +92,7 @@ Module.board = (function () {
     boardKey().then(function (k) {
       return fetch(origin + '/api/runs', {
         method: 'POST', body: body, cache: 'no-store',
-        headers: { 'Content-Type': 'application/octet-stream', 'X-Glowchain-Name': run.name,
+        headers: { 'Content-Type': 'application/octet-stream', 'X-Glowchain-Name': nameHeader(run.name),
                    'X-Glowchain-Key': k }
       });
     }).then(function (r) {
@@ -185,8 +195,9 @@ Module.board = (function () {
       if (!present) return [];
       var args = ['--board', origin];
       var old = get(kName);
-      if (old !== null) {
-        if (validName.test(old)) args.push('--name', old);
+      var problem = old === null ? null : nameProblem(old);
+      if (problem !== null) {
+        if (problem === '') args.push('--name', old);
         try { localStorage.removeItem(kName); } catch (e) { /* kept: taken again next time */ }
       }
       return args;
@@ -195,8 +206,11 @@ Module.board = (function () {
     // game holds.
     queueRun: function (id, name, bytes) {
       if (!present) return;
-      if (!validName.test(name)) {
-        console.log('board: the name "' + name.slice(0, 40) + '" is not taken (' + kRule + '); the game is not sent');
+      var problem = nameProblem(name);
+      if (problem !== '') {
+        problem = problem || 'the game could not check it';
+        console.log('board: the name "' + String(name).slice(0, 40) + '" is not taken (' + problem + '; ' + nameRule() +
+          '); the game is not sent');
         return;
       }
       var q = queue();

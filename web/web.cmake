@@ -16,7 +16,11 @@ find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_
 # on the desktop; the fetching is done by the page (web/board.js).
 set(WEB_WORLD_SOURCES ${CMAKE_SOURCE_DIR}/net/board_answer.cpp ${CMAKE_SOURCE_DIR}/net/world_rows.cpp
   ${CMAKE_SOURCE_DIR}/net/world_read.cpp)
-add_library(glowchain_core STATIC ${CORE_SOURCES} ${WEB_SIDE_SOURCES} ${WEB_WORLD_SOURCES}
+# The name rule from the tables the host build writes from ICU, which the page cannot link.
+set(WEB_NAME_SOURCES ${CMAKE_SOURCE_DIR}/names/name_rule.cpp ${CMAKE_SOURCE_DIR}/names/letters_table.cpp
+  ${CMAKE_SOURCE_DIR}/names/utf8.cpp)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/names/name_rule.cpp PROPERTIES COMPILE_DEFINITIONS GLOWCHAIN_NAMES_FROM_TABLE)
+add_library(glowchain_core STATIC ${CORE_SOURCES} ${WEB_SIDE_SOURCES} ${WEB_WORLD_SOURCES} ${WEB_NAME_SOURCES}
   ${CMAKE_SOURCE_DIR}/app/platform_web.cpp ${CMAKE_SOURCE_DIR}/app/platform_web_board.cpp)
 target_include_directories(glowchain_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(glowchain_core SYSTEM PRIVATE ${STB_INCLUDE_DIR})
@@ -41,10 +45,25 @@ add_custom_target(host_game_data
   COMMAND ${CMAKE_COMMAND} --build ${GLOWCHAIN_HOST_BUILD} --target game_data
   COMMENT "Making the game folder with the desktop asset generator"
   VERBATIM USES_TERMINAL)
+# The name rule's table, written by the host build's make_name_table from ICU.
+set(GLOWCHAIN_HOST_NAME_TABLE ${GLOWCHAIN_HOST_BUILD}/names/name_table.inc)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/names/name_table.inc
+  COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=EMMAKEN_COMPILER
+          sh -c "test -f '${GLOWCHAIN_HOST_BUILD}/CMakeCache.txt' || cmake -S '${CMAKE_SOURCE_DIR}' -B '${GLOWCHAIN_HOST_BUILD}' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null"
+  COMMAND ${CMAKE_COMMAND} --build ${GLOWCHAIN_HOST_BUILD} --target name_table
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${GLOWCHAIN_HOST_NAME_TABLE} ${CMAKE_BINARY_DIR}/names/name_table.inc
+  DEPENDS ${CMAKE_SOURCE_DIR}/names/make_table.cpp ${CMAKE_SOURCE_DIR}/names/letters_icu.cpp
+  COMMENT "Writing the name rule's table with the host build"
+  VERBATIM USES_TERMINAL)
+add_custom_target(host_name_table DEPENDS ${CMAKE_BINARY_DIR}/names/name_table.inc)
+add_dependencies(glowchain_core host_name_table)
+target_include_directories(glowchain_core PRIVATE ${CMAKE_BINARY_DIR}/names)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/names/letters_table.cpp PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/names/name_table.inc)
 
 set(WEB_PAGE_OPTIONS
   -sMINIFY_HTML=0  # the minify step of this emscripten crashes
-  -sEXPORTED_RUNTIME_METHODS=callMain,FS
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS,ccall
   -lidbfs.js  # the browser's storage for the player's files
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
   --pre-js ${CMAKE_SOURCE_DIR}/web/board.js)

@@ -13,10 +13,12 @@
 #include "app/platform.h"
 #include "app/results.h"
 #include "app/volume.h"
+#include "ghost/ghost.h"
 #include "records/records.h"
 #include "replay/replay_accept.h"
 #include "replay/watch_mark.h"
 #include "saves/identity_code.h"
+#include "saves/player_files.h"
 #include "world_view/world_view_state.h"
 
 namespace {
@@ -31,10 +33,11 @@ void Choose(int row) {
     v.chosen = next;
 }
 
-void WatchChosen() {
+void WatchChosen(bool race = false) {
     sWorldView& v = gView;
     const sWorldRow* row = ChosenWorldRow();
     if (row == nullptr || v.watchSerial != 0) return;
+    v.raceAsked = race;
     if (row->id.empty()) {
         v.why = "the board gave no replay for this run";
         return;
@@ -65,6 +68,19 @@ void WatchCame(sWorldPage& page) {
         return;
     }
     v.why.clear();
+    if (v.raceAsked) {
+        // Kept among the player's files for the ghost's check to read, one at a time.
+        std::string folder;
+        if (!PlayerFolderPath(PlayerFolder::kData, folder) || !MakeFolders(folder) ||
+            !WriteFileSafely(folder + "/ghost.glowchain-replay", page.replay)) {
+            v.why = "cannot be raced: its replay could not be kept";
+            return;
+        }
+        ChooseGhost(folder + "/ghost.glowchain-replay", v.watched.id, v.watched.name);
+        v.why = "raced in the next game";
+        std::cout << "ghost chosen: " << v.watched.id << std::endl;
+        return;
+    }
     std::cout << "world: watching " << v.watched.id << " (" << v.watched.name << ", rank " << v.watched.rank << ")"
               << std::endl;
     char caption[64];
@@ -125,6 +141,9 @@ bool WorldViewKey(int sym) {
     case SDLK_KP_ENTER:
         WatchChosen();
         return true;
+    case SDLK_g:
+        WatchChosen(true);
+        return true;
     default:
         return false;
     }
@@ -137,6 +156,8 @@ bool WorldViewPad(const sPadState& pad, const sPadState& was) {
         ChoosePeriod(static_cast<int>(gView.period) + 1);
     } else if (pad.a && !was.a) {
         WatchChosen();
+    } else if (pad.y && !was.y) {
+        WatchChosen(true);
     } else if (up && !wasUp) {
         Choose(gView.chosen - 1);
     } else if (down && !wasDown) {

@@ -27,16 +27,16 @@ void DrawWorldView();
 // The playfield frame begun with the backdrop and the records' panel, blending on.
 void DrawRecordsPanel();
 // A name is being typed in the page: every key goes to it (NoteWorldTyping,
-// from the key events, with Shift), none to the game's other keys.
+// from the key events, with Shift and the character the key typed, 0 for
+// none), none to the game's other keys.
 bool WorldViewTyping();
-void NoteWorldTyping(int sym, bool shift);
-// What is wrong with a name, in words; "" for a name the board takes.
-std::string NameProblem(const std::string& name);
+void NoteWorldTyping(int sym, bool shift, char32_t typed);
 
 // The records' two tabs, at the top of either page; the one the pointer is
 // on: 0 the records, 1 the world, -1 neither.
 void DrawRecordsTabs(bool world);
 int TabUnderPointer();
 
-// Text in the view's letters: printable ASCII, left edge at x, centred on y.
+// Text in the view's letters (UTF-8: printable ASCII and the letters of
+// names), left edge at x, centred on y.
 void DrawWorldText(std::string_view text, float x, float y, float height);

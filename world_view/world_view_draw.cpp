@@ -11,6 +11,7 @@
 #include "app/input.h"
 #include "app/platform.h"
 #include "app/volume.h"
+#include "names/name_rule.h"
 #include "render/draw.h"
 #include "render/image_names.h"
 #include "render/texture.h"
@@ -23,12 +24,30 @@ const float kTabY = 736, kTabX[2] = {300, 724};
 const Vec2f kTabSize(240, 60);
 const char* const kPeriodWords[kWorldPeriods] = {"1 all time", "2 this week", "3 today", "4 daily"};
 
-cTexture* Letter(char c) {
-    static std::string names[0x7f];
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7f) return nullptr;
-    if (names[u].empty()) names[u] = GlyphImageName(c);
-    return GetTexture(names[u]);
+// Each letter's image looked up once.
+cTexture* Letter(char32_t c) {
+    static cTexture* letters[kLastGlyphLimit];
+    static bool looked[kLastGlyphLimit];
+    if (c <= 0x20 || c >= kLastGlyphLimit || (c >= 0x7f && !NameCharacter(c))) return nullptr;
+    if (!looked[c]) {
+        letters[c] = GetTexture(GlyphImageName(c));
+        looked[c] = true;
+    }
+    return letters[c];
+}
+
+// The next character of UTF-8 text at i, moving i past it; U+FFFD for a broken one.
+char32_t NextCharacter(std::string_view text, std::size_t& i) {
+    const unsigned char b = static_cast<unsigned char>(text[i++]);
+    if (b < 0x80) return b;
+    int more = (b & 0xe0) == 0xc0 ? 1 : (b & 0xf0) == 0xe0 ? 2 : (b & 0xf8) == 0xf0 ? 3 : 0;
+    if (more == 0) return 0xfffd;
+    char32_t c = b & (0x3f >> more);
+    for (; more > 0; --more) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0xfffd;
+        c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3f);
+    }
+    return c;
 }
 
 // A long line over at most two lines of the view, broken at a space where
@@ -84,12 +103,12 @@ void DrawPlayerColumn() {
 void DrawWorldText(std::string_view text, float x, float y, float height) {
     const Vec2f size(height * kLetterAspect, height);
     const float advance = height * kLetterAdvance;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ') continue;
-        cTexture* letter = Letter(text[i]);
+    float at = x + size.x / 2;
+    for (std::size_t i = 0; i < text.size(); at += advance) {
+        cTexture* letter = Letter(NextCharacter(text, i));
         if (letter == nullptr) continue;
         letter->Bind(0);
-        DrawQuad(Vec2f(x + advance * static_cast<float>(i) + size.x / 2, y), size);
+        DrawQuad(Vec2f(at, y), size);
     }
 }
 
@@ -140,8 +159,8 @@ void DrawWorldEntry() {
         QuadColor(1, 0.85f, 0.4f, 1);
         DrawWorldText(v.typed + "_", 40, 510, 36);
         QuadColor(1, 1, 1, 1);
-        DrawWorldText("1 to 24 of A-Z a-z 0-9 space - _ .", 40, 450, 24);
-        DrawWorldText("no space at either end, no two spaces in a row", 40, 420, 24);
+        DrawWorldText(kNameRuleLetters, 40, 450, 24);
+        DrawWorldText(kNameRuleSpaces, 40, 420, 24);
         DrawWorldText("Enter: keep it   Backspace: erase   Esc: not now", 40, 380, 24);
         if (!gSettings.name.empty())
             DrawWorldText("Runs already sent stay under " + gSettings.name + ".", 40, 330, 24);

@@ -8,6 +8,7 @@
 #include "app/board.h"
 #include "app/platform.h"
 #include "app/volume.h"
+#include "names/utf8.h"
 #include "render/draw.h"
 #include "saves/board_identity.h"
 #include "saves/identity_code.h"
@@ -15,6 +16,12 @@
 #include "world_view/world_view_state.h"
 
 namespace {
+
+// The keys give characters (SDL's unicode) only while a name is typed.
+void StopTyping() {
+    gView.typing = false;
+    SDL_EnableUNICODE(0);
+}
 
 void KeepTypedCode() {
     sWorldView& v = gView;
@@ -24,7 +31,7 @@ void KeepTypedCode() {
         std::cout << "world: identity code not taken (" << v.problem << ")" << std::endl;
         return;
     }
-    v.typing = false;
+    StopTyping();
     if (!PlatformKeepBoardKey(key)) return;
     std::cout << "world: identity code kept; runs go as that player's" << std::endl;
     if (v.showCode) v.code = GroupedIdentityCode(key);
@@ -33,12 +40,12 @@ void KeepTypedCode() {
 
 void KeepTypedName() {
     sWorldView& v = gView;
-    v.problem = NameProblem(v.typed);
+    v.problem = NameProblemWords(CheckName(v.typed));
     if (!v.problem.empty()) {
         std::cout << "world: name \"" << v.typed << "\" not taken (" << v.problem << ")" << std::endl;
         return;
     }
-    v.typing = false;
+    StopTyping();
     if (v.typed == gSettings.name) return;
     SetBoardName(v.typed);
     std::cout << "world: name " << v.typed << " kept for " << gSettings.board << std::endl;
@@ -64,29 +71,21 @@ void StartWorldTyping(bool code) {
     v.typingCode = code;
     v.typed = code ? std::string() : gSettings.name;
     v.problem.clear();
+    SDL_EnableUNICODE(code ? 0 : 1);
 }
 
 bool WorldViewTyping() { return gView.typing; }
 
-std::string NameProblem(const std::string& name) {
-    if (name.empty()) return "a name has at least one letter";
-    if (name.size() > kBoardNameMax) return "a name has at most 24 characters";
-    if (name.front() == ' ' || name.back() == ' ') return "no space at the start or the end";
-    if (name.find("  ") != std::string::npos) return "no two spaces in a row";
-    if (!ValidBoardName(name)) return "only A-Z, a-z, 0-9, space, - _ and .";
-    return std::string();
-}
-
-void NoteWorldTyping(int sym, bool shift) {
+void NoteWorldTyping(int sym, bool shift, char32_t typed) {
     sWorldView& v = gView;
     if (!v.typing) return;
     if (sym == SDLK_BACKSPACE) {
-        if (!v.typed.empty()) v.typed.pop_back();
+        v.typed.resize(v.typed.size() - LastUtf8Length(v.typed));
         v.problem.clear();
         return;
     }
     if (sym == SDLK_ESCAPE) {
-        v.typing = false;
+        StopTyping();
         return;
     }
     if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
@@ -96,18 +95,27 @@ void NoteWorldTyping(int sym, bool shift) {
             KeepTypedName();
         return;
     }
-    const char c = Typed(sym, shift);
-    if (c == 0) return;
     if (v.typingCode) {
+        const char c = Typed(sym, shift);
         const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ' ';
         if (hex && v.typed.size() < kBoardKeyMax + kBoardKeyMax / 4) v.typed.push_back(c);
         return;
     }
-    // Past 24 the key is refused in words, never cut silently.
-    if (v.typed.size() >= kBoardNameMax) {
-        v.problem = "a name has at most 24 characters";
+    // The character the key typed, as the keyboard's layout gives it; the
+    // key's own where SDL gives none.
+    const char32_t c = typed != 0 ? typed : static_cast<unsigned char>(Typed(sym, shift));
+    if (c < 0x20 || c == 0x7f) return;
+    // A character no name holds, or one past 24, is refused in words: never
+    // dropped or cut in silence.
+    if (!NameCharacter(c)) {
+        v.problem = NameProblemWords(eNameProblem::kCharacter);
         return;
     }
-    v.typed.push_back(c);
+    std::u32string letters;
+    if (DecodeUtf8(v.typed, letters) && letters.size() >= kNameMaxLetters) {
+        v.problem = NameProblemWords(eNameProblem::kTooLong);
+        return;
+    }
+    AppendUtf8(v.typed, c);
     v.problem.clear();
 }

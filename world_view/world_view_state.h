@@ -21,6 +21,7 @@ struct sWorldView {
     std::string refusal;         // the board's words on the player's last refused run
     int chosen = 0;              // of the top rows, then the rows around the player
     unsigned watchSerial = 0;    // the replay asked for, 0 when none
+    bool raceAsked = false;      // it is to be raced in the next game, not watched
     sWorldRow watched;           // its row
     std::string why;             // why the chosen row cannot be watched
     sReplay replay;

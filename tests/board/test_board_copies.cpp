@@ -23,6 +23,7 @@ const char* const kAlwaysRefused[] = {
     "cut to a third",
     "the pointer moved on a few frames, button up",
     "the pointer moved half a pixel on every frame, button up",
+    "a millisecond moved between frames at a few places",
 };
 
 std::string KeyOf(int n) {
@@ -251,6 +252,46 @@ TEST_P(BoardTest, PlayersOfOneDaysStartAreAllListedAndACopyOfOneIsNot) {
     const json copy = board.WaitChecked(cy);
     EXPECT_EQ(copy["status"], "refused") << copy.dump();
     EXPECT_EQ(copy.value("refusal", ""), "another-player");
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// Two checking machines on one PostgreSQL, each with two workers, taking the
+// runs and their copies side by side: each play is listed once, as its first
+// received run. (The store's lock keeps two checks that end in the same
+// moment apart; this does not make them end in the same moment.)
+TEST_P(BoardTest, CopiesCheckedBesideTheirOriginalsOnTwoMachinesAreRefused) {
+    if (!Postgres(GetParam())) GTEST_SKIP() << "one process checks on SQLite";
+    std::vector<std::string> victims = HonestReplays(8);
+    std::vector<std::pair<std::string, std::string>> pairs;  // the first received, its copy
+    {
+        Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"});
+        for (std::size_t i = 0; i < victims.size(); ++i) {
+            const std::string first = IdOf(board.Send(victims[i], "Owner " + std::to_string(i), KeyOf(2000 + int(i))));
+            const std::string copy = IdOf(board.Send(Kind("digests stripped").make(victims[i], ""),
+                                                     "Copier " + std::to_string(i), KeyOf(3000 + int(i))));
+            ASSERT_NE(first, "");
+            ASSERT_NE(copy, "");
+            pairs.emplace_back(first, copy);
+        }
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    const std::vector<std::string> worker = {BOARD_BINARY, "--worker-only", "--workers", "2", "--database",
+                                             database_, "--game", GLOWCHAIN_GAME_DIR, "--checker", GLOWCHAIN_BINARY};
+    GameProcess a(TempDir(), {}, worker);
+    GameProcess b(TempDir(), {}, worker);
+    Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"});
+    for (const auto& p : pairs) {
+        const json first = board.WaitChecked(p.first);
+        const json copy = board.WaitChecked(p.second);
+        if (first.value("total", 0L) < kCopyFloor) continue;  // exempt: both listed
+        EXPECT_EQ(first["status"], "listed") << first.dump() << a.Output() << b.Output();
+        EXPECT_EQ(copy["status"], "refused") << copy.dump();
+        EXPECT_EQ(copy.value("refusal", ""), "another-player");
+    }
+    kill(a.pid(), SIGTERM);
+    kill(b.pid(), SIGTERM);
+    EXPECT_EQ(a.WaitExit(60s), 0) << a.Output();
+    EXPECT_EQ(b.WaitExit(60s), 0) << b.Output();
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
 

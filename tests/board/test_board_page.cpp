@@ -191,7 +191,7 @@ TEST_P(BoardTest, QueryValuesNoPageTakesGetAPageSayingWhy) {
     const std::vector<std::string> ids = Place(database_, {{"Ann", 900, 1000000}});
     const std::string before = Fetch(board, "/").body;
     const std::string pageWords = "The page number must be a whole number from 1 to 100000.";
-    const std::string nameWords = "A name is 1 to 24 letters A-Z or a-z, digits, spaces";
+    const std::string nameWords = "A name is 1 to 24 letters of one script (accents too)";
     const struct {
         const char* query;
         std::string says;
@@ -211,7 +211,9 @@ TEST_P(BoardTest, QueryValuesNoPageTakesGetAPageSayingWhy) {
         {"name=%3Cscript%3E", nameWords},
         {"name=%zz", nameWords},
         {"name=%", nameWords},
-        {"name=Jos%C3%A9", nameWords},
+        {"name=Jos%E9", nameWords},  // Latin-1, not UTF-8
+        {"name=Jose%CC%81", nameWords},  // the accent apart from its letter
+        {"name=%D0%90lice", nameWords},  // a Cyrillic A among Latin letters
         {"name=+Ann", nameWords},
         {"name=Ann++Lee", nameWords},
         {"name=aaaaaaaaaaaaaaaaaaaaaaaaa", nameWords},
@@ -233,6 +235,10 @@ TEST_P(BoardTest, QueryValuesNoPageTakesGetAPageSayingWhy) {
     EXPECT_TRUE(Has(after.policy, "default-src 'none'")) << after.policy;
     EXPECT_FALSE(Has(after.policy, "unsafe") || Has(after.policy, "script-src")) << after.policy;
     EXPECT_TRUE(Has(Fetch(board, "/?name=Ann&period=week&unknown=%3Cb%3E").body, ids[0]));
+    // A name beyond ASCII has its page, in UTF-8.
+    const sPage jose = Fetch(board, "/?name=Jos%C3%A9");
+    EXPECT_EQ(jose.status, 200);
+    EXPECT_TRUE(Has(jose.body, "José")) << jose.body;
 }
 
 }  // namespace

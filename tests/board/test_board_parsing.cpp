@@ -23,7 +23,7 @@ TEST(BoardParsing, NamesKeysAndIds) {
         bool ok;
     } names[] = {{"Ann", true},         {"a", true},          {"Ann-Lee_2.0 x", true}, {"abcdefghijklmnopqrstuvwx", true},
                  {"", false},           {"abcdefghijklmnopqrstuvwxy", false},         {"<b>", false},
-                 {"a/b", false},        {"a\tb", false},      {"a\nb", false},        {"\xc3\xa9", false},
+                 {"a/b", false},        {"a\tb", false},      {"a\nb", false},        {"\xc3\xa9", true},  {"\xe9", false},
                  {"it's", false},       {"a&b", false},       {"a%20b", false}};
     for (const auto& c : names) EXPECT_EQ(ValidBoardName(c.name), c.ok) << c.name;
     EXPECT_FALSE(ValidBoardName(std::string("a\0b", 3)));
@@ -263,34 +263,6 @@ TEST(BoardParsing, RoutesTakeTheirSegments) {
         if (c.match) {
             EXPECT_EQ(std::vector<std::string>(matches.begin() + 1, matches.end()), c.captures);
         }
-    }
-}
-
-TEST(BoardNames, LookAlikesShareASkeletonAndSpacesStandAloneBetweenCharacters) {
-    const struct {
-        const char* name;
-        bool valid;
-        const char* skeleton;
-    } cases[] = {
-        {"Alice", true, "allce"},  // 1, i and l as one letter
-        {"AIice", true, "allce"},  // capital i
-        {"A1ice", true, "allce"},
-        {"ALICE", true, "allce"},
-        {"B0b", true, "bob"},
-        {"Ca rol", true, "ca rol"},
-        {"Ca-rol", true, "ca rol"},
-        {"Ca_.-rol", true, "ca rol"},
-        {"Ca  rol", false, "ca rol"},
-        {" Carol", false, " carol"},
-        {"Carol ", false, "carol "},
-        {"-Dee-", true, " dee "},
-        {"x", true, "x"},
-        {"", false, ""},
-        {"Ann<b>", false, "ann<b>"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ValidBoardName(c.name), c.valid) << '"' << c.name << '"';
-        EXPECT_EQ(BoardNameSkeleton(c.name), c.skeleton) << '"' << c.name << '"';
     }
 }
 

@@ -185,3 +185,55 @@ TEST(BoardStore, AStoreOfTheFirstSchemaKeepsItsBoard) {
     EXPECT_EQ(page[1].id, "000000000000000c");
     EXPECT_EQ(page[1].rank, 2);
 }
+
+// A store whose looks the board's earlier rule made: opened, each name gets
+// this rule's look; of two names that now look alike, the one that ran first
+// keeps it, both keep their runs, and a new look-alike of either is taken.
+TEST(BoardStore, NamesOfAnEarlierRuleAreRelookedAsTheStoreOpens) {
+    const std::string path = TempDir() + "/looks.db";
+    {
+        std::string error;
+        auto store = OpenStore("sqlite:" + path, error);
+        ASSERT_TRUE(store && store->Migrate(error)) << error;
+        Listed(*store, "Alice", 10, 1);
+        Listed(*store, "Bob.", 20, 2);
+        Listed(*store, "mary", 30, 3);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    // As the earlier rule left them: its own looks, and a rule of its own (none).
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE name_rule; UPDATE players SET name = 'Alice.', name_key = 'alice.', "
+                           "skeleton = 'allce ' WHERE name_key = 'bob.';"
+                           "UPDATE runs SET name = 'Alice.', name_key = 'alice.' WHERE name_key = 'bob.';"
+                           "UPDATE best SET name_key = 'alice.' WHERE name_key = 'bob.';"
+                           "UPDATE players SET skeleton = 'allce' WHERE name_key = 'alice';"
+                           "UPDATE players SET skeleton = '' WHERE name_key = 'mary'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    std::string error;
+    auto store = OpenStore("sqlite:" + path, error);
+    ASSERT_TRUE(store && store->Migrate(error)) << error;
+    std::vector<std::pair<std::string, std::string>> looks;
+    store->Atomically(false, [&] {
+        for (const tRow& row : store->Query("SELECT name_key, skeleton FROM players ORDER BY name_key", {}))
+            looks.emplace_back(row[0].text, row[1].text);
+    });
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"alice", NameLook("Alice")}, {"alice.", NameLook("Alice.") + "\nalice."}, {"mary", NameLook("mary")}};
+    EXPECT_EQ(looks, want);
+    EXPECT_EQ(store->Board(10, 0).size(), 3u);
+    for (const char* lookAlike : {"AIice", "rnary", ".Alice"}) {
+        sSubmission run;
+        run.name = lookAlike;
+        run.keyHash = Sha256Hex("another key");
+        run.replay = std::string("replay of ") + lookAlike;
+        run.replayHash = Sha256Hex(run.replay);
+        run.seconds = 5;
+        run.now = 1000000100;
+        std::string id;
+        EXPECT_EQ(store->Submit(run, id), eSubmit::kNameTaken) << lookAlike;
+    }
+}

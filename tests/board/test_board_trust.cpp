@@ -5,6 +5,7 @@
 #include "board/ids.h"
 #include "board/queue.h"
 #include "board/request.h"
+#include "io/hex.h"
 #include "tests/board/board_fixture.h"
 
 namespace fs = std::filesystem;
@@ -96,12 +97,17 @@ TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedRepl
 TEST_P(BoardTest, ANameThatLooksLikeAnotherKeysIsTakenAndAKeyHoldsThreeNames) {
     Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
     const std::string& bytes = Game().bytes;
+    const std::string keyC(32, 'c'), keyD(32, 'd');
     int frame = 100;
+    // Names beyond ASCII go %XX-escaped, as the game and the page send them.
     auto send = [&](const std::string& name, const std::string& key) {
-        return board.Send(EndedAt(bytes, static_cast<std::uint32_t>(frame++)), name, key);
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+        return board.Send(EndedAt(bytes, static_cast<std::uint32_t>(frame++)), ascii ? name : QueryValue(name), key);
     };
-    ASSERT_EQ(send("Alice", kKeyA)->status, 202);
-    ASSERT_EQ(send("Ca rol", kKeyA)->status, 202);
+    for (const auto& [name, key] : std::vector<std::pair<std::string, std::string>>{
+             {"Alice", kKeyA}, {"Ca rol", kKeyA}, {"Mary", keyC}, {"Wendy", keyC}, {"pay", keyC}, {"José", keyD},
+             {"Ελένη", keyD}})
+        ASSERT_EQ(send(name, key)->status, 202) << name;
     const struct {
         const char* name;
         int status;
@@ -110,10 +116,22 @@ TEST_P(BoardTest, ANameThatLooksLikeAnotherKeysIsTakenAndAKeyHoldsThreeNames) {
         {"AIice", 409, "held by another key"},  // capital i
         {"A1ice", 409, "held by another key"},
         {"ALICE", 409, "held by another key"},
+        {"Alice.", 409, "held by another key"},  // separators at the ends
+        {".Alice", 409, "held by another key"},
+        {"_Alice-", 409, "held by another key"},
         {"Ca-rol", 409, "held by another key"},
         {"Ca_.rol", 409, "held by another key"},
+        {"rnary", 409, "held by another key"},  // rn and m
+        {"VVendy", 409, "held by another key"},  // VV and W
+        {"р\xd0\xb0у", 409, "held by another key"},  // all Cyrillic
+        {"JOSÉ", 409, "held by another key"},
+        {"ΕΛΈΝΗ", 409, "held by another key"},
+        {"\xd0\x90lice", 400, "one script"},  // a Cyrillic A among Latin letters
+        {"Jose\xcc\x81", 400, "X-Glowchain-Name"},  // the accent apart from its letter
         {"Ca  rol", 400, "X-Glowchain-Name"},  // (HTTP trims a header's ends itself)
+        {"%zz", 400, "X-Glowchain-Name"},
         {"Bob", 202, ""},
+        {"Jose", 202, ""},  // an accent is seen
     };
     for (const auto& c : cases) {
         auto res = send(c.name, kKeyB);
@@ -121,6 +139,10 @@ TEST_P(BoardTest, ANameThatLooksLikeAnotherKeysIsTakenAndAKeyHoldsThreeNames) {
         EXPECT_EQ(res->status, c.status) << c.name << ": " << res->body;
         EXPECT_NE(res->body.find(c.says), std::string::npos) << c.name << ": " << res->body;
     }
+    // The name comes back as it was sent, in UTF-8.
+    const json runs = board.Get("/api/runs?name=" + QueryValue("José"));
+    ASSERT_FALSE(runs["runs"].empty());
+    EXPECT_EQ(runs["runs"][0]["name"], "José");
     // The owner may hold a look-alike of its own, up to three names.
     EXPECT_EQ(send("AIice", kKeyA)->status, 202);
     auto fourth = send("Dora", kKeyA);

@@ -126,6 +126,52 @@ TEST_F(BoardTest, TheNameIsTypedInTheWorldPageAndGamesGoUnderIt) {
     EXPECT_EQ(Checked(id).value("name", ""), "Ada L.-p");
 }
 
+// A name beyond ASCII, typed as the keyboard gives it: each letter drawn in
+// the game's own letters, the name kept in UTF-8 and listed under it as typed.
+TEST_F(BoardTest, AnAccentedNameIsTypedDrawnInTheGamesLettersAndListedAsTyped) {
+    auto game = StartGame({"--board", url_}, player_);
+    ASSERT_TRUE(game->WaitForOutput("board: no name to send games under", 10s)) << game->Output();
+    std::this_thread::sleep_for(800ms);
+    game->MouseMove(1000, 20);
+    game->TapKey("w", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: 0 rows from " + url_ + " (all)", 10s)) << game->Output();
+    // Typed as a keyboard with these letters types them (xdotool's spare key
+    // for a letter its layout lacks reaches SDL 1.2 as no key press at all).
+    auto typed = [&](const std::string& text) {
+        Shell(std::string(GLOWCHAIN_XTYPE) + " '" + text + "' 80");
+        std::this_thread::sleep_for(400ms);
+        return game->Screenshot();
+    };
+    // The typed line: letters 36 high and 18 wide, 16.56 apart, centred 258
+    // from the top, from x 40: the fourth from x 90 to 108.
+    const Image accented = typed("José");
+    game->TapKey("BackSpace", 100ms);
+    const Image plain = typed("e");
+    game->TapKey("BackSpace", 100ms);
+    const Image again = typed("é");
+    EXPECT_GT(MeanDifference(accented, plain, 86, 236, 112, 280), 3.0) << "é drawn as e";
+    EXPECT_LT(MeanDifference(accented, again, 40, 236, 200, 280), 0.2) << "Backspace erased more than é";
+    typed(" Zoë");
+    game->TapKey("Return", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: name José Zoë kept for " + url_, 10s)) << game->Output();
+    EXPECT_NE(ReadWholeFile(root_ + "/player/config/glowchain/settings.txt").find("name José Zoë\n"), std::string::npos);
+    ASSERT_TRUE(game->WaitForOutput("world: 0 rows from " + url_ + " (all)", 10s));
+    game->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(500ms);
+    game->MouseMove(1000, 20);
+    Play(*game);
+    Escape(*game);
+    std::string id = SentId(game->Output(), url_);
+    if (id.empty()) {
+        auto next = StartGame({}, player_);
+        ASSERT_TRUE(next->WaitForOutput("board: sent ", 20s)) << next->Output();
+        id = SentId(next->Output(), url_);
+        Escape(*next);
+    }
+    ASSERT_NE(id, "") << game->Output();
+    EXPECT_EQ(Checked(id).value("name", ""), "José Zoë");
+}
+
 // The identity code carried to another device: typed there, the same name
 // is taken from it, where before it was refused as another player's.
 TEST_F(BoardTest, AnIdentityCodeTypedOnAnotherDeviceKeepsTheName) {
@@ -289,4 +335,33 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
         std::this_thread::sleep_for(500ms);
         EXPECT_LT(Escape(*game), 1500ms) << game->Output();
     }
+}
+
+// A listed run raced from its row of the world page: the next game's ghost
+// line names it, its player and the board's own total.
+TEST_F(BoardTest, AWorldRunRacedFromItsRowIsTheNextGamesGhost) {
+    auto first = StartGame({"--board", url_, "--name", "World Seer"}, player_);
+    Play(*first);
+    Escape(*first);
+    std::string id = SentId(first->Output(), url_);
+    auto game = StartGame({}, player_);
+    if (id.empty()) {
+        ASSERT_TRUE(game->WaitForOutput("board: sent ", 20s)) << game->Output();
+        id = SentId(game->Output(), url_);
+    }
+    ASSERT_EQ(Checked(id).value("status", ""), "listed") << board_->Output();
+    const int board = Checked(id).value("total", -99999);
+    std::this_thread::sleep_for(2000ms);  // the board's pages are shared for a second
+    game->MouseMove(1000, 20);
+    game->TapKey("w", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: 1 rows from " + url_ + " (all)", 10s)) << game->Output();
+    game->TapKey("g", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("ghost chosen: " + id, 10s)) << game->Output();
+    game->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(1500ms);
+    game->MouseMove(512, 384);
+    game->Click();
+    const std::string line = "ghost: " + id + " (World Seer, total " + std::to_string(board) + ")";
+    EXPECT_TRUE(game->WaitForOutput(line, 20s)) << game->Output();
+    Escape(*game);
 }

@@ -35,13 +35,19 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     // past x 660. Counted there by its mint colour, right of the first hint's
     // key caps, which come and go over its starting place; a spawn's glow is
     // blue, not mint.
+    // D is held until the ship shows there, however few frames a loaded machine
+    // gives the game, and 2.5 s at most, so that the first hint still shows.
     std::this_thread::sleep_for(300ms);
     Image before = game->Screenshot();
-    game->HoldKey("d", 1000ms);
+    auto shipPixels = [](const Image& shot) { return ShipPixels(shot, 660, 240, 1024, 296); };
+    const int wasThere = shipPixels(before);
+    EXPECT_TRUE(HoldUntilShown(
+        *game, [&] { game->KeyDown("d"); }, [&] { game->KeyUp("d"); },
+        [&](const Image& shot) { return shipPixels(shot) - wasThere > 150; }, 2500ms))
+        << "the ship should have moved right";
     std::this_thread::sleep_for(200ms);
     Image after = game->Screenshot();
-    auto shipPixels = [](const Image& shot) { return ShipPixels(shot, 660, 240, 1024, 296); };
-    EXPECT_GT(shipPixels(after) - shipPixels(before), 150) << "the ship should have moved right";
+    EXPECT_GT(shipPixels(after) - wasThere, 150) << "the ship should stay where D took it";
 
     // Play has replaced the splash, and the hints follow each other: about 1.5 s
     // after the click the first shows (0.5 to 4 s), about 5 s after it the second (4.5 to 8 s).
@@ -205,19 +211,34 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     // The game's clock starts at the click, which came at least the 1.1 s of
     // StartPlay's own checks before it returned.
     const auto started = std::chrono::steady_clock::now() - 1100ms;
+    // The game's clock never runs ahead of the wall clock, but a loaded machine
+    // may hold it back (a frame counts 1 s at the most): the caption is looked
+    // for from 300 s on until it shows, and the game's end judged by its own
+    // clock, the one its replay keeps.
     std::this_thread::sleep_until(started + 296s);
     ASSERT_TRUE(game->Running()) << game->Output();
     Image before = game->Screenshot();
-    std::this_thread::sleep_until(started + 302s);
-    Image during = game->Screenshot();
     const std::vector<CaptionPixel> end = CaptionImage("Text end.png");
     EXPECT_LT(ShareShown(before, end), 0.5);
-    EXPECT_GT(ShareShown(during, end), 0.9) << "the end caption should show";
-    int status = game->WaitExit(30s);
+    std::this_thread::sleep_until(started + 300s);
+    bool captionShown = false;
+    while (!captionShown && game->Running() && std::chrono::steady_clock::now() < started + 340s) {
+        captionShown = ShareShown(game->Screenshot(), end) > 0.9;
+        if (!captionShown) std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_TRUE(captionShown) << "the end caption should show";
+    int status = game->WaitExit(60s);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(status, 0) << game->Output();
     EXPECT_GT(seconds, 303.0);
-    EXPECT_LT(seconds, 312.0);
+    {
+        sReplay replay;
+        std::string why;
+        ASSERT_EQ(DecodeReplay(ReadWholeFile(home + "/data/glowchain/replays/last"), replay, why), eReplayRead::kOk)
+            << why;
+        EXPECT_GE(ReplayRecordedMs(replay), 305000) << "the game ends at 306 s of its own clock";
+        EXPECT_LE(ReplayRecordedMs(replay), 307000) << "the game ends at 306 s of its own clock";
+    }
 
     std::vector<int> last = ResultTotals(game->Output());
     ASSERT_EQ(last.size(), 1u) << game->Output();

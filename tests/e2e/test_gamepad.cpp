@@ -86,13 +86,15 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
     // The left stick flies the ship right from (500, 500), window row 268: it is
     // counted right of the tutorial's key caps, as in the keyboard's test.
     Image before = game.Screenshot();
-    pad.Axis(kLeftX, 32767);
-    std::this_thread::sleep_for(1000ms);
-    pad.Axis(kLeftX, 0);
+    auto shipPixels = [](const Image& shot) { return ShipPixels(shot, 660, 240, 1024, 296); };
+    const int wasThere = shipPixels(before);
+    EXPECT_TRUE(HoldUntilShown(
+        game, [&] { pad.Axis(kLeftX, 32767); }, [&] { pad.Axis(kLeftX, 0); },
+        [&](const Image& shot) { return shipPixels(shot) - wasThere > 150; }, 8s))
+        << "the ship should have moved right";
     std::this_thread::sleep_for(200ms);
     Image after = game.Screenshot();
-    EXPECT_GT(ShipPixels(after, 660, 240, 1024, 296) - ShipPixels(before, 660, 240, 1024, 296), 150)
-        << "the ship should have moved right";
+    EXPECT_GT(shipPixels(after) - wasThere, 150) << "the ship should stay where the stick took it";
 
     // The right stick and the trigger build a chain; letting go launches it.
     ASSERT_TRUE(SweepWithTheStick(game, pad)) << "no enemy was taken in a minute of sweeping\n" << game.Output();
@@ -118,10 +120,12 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(game.Running()) << game.Output();
     before = game.Screenshot();
-    game.HoldKey("d", 1200ms);
-    after = game.Screenshot();
-    const double from = ShipX(before, 240, 296), to = ShipX(after, 240, 296);
-    EXPECT_GT(to - from, 150) << "D should move the ship right, from x " << from << " to " << to;
+    const double from = ShipX(before, 240, 296);
+    double to = from;
+    EXPECT_TRUE(HoldUntilShown(
+        game, [&] { game.KeyDown("d"); }, [&] { game.KeyUp("d"); },
+        [&](const Image& shot) { return (to = ShipX(shot, 240, 296)) - from > 150; }, 8s))
+        << "D should move the ship right, from x " << from << " to " << to;
 
     QuitGame(game);
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include "saves/course.h"
+#include "tests/support/fifo_lines.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 
@@ -106,7 +108,8 @@ TEST(Race, AFileRacedPacesTheGameByTheTotalsBothChecksFind) {
     EXPECT_NE(result[0].find(" total " + std::to_string(playedTotal) + " "), std::string::npos) << result[0];
 }
 
-TEST(Race, ARecordRacedFromItsRowIsTheNextGamesGhost) {
+// The same row exported: its replay, byte for byte, in the downloads folder.
+TEST(Race, ARecordRacedFromItsRowIsTheNextGamesGhostAndExportsToDownloads) {
     const std::string dir = MakeGameDir(true);
     {
         // A short game, kept as the records' first row.
@@ -120,13 +123,35 @@ TEST(Race, ARecordRacedFromItsRowIsTheNextGamesGhost) {
         first.HoldKey("Escape", 300ms);
         ASSERT_EQ(first.WaitExit(60s), 0) << first.Output();
     }
-    GameProcess game(dir, PlayerFolders(dir));
+    std::vector<std::string> env = PlayerFolders(dir);
+    const std::string home = dir + "/home";
+    std::filesystem::create_directories(home + "/Downloads");
+    env.push_back("HOME=" + home);
+    GameProcess game(dir, env);
     ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
     game.TapKey("Tab", 30ms);
     std::this_thread::sleep_for(500ms);
     game.TapKey("g", 30ms);
     ASSERT_TRUE(game.WaitForOutput("ghost chosen: ", 10s)) << game.Output();
     const std::string id = Lines(game.Output(), "ghost chosen: ").front().substr(14);
+    const std::string kept = ReadWholeFile(dir + "/xdg-data/glowchain/replays/" + id);
+    ASSERT_FALSE(kept.empty());
+    for (int n = 1; n <= 2; ++n) {
+        game.TapKey("x", 30ms);
+        for (int i = 0; i < 100 && Lines(game.Output(), "export: ").size() < static_cast<std::size_t>(n); ++i)
+            std::this_thread::sleep_for(50ms);
+        const std::vector<std::string> exported = Lines(game.Output(), "export: ");
+        ASSERT_EQ(exported.size(), static_cast<std::size_t>(n)) << game.Output();
+        const std::string path = exported.back().substr(8);
+        // Named for its day and total; a second export takes a name of its own.
+        EXPECT_EQ(path.rfind(home + "/Downloads/glowchain-", 0), 0u) << path;
+        EXPECT_NE(path.find("-total-"), std::string::npos) << path;
+        EXPECT_EQ(path.size() > 19 && path.compare(path.size() - 17, 17, ".glowchain-replay") == 0, true) << path;
+        if (n == 2) {
+            EXPECT_NE(path, exported.front().substr(8));
+        }
+        EXPECT_EQ(ReadWholeFile(path), kept);
+    }
     game.HoldKey("Escape", 200ms);
     std::this_thread::sleep_for(2s);
     game.MouseMove(512, 384);
@@ -136,5 +161,48 @@ TEST(Race, ARecordRacedFromItsRowIsTheNextGamesGhost) {
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].rfind("ghost: " + id + " (you, total ", 0), 0u) << line[0];
     game.HoldKey("Escape", 300ms);
+    EXPECT_EQ(game.WaitExit(60s), 0) << game.Output();
+}
+
+// The end panel: from the end caption on, the game's curve beside the
+// ghost's, in their two colours. The game's clock is moved on (a library
+// preloaded into it) so that the end comes in moments.
+TEST(Race, TheEndPanelShowsTheGamesCurveBesideTheGhosts) {
+    const std::string dir = MakeGameDir(true);
+    const std::string ghost = dir + "/steady.glowchain-replay";
+    {
+        GameProcess autoplay(dir, {}, {AUTOPLAY_BINARY, "steady", "--record", ghost});
+        ASSERT_EQ(autoplay.WaitExit(600s), 0) << autoplay.Output();
+    }
+    FifoLines clock(dir, "clock");
+    std::vector<std::string> env = PlayerFolders(dir);
+    for (const std::string& e : {std::string("LD_PRELOAD=" GLOWCHAIN_CLOCK_JUMP), "CLOCK_JUMP_FIFO=" + clock.fifo(),
+                                 "CLOCK_JUMP_DONE=" + clock.done()})
+        env.push_back(e);
+    GameProcess game(dir, env, {GLOWCHAIN_BINARY, "--race", ghost});
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    ASSERT_TRUE(game.WaitForOutput("ait:10", 10s));
+    std::this_thread::sleep_for(2s);
+    game.MouseMove(512, 384);
+    game.Click();
+    ASSERT_TRUE(game.WaitForOutput("ghost: ", 20s)) << game.Output();
+    // A second a frame up to just past the end caption at 300 s.
+    clock.Send("jump 300500 1000", 120s);
+    std::this_thread::sleep_for(500ms);
+    const Image shot = game.Screenshot();
+    const auto [w, h] = game.WindowSize();
+    ASSERT_GT(w, 0);
+    // The panel's playfield box (x 262 to 762, y 18 to 124 with y up) in the window.
+    const int x0 = 262 * w / 1024, x1 = 762 * w / 1024, y0 = h - 130 * h / 768, y1 = h - 14 * h / 768;
+    int mine = 0, theirs = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = shot.At(x, y);
+            if (p[1] > 170 && p[0] < 160 && p[2] > 120) ++mine;
+            if (p[0] > 170 && p[2] > 150 && p[1] < 170) ++theirs;
+        }
+    }
+    EXPECT_GT(mine, 40) << "the game's curve";
+    EXPECT_GT(theirs, 40) << "the ghost's curve";
     EXPECT_EQ(game.WaitExit(60s), 0) << game.Output();
 }

@@ -17,32 +17,26 @@
 #include "board/ids.h"
 #include "board/page_html.h"
 #include "board/request.h"
+#include "names/name_rule.h"
 #include "saves/check_record.h"
 
 static void Require(bool ok) {
     if (!ok) std::abort();
 }
 
-static bool AllowedNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
-           c == '_' || c == '.';
-}
-
 static void CheckName(const std::string& name) {
     if (!ValidBoardName(name)) return;
-    Require(!name.empty() && name.size() <= kBoardNameMax);
-    for (char c : name) Require(AllowedNameChar(c));
-    Require(NameKey(name).size() == name.size() && NameKey(NameKey(name)) == NameKey(name));
+    Require(!name.empty() && name.size() <= kNameMaxBytes);
+    // Nothing of HTML's or of a query's own: a name shows on a page as it is.
     Require(HtmlEscape(name) == name);
+    Require(name.find_first_of("%&<>\"'\\/\r\n\t") == std::string::npos);
     // One space between characters, never at an end.
     Require(name.front() != ' ' && name.back() != ' ' && name.find("  ") == std::string::npos);
-    // The look-alike rule: no longer than the name, the same for the name in
-    // another case, and its own skeleton.
-    const std::string skeleton = BoardNameSkeleton(name);
-    Require(!skeleton.empty() && skeleton.size() <= name.size());
-    Require(BoardNameSkeleton(NameKey(name)) == skeleton && BoardNameSkeleton(skeleton) == skeleton);
-    Require(skeleton.find("  ") == std::string::npos);
-    for (char c : skeleton) Require(c == ' ' || (c >= 'a' && c <= 'z' && c != 'i') || (c >= '2' && c <= '9'));
+    // The holder's form is its own, and so is the look; separators at the
+    // ends make no new name.
+    Require(NameKey(NameKey(name)) == NameKey(name));
+    const std::string look = NameLook(name);
+    Require(NameLook("-" + name + ".") == look);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

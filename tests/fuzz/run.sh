@@ -13,6 +13,8 @@
 #   board        what the world board takes from a request (names, keys, ids, path, client address, query
 #                strings, addresses) and from a check's end and record
 #   board_answer a world board's answers to a sent run (seeds in tests/fuzz/board_answer_corpus/)
+#   names        the name rule, as the board (ICU) and the page (its tables) read it
+#                (seeds in tests/fuzz/names_corpus/)
 #   world        a world board's pages and lists of runs, as the world view reads them
 #                and as every answer of a page's read
 #                (seeds in tests/fuzz/world_corpus/)
@@ -30,7 +32,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay board board_answer world)
+[ ${#targets[@]} -gt 0 ] || targets=(definitions images sounds saves replay board board_answer world names)
 out=$PWD/build-fuzz  # absolute: a fuzzer may work in a folder of its own
 
 # Compiles $out/$1 from the sources in $2 (space-separated) with the flags that
@@ -49,6 +51,9 @@ build() {
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 # The small helpers the board shares with the game (glowchain_basics in CMake).
 basics="io/whole_number.cpp io/hex.cpp io/printable.cpp io/file_out.cpp"
+# The name rule with ICU (glowchain_names in CMake), which every reader of a name uses.
+names="names/name_rule.cpp names/letters_icu.cpp names/utf8.cpp"
+icu=$(pkg-config --cflags --libs icu-uc icu-i18n)
 mkdir -p "$out"
 
 case " ${targets[*]} " in
@@ -91,7 +96,7 @@ prepare() {
       ;;
     saves)
       build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp saves/course.cpp io/file_in.cpp $basics
-        tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h tests/support/files.h" "${sanitize[@]}"
+        $names tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h names/*.h tests/support/files.h" "${sanitize[@]}" $icu
       seeds=$PWD/tests/fuzz/saves_corpus
       args=(-max_len=2048)
       ;;
@@ -99,12 +104,14 @@ prepare() {
       # Replays carry the game's version; the fuzzer fits what it accepts to it.
       version=$(sed -n 's/^project(Glowchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
       # The whole game without its platform's main and its web side: the check runs unseen.
-      core=$(ls app/*.cpp records/*.cpp world_view/*.cpp replay/*.cpp render/*.cpp audio/*.cpp game/*.cpp fx/*.cpp io/*.cpp saves/*.cpp net/*.cpp daily/*.cpp | grep -v \
+      # The game's folders, as CMakeLists.txt's CORE_SOURCES lists them (those that exist).
+      game_dirs=$(for d in app records world_view replay ghost settings render audio game fx io saves net daily; do [ -d $d ] && echo $d; done)
+      core=$(for d in $game_dirs; do ls $d/*.cpp; done | grep -v \
         -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
-      build fuzz_replay "$(echo $core) tests/fuzz/fuzz_replay.cpp" \
-        "app/*.h records/*.h world_view/*.h replay/*.h core/*.h render/*.h audio/*.h game/*.h fx/*.h io/*.h saves/*.h net/*.h daily/*.h tests/fuzz/replay_seeds.h" "${sanitize[@]}" \
+      build fuzz_replay "$(echo $core) $names tests/fuzz/fuzz_replay.cpp" \
+        "$(for d in $game_dirs core names; do echo "$d/*.h"; done) tests/fuzz/replay_seeds.h" "${sanitize[@]}" $icu \
         -DFUZZ_GAME_DIR="\"$PWD/content\"" -DGLOWCHAIN_VERSION="\"$version\"" -ffp-contract=off \
         $(pkg-config --cflags --libs sdl glew IL ILU ILUT vorbisfile vorbis ogg libcurl libcrypto) -lGL -lpthread
       seeds=$out/seeds/replay
@@ -114,9 +121,9 @@ prepare() {
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp board/copies.cpp saves/check_record.cpp $basics tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h board/copies.h saves/check_record.h saves/board_identity.h io/*.h" \
-        "${sanitize[@]}" $(pkg-config --cflags --libs openssl)
+      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp board/copies.cpp saves/check_record.cpp $basics $names tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h board/copies.h saves/check_record.h saves/board_identity.h io/*.h names/*.h" \
+        "${sanitize[@]}" $(pkg-config --cflags --libs openssl) $icu
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
       ;;
@@ -127,11 +134,20 @@ prepare() {
       args=(-max_len=32768)
       ;;
     world)
-      build fuzz_world "net/world_rows.cpp net/world_read.cpp $basics tests/fuzz/fuzz_world_rows.cpp" \
-        "net/world_rows.h net/world_read.h saves/board_identity.h io/*.h" \
-        "${sanitize[@]}"
+      build fuzz_world "net/world_rows.cpp net/world_read.cpp $basics $names tests/fuzz/fuzz_world_rows.cpp" \
+        "net/world_rows.h net/world_read.h saves/board_identity.h io/*.h names/*.h" \
+        "${sanitize[@]}" $icu
       seeds=$PWD/tests/fuzz/world_corpus
       args=(-max_len=65536)
+      ;;
+    names)
+      # The page's tables, written here from ICU as the build writes them.
+      build make_name_table "names/make_table.cpp names/letters_icu.cpp names/utf8.cpp" "names/*.h" $icu
+      "$out/make_name_table" "$out/name_table.inc"
+      build fuzz_names "$names names/letters_table.cpp tests/fuzz/fuzz_names.cpp" "names/*.h $out/name_table.inc" \
+        "${sanitize[@]}" -I"$out" $icu
+      seeds=$PWD/tests/fuzz/names_corpus
+      args=(-max_len=256)
       ;;
     web_decoders)
       FUZZ_BUILD_ONLY=1 tests/fuzz/run_web_decoders.sh

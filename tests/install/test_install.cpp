@@ -165,7 +165,8 @@ TEST_F(Install, TheDesktopEntryAndTheMetainfoPassTheirValidators) {
 
     std::string entry = ReadWholeFile(desktop);
     EXPECT_EQ(DesktopValue(entry, "Type"), "Application");
-    EXPECT_EQ(DesktopValue(entry, "Exec"), "glowchain");
+    EXPECT_EQ(DesktopValue(entry, "Exec"), "glowchain %f");
+    EXPECT_EQ(DesktopValue(entry, "MimeType"), "application/x-glowchain-replay;");
     EXPECT_EQ(DesktopValue(entry, "Icon"), kAppId);
     EXPECT_EQ(DesktopValue(entry, "Categories"), "Game;ArcadeGame;");
     std::string meta = ReadWholeFile(metainfo);
@@ -173,6 +174,35 @@ TEST_F(Install, TheDesktopEntryAndTheMetainfoPassTheirValidators) {
     EXPECT_NE(meta.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
               std::string::npos);
     EXPECT_NE(meta.find("<release version=\"" + kVersion + "\" date=\"2026-12-14\">"), std::string::npos);
+}
+
+// As a file manager sees it: the installed type, read by shared-mime-info,
+// names a replay by its extension and by its first bytes, and the game's
+// desktop entry is the one that opens it.
+TEST_F(Install, AReplayFileIsKnownByItsTypeAndOpensWithTheGame) {
+    const std::string share = root_ + "/xdg-share";
+    fs::create_directories(share + "/mime/packages");
+    fs::create_directories(share + "/applications");
+    fs::copy_file(prefix_ + "/share/mime/packages/" + kAppId + ".xml", share + "/mime/packages/" + kAppId + ".xml");
+    fs::copy_file(prefix_ + "/share/applications/" + kAppId + ".desktop",
+                  share + "/applications/" + kAppId + ".desktop");
+    int status = -1;
+    std::string out = Shell("update-mime-database " + share + "/mime 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
+    out = Shell("update-desktop-database " + share + "/applications 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string replay = "GLOWCHAIN REPLAY\n" + std::string(64, '\1');
+    WriteFile(root_ + "/run.glowchain-replay", replay);
+    WriteFile(root_ + "/no-extension", replay);
+    WriteFile(root_ + "/not-a-replay.txt", "hello\n");
+    const std::string env = "env XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME=" + share + " XDG_DATA_DIRS=" + share +
+                            ":/usr/share ";
+    for (const char* name : {"run.glowchain-replay", "no-extension"})
+        EXPECT_EQ(Shell(env + "xdg-mime query filetype " + root_ + "/" + name), "application/x-glowchain-replay\n")
+            << name;
+    EXPECT_NE(Shell(env + "xdg-mime query filetype " + root_ + "/not-a-replay.txt"),
+              "application/x-glowchain-replay\n");
+    EXPECT_EQ(Shell(env + "xdg-mime query default application/x-glowchain-replay"), kAppId + ".desktop\n");
 }
 
 TEST_F(Install, HelpAndVersionAnswerWithoutAWindow) {

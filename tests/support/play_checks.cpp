@@ -68,3 +68,16 @@ bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::millise
     }
     return false;
 }
+
+bool HoldUntilShown(GameProcess& game, const std::function<void()>& press, const std::function<void()>& release,
+                    const std::function<bool(const Image&)>& shown, std::chrono::milliseconds longest) {
+    press();
+    const auto end = std::chrono::steady_clock::now() + longest;
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < end) {
+        seen = shown(game.Screenshot());
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    release();
+    return seen;
+}

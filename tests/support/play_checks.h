@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,11 @@ void StartPlay(GameProcess& game);
 // output after every move, until it shows text (up to a minute of sweeps). Once it
 // does, the button stays down for holdAfter before it is let go.
 bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::milliseconds holdAfter);
+
+// Holds a control (press) until the game's own picture shows what it should
+// (shown), then lets go (release); shown is asked of a fresh screenshot over
+// and over, for at most longest. True when it was shown. The game moves by its
+// own clock in the frames it gets: a loaded machine gives it fewer frames, so
+// the test waits for the motion, not for a length of wall time.
+bool HoldUntilShown(GameProcess& game, const std::function<void()>& press, const std::function<void()>& release,
+                    const std::function<bool(const Image&)>& shown, std::chrono::milliseconds longest);

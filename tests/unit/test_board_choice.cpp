@@ -13,9 +13,9 @@
 #include "saves/settings.h"
 
 TEST(BoardChoice, NamesAddressesAndKeysAreCheckedAsTheBoardDoes) {
-    for (const char* good : {"a", "Ada Lovelace", "x-y_z.1", "abcdefghijklmnopqrstuvwx"})
+    for (const char* good : {"a", "Ada Lovelace", "x-y_z.1", "abcdefghijklmnopqrstuvwx", "é"})
         EXPECT_TRUE(ValidBoardName(good)) << good;
-    for (const char* bad : {"", "abcdefghijklmnopqrstuvwxy", "a/b", "tab\there", "new\nline", "é", "a;b", "<b>"})
+    for (const char* bad : {"", "abcdefghijklmnopqrstuvwxy", "a/b", "tab\there", "new\nline", "\xe9", "a;b", "<b>"})
         EXPECT_FALSE(ValidBoardName(bad)) << bad;
     for (const char* good : {"http://127.0.0.1:8090", "https://board.example.org/", "http://[::1]:80/glow"})
         EXPECT_TRUE(ValidBoardUrl(good)) << good;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -254,8 +255,11 @@ TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
         sCheckRecord record;
         record.verdict = eCheckKind::kDiverged;
         KeepCheckIn(&record);
+        std::string play;
+        KeepPlayIn(&play);
         const int status = CheckReplay("game", bytes, &digests);
         KeepCheckIn(nullptr);
+        KeepPlayIn(nullptr);
         std::cout.rdbuf(lines.before);
         SetHeadless(false);
         EXPECT_EQ(status, 0) << lines.text.str();
@@ -267,6 +271,9 @@ TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
         EXPECT_EQ(record.verdict, eCheckKind::kListed);
         EXPECT_NE(lines.text.str().find(resultLine), std::string::npos) << lines.text.str();
         EXPECT_EQ(record.opening.size(), 16u);
+        // What the world did: an entry of five figures for each whole second played.
+        EXPECT_EQ(std::count(play.begin(), play.end(), ' '), ReplayRecordedMs(recorded) / 1000) << play;
+        EXPECT_EQ(std::count(play.begin(), play.end(), ','), 4 * (ReplayRecordedMs(recorded) / 1000));
         EXPECT_FALSE(fs::exists(data_ + "/glowchain"));
 
         // The same bytes from another game: refused before anything starts.

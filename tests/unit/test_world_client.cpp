@@ -28,6 +28,8 @@ TEST(WorldRows, TheViewReadsOnlyWhatABoardAnswers) {
         {"more rows than shown", R"({"runs":[)" + row + "," + row + "," + row + "]}", true, 2, 0},
         {"a name outside the rule", R"({"runs":[{"rank":1,"name":"<b>x</b>","total":1}]})", true, 0, 0},
         {"a name too long", R"({"runs":[{"rank":1,"name":")" + std::string(25, 'a') + R"(","total":1}]})", true, 0, 0},
+        {"a name with a bell", R"({"runs":[{"rank":1,"name":"Ann\u0007","total":1}]})", true, 0, 0},
+        {"a name of two scripts", R"({"runs":[{"rank":1,"name":"\u0410lice","total":1}]})", true, 0, 0},
         {"rows of the wrong kind", R"({"runs":[1,"a",null,[]]})", true, 0, 0},
         {"no runs", R"({"error":"not found"})", false, 0, 0},
         {"not JSON", "<html>board</html>", false, 0, 0},
@@ -49,6 +51,10 @@ TEST(WorldRows, TheViewReadsOnlyWhatABoardAnswers) {
     EXPECT_EQ(rows[0].total, 4200);
     EXPECT_EQ(rows[0].level, 4);
     EXPECT_EQ(rows[0].id, "0123456789abcdef");
+    // A name beyond ASCII is shown whole, never with its accented letters cut out.
+    ASSERT_TRUE(ReadWorldBoard(R"({"runs":[{"rank":1,"name":"Jos\u00e9 Zo\u00eb","total":1}]})", rows, rank, 10));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "José Zoë");
 
     std::vector<sWorldRun> runs;
     ASSERT_TRUE(ReadWorldRuns(R"({"runs":[{"id":"a","status":"refused","reason":"replay diverged\u0007 at frame 9"},)"

@@ -109,6 +109,17 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Shift as it stands when it takes the key.
 export async function typeInGame(page, text) {
   for (const c of text) {
+    if (c.codePointAt(0) > 0x7f) {
+      // A letter of a keyboard that has it on a key: its key press with the
+      // character it types (puppeteer's own keyboard would insert the text
+      // with no key pressed at all).
+      const cdp = await page.target().createCDPSession();
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: c, text: c, unmodifiedText: c });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: c });
+      await cdp.detach();
+      await frames(page, 2);
+      continue;
+    }
     let key = c, shift = false;
     if (/[A-Z]/.test(c)) { key = `Key${c}`; shift = true; }
     else if (/[a-z]/.test(c)) key = `Key${c.toUpperCase()}`;

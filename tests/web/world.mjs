@@ -33,6 +33,8 @@ const kRefusalRows = [540, 330, 1024, 430];
 // Where the identity code shows: the rows above the keys' line.
 const kCodeRows = [0, 640, 1024, 700];
 const here = dirname(fileURLToPath(import.meta.url));
+// The name typed in the game: letters beyond ASCII, as a keyboard that has them types them.
+const kTyped = 'Wéb Plàyer Zoë';
 const since = (log, from) => ({ get lines() { return log.lines.slice(from); } });
 
 async function key(page, name) {
@@ -114,9 +116,9 @@ await runTest('web world', {}, async ({ browser: other }) => {
   check(await waitForLine(since(log, from), 'world: name "Web  P" not taken (no two spaces in a row)', 5000),
     'a doubled space is refused in words', log.lines.slice(from).join(' | '));
   for (let i = 0; i < 6; ++i) await key(page, 'Backspace');
-  await typeInGame(page, 'Web Player');
+  await typeInGame(page, kTyped);
   await key(page, 'Enter');
-  check(await waitForLine(since(log, from), `world: name Web Player kept for ${origin}`, 5000), 'the name typed is kept',
+  check(await waitForLine(since(log, from), `world: name ${kTyped} kept for ${origin}`, 5000), 'the name typed is kept',
     log.lines.slice(from).join(' | '));
   await key(page, 'Escape');
 
@@ -129,7 +131,7 @@ await runTest('web world', {}, async ({ browser: other }) => {
   check(await waitForLine(since(log, from), 'board: sent ', 20000), 'the game is sent', log.lines.slice(from).join(' | '));
   const first = sentId(log, from);
   const run = await runOnBoard(origin, first);
-  check(run && run.status === 'listed' && run.name === 'Web Player' && run.total > 0, 'and listed under the typed name',
+  check(run && run.status === 'listed' && run.name === kTyped && run.total > 0, 'and listed under the typed name',
     JSON.stringify(run));
 
   // The next page: the world view with that run first, for every period, and watched from its row.
@@ -144,7 +146,7 @@ await runTest('web world', {}, async ({ browser: other }) => {
   }
   from = log.lines.length;
   await key(page, 'Enter');
-  check(await waitForLine(since(log, from), `world: watching ${first} (Web Player, rank 1)`, 10000),
+  check(await waitForLine(since(log, from), `world: watching ${first} (${kTyped}, rank 1)`, 10000),
     'Enter watches the first row with its name and rank', log.lines.slice(from).join(' | '));
   check(await waitForLine(since(log, from), 'result: ', 120000), 'the world run plays to its end');
   const watched = log.lines.slice(from).find((l) => l.startsWith('result: ')) || '';
@@ -180,7 +182,7 @@ await runTest('web world', {}, async ({ browser: other }) => {
     await page.evaluate(() => window.dispatchEvent(new Event('online')));
     check(await waitForLine(since(log, from), 'board: sent ', 20000), 'online again, it is sent');
     const again = await runOnBoard(origin, sentId(log, from));
-    check(again && again.name === 'Web Player', 'under the name typed before', JSON.stringify(again));
+    check(again && again.name === kTyped, 'under the name typed before', JSON.stringify(again));
   } finally {
     await browser.close();
   }
@@ -285,11 +287,11 @@ await runTest('web world', {}, async ({ browser: other }) => {
   log = await openGame(page, `${play}?watch=${first}`);
   const said = await page.$eval('#watched', (e) => (e.hidden ? '' : e.textContent));
   const date = now.date.replace('T', ' ').replace(/:\d\dZ$/, ' UTC');
-  check(said === `A run by Web Player: total ${now.total}, rank ${now.rank} on the board, played ${date}`,
+  check(said === `A run by ${kTyped}: total ${now.total}, rank ${now.rank} on the board, played ${date}`,
     'the panel says whose run it is', said);
   from = log.lines.length;
   await page.click('#play');
-  check(await waitForLine(since(log, from), `world: watching ${first} (Web Player, rank ${now.rank})`, 20000),
+  check(await waitForLine(since(log, from), `world: watching ${first} (${kTyped}, rank ${now.rank})`, 20000),
     'the link watches the run with its line', log.lines.slice(from).join(' | '));
   await page.waitForSelector('#end:not([hidden])', { timeout: 120000 });
   const words = await page.$eval('#result', (e) => e.textContent);

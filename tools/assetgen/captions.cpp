@@ -144,18 +144,18 @@ CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& 
 // One character of the score display: 64 by 128 pixels for a 32 by 64 cell.
 // White with a cyan halo for the additive display, and a dark rim that keeps the
 // chain numbers readable where they are drawn with ordinary blending.
-CanvasPtr MakeGlyph(const std::string& text, double xScale) {
+CanvasPtr MakeGlyph(const std::string& text, double xScale, double size) {
     auto cv = std::make_unique<Canvas>(64, 128);
     cairo_t* cr = cv->cr;
     auto path = [&](cairo_t* c) {
         cairo_save(c);
         cairo_translate(c, 32, 0);
         cairo_scale(c, xScale, 1);
-        SetFont(c, 124, true, "DejaVu Sans Condensed");
+        SetFont(c, size, true, "DejaVu Sans Condensed");
         cairo_text_extents_t e;
         cairo_text_extents(c, text.c_str(), &e);
         // Centre the ink box; digits share one height so the baseline stays put.
-        double baseline = 64 + 0.73 * 124 / 2;
+        double baseline = 64 + 0.73 * size / 2;
         cairo_move_to(c, -(e.x_bearing + e.width / 2), baseline);
         cairo_text_path(c, text.c_str());
         cairo_restore(c);
@@ -192,6 +192,22 @@ double FitScale(const std::string& text, double width) {
     cairo_text_extents_t e;
     cairo_text_extents(probe.cr, text.c_str(), &e);
     return std::min(1.0, width / e.width);
+}
+
+double FitHeight(const std::vector<std::string>& texts, double margin) {
+    Canvas probe(8, 8);
+    SetFont(probe.cr, 124, true, "DejaVu Sans Condensed");
+    double size = 124;
+    const double room = 64 - margin;
+    for (const std::string& text : texts) {
+        cairo_text_extents_t e;
+        cairo_text_extents(probe.cr, text.c_str(), &e);
+        // Ink from top to bottom around the centred cap height, per unit of size.
+        const double above = -(0.73 / 2 + e.y_bearing / 124), below = 0.73 / 2 + (e.y_bearing + e.height) / 124;
+        if (above > 0) size = std::min(size, room / above);
+        if (below > 0) size = std::min(size, room / below);
+    }
+    return size;
 }
 
 }  // namespace paint

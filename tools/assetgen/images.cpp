@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "names/utf8.h"
 #include "render/image_names.h"
 #include "tools/assetgen/assetgen.h"
 #include "tools/assetgen/images.h"
@@ -104,9 +105,23 @@ int GenerateImages(const std::string& dataDir) {
         std::printf("assetgen: cannot create %s/Text\n", dataDir.c_str());
         return failures + 1;
     }
+    // Names' letters too, accents and all: one size that leaves room above
+    // and below for the tallest; ASCII's squeeze for all, a wider letter
+    // squeezed more on its own.
+    std::vector<std::string> texts;
+    for (char32_t c : GlyphCharacters()) {
+        std::string text;
+        AppendUtf8(text, c);
+        texts.push_back(text);
+    }
+    const double textSize = FitHeight(texts, 7), widthAtDigits = 56 * 124 / textSize;
     double textScale = 1.0;
-    for (char c = kFirstGlyph; c <= kLastGlyph; ++c) textScale = std::min(textScale, FitScale(std::string(1, c), 56));
-    for (char c = kFirstGlyph; c <= kLastGlyph; ++c) save(*MakeGlyph(std::string(1, c), textScale), GlyphImageName(c));
+    for (char c = kFirstGlyph; c <= kLastGlyph; ++c)
+        textScale = std::min(textScale, FitScale(std::string(1, c), widthAtDigits));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const double scale = std::min(textScale, FitScale(texts[i], widthAtDigits));
+        save(*MakeGlyph(texts[i], scale, textSize), GlyphImageName(GlyphCharacters()[i]));
+    }
 
     for (const std::string& name : FixedImageNames()) {
         if (made.count(name) == 0) {

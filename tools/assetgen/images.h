@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/paint.h"
 
@@ -43,8 +44,12 @@ CanvasPtr MakeLevelCaption(int level);
 CanvasPtr MakeEndCaption();
 enum class Align { Centre, Right };
 CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& glow);
-CanvasPtr MakeGlyph(const std::string& text, double xScale);
-// Horizontal squeeze that fits the text's ink into the given width.
+// size: the font's, 124 for the digits; the cap height stays centred.
+CanvasPtr MakeGlyph(const std::string& text, double xScale, double size = 124);
+// Horizontal squeeze that fits the text's ink, at the digits' size, into the given width.
 double FitScale(const std::string& text, double width);
+// The largest size (up to 124) at which the ink of every text stays within
+// the glyph's height, margin pixels from its edges.
+double FitHeight(const std::vector<std::string>& texts, double margin);
 
 }  // namespace paint

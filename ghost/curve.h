@@ -1,0 +1,14 @@
+// The score's curve of the game under way: its total at every second of play
+// and its level advances, shown on the end panel (from the end caption to the
+// game's end) beside the ghost's curve, or else the player's best game's.
+#pragma once
+
+// A game's curve starts afresh: at the click, and where a replay begins.
+void ResetGameCurve();
+// After every frame of the world, played or replayed.
+void NoteGameCurve(int elapsedMs);
+// At the click of a game without a ghost: the best game's course is found
+// (as a ghost's is) to be drawn beside this game's.
+void FindBestCurve();
+// Drawn over the playfield while the end caption and the numbers show.
+void DrawEndCurve(int elapsedMs);
