@@ -15,10 +15,10 @@ std::vector<std::string> SchemaFingerprints() {
 
 std::vector<std::string> SchemaCopies() {
     return {
-        "CREATE TABLE plays (seq {int} PRIMARY KEY, id TEXT NOT NULL, key_hash TEXT NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS plays (seq {int} PRIMARY KEY, id TEXT NOT NULL, key_hash TEXT NOT NULL, "
         "features {blob} NOT NULL)",
         // A look-up reads a few entries of this index for each of a run's bands.
-        "CREATE TABLE play_bands (band {int} NOT NULL, seq {int} NOT NULL, PRIMARY KEY (band, seq))",
+        "CREATE TABLE IF NOT EXISTS play_bands (band {int} NOT NULL, seq {int} NOT NULL, PRIMARY KEY (band, seq))",
     };
 }
 

@@ -45,6 +45,9 @@ constexpr int kWindowSeconds = 20;
 constexpr int kMostPlaySeconds = 400;
 constexpr int kCopyWindows = kMostPlaySeconds / kWindowSeconds - 1;
 constexpr int kCopyBands = kWholeBands + kCopyWindows;
+// The most candidates one look-up compares, the earliest received first: a
+// bound on a check's end however alike many plays are.
+constexpr int kMostCopyCandidates = 1000;
 
 // The check's result file's "play=" line: "TOTAL,DOTS,LEVEL,X,Y" for each
 // second from the first, separated by spaces (replay/playback.h); reading

@@ -285,7 +285,8 @@ std::vector<sCopyMatch> cStore::FindPlays(const sPlay& play, std::int64_t seq) {
     static const std::string sql = "SELECT DISTINCT plays.seq, plays.id, plays.key_hash, plays.features FROM play_bands "
                                    "JOIN plays ON plays.seq = play_bands.seq WHERE play_bands.band IN (" +
                                    BandsIn(kCopyBands) + ") AND play_bands.seq <> $" +
-                                   std::to_string(kCopyBands + 1) + " ORDER BY plays.seq";
+                                   std::to_string(kCopyBands + 1) + " ORDER BY plays.seq LIMIT " +
+                                   std::to_string(kMostCopyCandidates);
     for (const tRow& row : Exec(sql, params)) {
         sPlay other;
         if (!DecodePlay(Text(row[3]), other)) continue;
