@@ -3,12 +3,15 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include "app/platform.h"
 #include "game/constants.h"
+#include "settings/controls.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
 
 int gWindowWidth = 1024;
 int gWindowHeight = 768;
+bool gKeepShape = false;
 
 namespace {
 
@@ -18,15 +21,41 @@ int gWindowedHeight = 0;
 
 }  // namespace
 
+sPlayfieldArea KeptShapeArea(int width, int height) {
+    sPlayfieldArea area;
+    // Whole pixels, the larger side cut to 4:3 and centred.
+    const long long w = width, h = height;
+    if (w * 3 > h * 4) {
+        area.height = height;
+        area.width = static_cast<int>(h * 4 / 3);
+    } else {
+        area.width = width;
+        area.height = static_cast<int>(w * 3 / 4);
+    }
+    area.x = (width - area.width) / 2;
+    area.y = (height - area.height) / 2;
+    return area;
+}
+
+sPlayfieldArea PlayfieldArea() {
+    if (gKeepShape) return KeptShapeArea(gWindowWidth, gWindowHeight);
+    return sPlayfieldArea{0, 0, gWindowWidth, gWindowHeight};
+}
+
 void ResizeWindow(int width, int height) {
     gWindowWidth = width;
     gWindowHeight = height;
     gFrameBuffer.SetSize(Vec2f(static_cast<float>(width), static_cast<float>(height)));
+    if (gKeepShape) {
+        const sPlayfieldArea area = PlayfieldArea();
+        gFrameBuffer.SetDrawnArea(Vec2f(static_cast<float>(area.x), static_cast<float>(area.y)),
+                                  Vec2f(static_cast<float>(area.width), static_cast<float>(area.height)));
+    }
     glMatrixMode(GL_MODELVIEW);
 }
 
 bool IsFullscreenKey(int sym, int mod) {
-    if (sym == SDLK_F11) return true;
+    if (IsActionKey(kActionFullscreen, PlatformKeyIndex(sym))) return true;
     return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0;
 }
 

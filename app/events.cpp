@@ -11,6 +11,9 @@
 #include "daily/daily_screen.h"
 #include "records/records.h"
 #include "replay/viewer.h"
+#include "settings/controls.h"
+#include "settings/settings_screen.h"
+#include "game/world.h"
 #include "world_view/world_view.h"
 
 namespace {
@@ -21,18 +24,27 @@ bool OnCommonKey(const SDL_keysym& key) {
         ToggleFullscreen();
         return true;
     }
-    return OnVolumeKey(key.sym, SDL_GetTicks());
+    return OnVolumeKey(PlatformKeyIndex(key.sym), SDL_GetTicks());
 }
 
 // Commands taken from key events, so that a short tap is never missed between frames.
 void OnPlayKey(const SDL_keysym& key) {
     LatchKeyPress(PlatformKeyIndex(key.sym));
+    // The settings screen takes every key: one being bound does nothing else.
+    if (SettingsOpen()) {
+        NoteSettingsKey(PlatformKeyIndex(key.sym));
+        return;
+    }
     if (WorldViewTyping()) {
         NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0, PlatformTypedCharacter(key.sym, key.unicode));
         return;
     }
+    if (gWorld.showSplash && !RecordsOpen() && IsActionKey(kActionSettings, PlatformKeyIndex(key.sym))) {
+        OpenSettings();
+        return;
+    }
     NoteRecordsKey(PlatformKeyIndex(key.sym));
-    if (key.sym == SDLK_p) {
+    if (IsActionKey(kActionPause, PlatformKeyIndex(key.sym))) {
         TogglePause();
     } else if (key.sym == SDLK_y) {
         NoteDailyKey();

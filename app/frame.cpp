@@ -23,6 +23,7 @@
 #include "render/texture.h"
 #include "replay/watch_mark.h"
 #include "saves/replay_file.h"
+#include "settings/comfort.h"
 
 int gFrameDelta = 0;
 int gElapsedMs = 0;
@@ -109,6 +110,7 @@ void RunFrame(unsigned nowTicks) {
     DrawResults(gElapsedMs);
     DrawEndCurve(gElapsedMs);
     DrawPace(gElapsedMs);
+    DrawSplashKeys();
     DrawVolumeLevel(nowTicks);
     DrawRecordsMarks();
     DrawDailyEntry();

@@ -15,7 +15,28 @@ bool AnyPadButton(const sPadState& pad) {
            pad.dpadDown || pad.dpadLeft || pad.dpadRight;
 }
 
-sPadInput MapPad(const sPadState& pad, bool chainWasHeld) {
+int PadRowStep(const sPadState& pad, const sPadState& was) {
+    const bool up = pad.dpadUp || pad.leftY > 0.5f, wasUp = was.dpadUp || was.leftY > 0.5f;
+    const bool down = pad.dpadDown || pad.leftY < -0.5f, wasDown = was.dpadDown || was.leftY < -0.5f;
+    if (up && !wasUp) return -1;
+    if (down && !wasDown) return 1;
+    return 0;
+}
+
+bool PadButtonDown(const sPadState& pad, int button) {
+    switch (button) {
+    case kPadA: return pad.a;
+    case kPadB: return pad.b;
+    case kPadX: return pad.x;
+    case kPadY: return pad.y;
+    case kPadStart: return pad.start;
+    case kPadLeftShoulder: return pad.leftShoulder;
+    case kPadRightShoulder: return pad.rightShoulder;
+    default: return false;
+    }
+}
+
+sPadInput MapPad(const sPadState& pad, bool chainWasHeld, const PadBindings& buttons) {
     sPadInput in;
 
     // The d-pad adds a full push along its axes; the sum is kept within length 1.
@@ -39,8 +60,8 @@ sPadInput MapPad(const sPadState& pad, bool chainWasHeld) {
 
     const float trigger = pad.rightTrigger;
     const bool triggerHeld = chainWasHeld ? trigger > kTriggerRelease : trigger >= kTriggerPress;
-    in.chain = pad.rightShoulder || triggerHeld;
-    in.confirm = pad.a;
-    in.pause = pad.start;
+    in.chain = PadButtonDown(pad, buttons[kPadChain]) || triggerHeld;
+    in.confirm = PadButtonDown(pad, buttons[kPadConfirm]);
+    in.pause = PadButtonDown(pad, buttons[kPadPause]);
     return in;
 }

@@ -3,6 +3,8 @@
 // platform side reads the pad into an sPadState, the mapping below does the rest.
 #pragma once
 
+#include "saves/bindings.h"
+
 // What the platform reads from the pad in one frame. Sticks run -1..1 with
 // y up; the trigger 0 (released) to 1. A missing pad reads as all released.
 struct sPadState {
@@ -53,6 +55,14 @@ sStick ApplyDeadZone(float x, float y);
 // a demo, and part of what keeps the splash screen from starting one.
 bool AnyPadButton(const sPadState& pad);
 
+// The rows of a list chosen with the pad: -1 for a row up, 1 for a row down,
+// 0 for neither. The d-pad, or the left stick pushed past half way, counts
+// once, on the frame it goes.
+int PadRowStep(const sPadState& pad, const sPadState& was);
+
 // The snapshot values for one frame of the pad; chainWasHeld is the previous
 // frame's chain, for the trigger's release point.
-sPadInput MapPad(const sPadState& pad, bool chainWasHeld);
+// buttons: which of the pad's buttons chains, pauses and starts.
+sPadInput MapPad(const sPadState& pad, bool chainWasHeld, const PadBindings& buttons = DefaultPadBindings());
+// Whether the button (ePadButton) is down.
+bool PadButtonDown(const sPadState& pad, int button);

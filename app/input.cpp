@@ -7,6 +7,7 @@
 
 #include "app/platform.h"
 #include "app/display.h"
+#include "app/volume.h"
 
 std::vector<std::uint8_t> gKeys;
 std::vector<std::uint8_t> gPrevKeys;
@@ -18,6 +19,10 @@ float gMouseY = 0.0f;
 sPadInput gPad;
 sPadInput gPrevPad;
 bool gAimByPad = false;
+sPadState gPadState;
+sPadState gPrevPadState;
+std::uint32_t gActions = 0;
+std::uint32_t gPrevActions = 0;
 
 namespace {
 
@@ -31,6 +36,15 @@ unsigned gLatchedButtons = 0;
 constexpr int kWheelUp = 4;
 constexpr int kWheelDown = 5;
 
+std::uint32_t HeldActions() {
+    std::uint32_t held = 0;
+    for (int a = 0; a < kActionCount; ++a) {
+        const int key = gSettings.keys[a];
+        if (key >= 0 && static_cast<std::size_t>(key) < gKeys.size() && gKeys[key] != 0) held |= 1u << a;
+    }
+    return held;
+}
+
 }  // namespace
 
 void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y) {
@@ -38,16 +52,29 @@ void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, in
     if (count < 0 || keys == nullptr) count = 0;
     gKeys.assign(keys, keys + count);
 
-    gMouseX = static_cast<float>(static_cast<double>(x) / gWindowWidth);
-    gMouseY = static_cast<float>(1.0 - static_cast<double>(y) / gWindowHeight);
+    if (!gKeepShape) {
+        gMouseX = static_cast<float>(static_cast<double>(x) / gWindowWidth);
+        gMouseY = static_cast<float>(1.0 - static_cast<double>(y) / gWindowHeight);
+    } else {
+        // Over the bars the pointer stays at the playfield's edge.
+        const sPlayfieldArea area = PlayfieldArea();
+        const double fromBottom = gWindowHeight - y;
+        gMouseX = static_cast<float>(std::clamp((x - area.x) / static_cast<double>(area.width), 0.0, 1.0));
+        gMouseY = static_cast<float>(std::clamp((fromBottom - area.y) / static_cast<double>(area.height), 0.0, 1.0));
+    }
 
     gPrevMouseDown = gMouseDown;
     gMouseDown = buttons != 0;
+    gPrevActions = gActions;
+    gActions = HeldActions();
 }
 
 void TakePadSnapshot(const sPadState& pad, bool mouseMoved) {
     gPrevPad = gPad;
-    gPad = MapPad(pad, gPrevPad.chain);
+    gPad = MapPad(pad, gPrevPad.chain, gSettings.pad);
+    // A key bound to the chain holds it as the pad's button does, and a
+    // replay keeps it so.
+    if (IsActionDown(kActionChain)) gPad.chain = true;
     if (mouseMoved) {
         gAimByPad = false;
     } else if (gPad.aimSpeedX != 0.0f || gPad.aimSpeedY != 0.0f) {
@@ -77,6 +104,7 @@ void TakeLatchedSnapshot(const std::uint8_t* keys, int count, unsigned buttons, 
     }
     std::memset(gLatchedKeys, 0, sizeof gLatchedKeys);
     gAnyKeyLatched = false;
+    gActions = HeldActions();
 }
 
 void UpdateInput() {
@@ -93,9 +121,18 @@ void UpdateInput() {
         gMouseDown = true;
         gClickNextPass = false;
     }
-    sPadState pad;
-    PlatformReadPad(pad);
-    TakePadSnapshot(pad, gMouseX != oldX || gMouseY != oldY);
+    gPrevPadState = gPadState;
+    PlatformReadPad(gPadState);
+    TakePadSnapshot(gPadState, gMouseX != oldX || gMouseY != oldY);
+}
+
+void FlushInput() {
+    UpdateInput();
+    gPrevKeys = gKeys;
+    gPrevMouseDown = gMouseDown;
+    gPrevPad = gPad;
+    gPrevActions = gActions;
+    gPrevPadState = gPadState;
 }
 
 static bool Held(const std::vector<std::uint8_t>& snapshot, unsigned char key, std::uint8_t value) {
@@ -104,6 +141,8 @@ static bool Held(const std::vector<std::uint8_t>& snapshot, unsigned char key, s
 
 bool IsKeyDown(unsigned char key) { return key < gKeys.size() && gKeys[key] != 0; }
 bool IsKeyPressed(unsigned char key) { return Held(gKeys, key, 1) && !Held(gPrevKeys, key, 1); }
+bool IsActionDown(eAction action) { return (gActions >> action & 1u) != 0; }
+bool IsActionPressed(eAction action) { return IsActionDown(action) && (gPrevActions >> action & 1u) == 0; }
 bool IsMouseDown() { return gMouseDown; }
 bool IsMouseClicked() { return gMouseDown && !gPrevMouseDown; }
 void ForgetClick() { gPrevMouseDown = gMouseDown; }

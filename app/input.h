@@ -18,12 +18,25 @@ extern float gMouseY;
 // and released without a pad).
 extern sPadInput gPad;
 extern sPadInput gPrevPad;
+// The pad as the platform read it for this snapshot and the previous one:
+// what the screens on the splash screen read of its buttons.
+extern sPadState gPadState;
+extern sPadState gPrevPadState;
 // The pad moved the aim more recently than the mouse did: the aim follows the
 // right stick from where it is, not the pointer.
 extern bool gAimByPad;
 
+// The actions held in this and the previous snapshot, one bit each (1 << eAction),
+// from the keys bound to them: what the world reads and a replay keeps, so that
+// a game played with other keys plays back the same.
+extern std::uint32_t gActions;
+extern std::uint32_t gPrevActions;
+
 // Takes the snapshot from SDL (pumps events first).
 void UpdateInput();
+// A snapshot taken afresh that is its own previous one: nothing held counts
+// as pressed (back from watching a replay).
+void FlushInput();
 // The copying part of UpdateInput, apart from SDL: key array and count,
 // button mask and pointer position in window pixels (y down).
 void TakeInputSnapshot(const std::uint8_t* keys, int count, unsigned buttons, int x, int y);

@@ -17,6 +17,7 @@
 #include "app/pause.h"
 #include "app/results.h"
 #include "app/shell.h"
+#include "daily/daily_screen.h"
 #include "audio/audio.h"
 #include "records/records.h"
 #include "render/draw.h"
@@ -166,6 +167,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     StartBoard();
+    if (line.daily) ChooseDailyAtStart(true);
+    InitDaily();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     emscripten_set_main_loop(Pass, 0, 1);
     return 0;

@@ -16,6 +16,7 @@
 #include "render/framebuffer.h"
 #include "render/texture.h"
 #include "replay/watch_mark.h"
+#include "settings/comfort.h"
 
 bool gPaused = false;
 
@@ -24,7 +25,7 @@ namespace {
 // The last frame played before the pause, copied out of the window once.
 GLuint gFrozenTexture = 0;
 bool gPictureKept = false;
-const char* gPanelImage = "Paused.png";
+bool gEscapeGoesBack = false;
 
 // The kept picture over the whole playfield, whatever the window's size now,
 // and the panel over it. The blending is left as the world left it.
@@ -56,8 +57,9 @@ void DrawPausedPicture() {
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    GetTexture(gPanelImage)->Bind(0);
+    GetTexture(PausedPanelImage(gEscapeGoesBack))->Bind(0);
     DrawQuad(Vec2f(512, 384), Vec2f(512, 256));
+    DrawPausedKeys();
     FlushQuads();
 
     glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
@@ -73,8 +75,10 @@ void KeepFrozenPicture() {
     if (Headless()) return;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const int width = std::clamp(gWindowWidth, 1, std::max(1, static_cast<int>(maxSize)));
-    const int height = std::clamp(gWindowHeight, 1, std::max(1, static_cast<int>(maxSize)));
+    // The playfield's part of the window, bars left out.
+    const sPlayfieldArea area = PlayfieldArea();
+    const int width = std::clamp(area.width, 1, std::max(1, static_cast<int>(maxSize)));
+    const int height = std::clamp(area.height, 1, std::max(1, static_cast<int>(maxSize)));
     glActiveTexture(GL_TEXTURE0);
     if (gFrozenTexture == 0) glGenTextures(1, &gFrozenTexture);
     glBindTexture(GL_TEXTURE_2D, gFrozenTexture);
@@ -82,9 +86,11 @@ void KeepFrozenPicture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, width, height, 0);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, area.x, area.y, width, height, 0);
     ForgetQuadState();  // a texture was bound here, not through the quads' state
 }
+
+void ForgetFrozenPicture() { gPictureKept = false; }
 
 void DrawPausedFrame(unsigned nowTicks) {
     BeginPlayfieldFrame();
@@ -113,7 +119,7 @@ void SetPaused(bool paused) {
     SetMusicHalved(paused);
 }
 
-void SetPausedEscapeGoesBack(bool back) { gPanelImage = back ? "Paused back.png" : "Paused.png"; }
+void SetPausedEscapeGoesBack(bool back) { gEscapeGoesBack = back; }
 
 void TogglePause() { SetPaused(!gPaused); }
 

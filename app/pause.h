@@ -24,6 +24,8 @@ void RunPausableFrame(unsigned nowTicks);
 // frame shows it with the panel, touching nothing of the game.
 void KeepFrozenPicture();
 void DrawPausedFrame(unsigned nowTicks);
+// Watching is over: the picture it kept is no part of the game's next pause.
+void ForgetFrozenPicture();
 
 // The paused panel says what Escape does where it shows: quits the game (in
 // play, and watching with --replay), or goes back (watching from the records).

@@ -89,7 +89,7 @@ int PlatformAudioDeviceFrames() { return 2048; }
 namespace {
 
 // Writes waiting for the page's next save; each kind once. There are as many
-// kinds as callers of PlatformSavePlayerFiles (two).
+// kinds as callers of PlatformSavePlayerFiles (three).
 constexpr int kWriteKinds = 4;
 void (*gWrites[kWriteKinds])() = {};
 int gWriteCount = 0;

@@ -132,15 +132,56 @@ bool PlatformBoardStart(const std::string& board) {
     return present != 0;
 }
 
-// The page's own script asks its board for starts; the game's seam has none here yet.
-void PlatformStartAsk(const sStartAsk&) {}
-bool PlatformStartTake(sStartAnswer&) { return false; }
+namespace {
+struct sWebStart {
+    bool busy = false;  // the page's fetch is under way
+    bool daily = false;
+    bool done = false;
+    sStartAnswer answer;
+};
+sWebStart gStart;
+}  // namespace
+
+// The page asks its board (web/board.js); its end, always later, calls glowchain_start_reply.
+EM_JS(void, FetchStart, (int daily, const char* name), {
+    var n = UTF8ToString(name);
+    if (Module.board) Module.board.askStart(daily !== 0, n);
+    else setTimeout(function () { Module._glowchain_text_buffer(0); Module._glowchain_start_reply(0); }, 0);
+});
+
+// status 0 with why in the text, else the answer's status and body.
+extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_start_reply(int status) {
+    std::string text = std::move(gText);
+    gText.clear();
+    if (!gStart.busy) return;
+    gStart.answer = status == 0 ? ReadStartAnswer(gStart.daily, 0, std::string(), text)
+                                : ReadStartAnswer(gStart.daily, status, text, std::string());
+    gStart.busy = false;
+    gStart.done = true;
+}
+
+// One start at a time: a game asks for one as it begins.
+void PlatformStartAsk(const sStartAsk& ask) {
+    if (gStart.busy) return;
+    gStart.busy = true;
+    gStart.daily = ask.daily;
+    gStart.done = false;
+    FetchStart(ask.daily ? 1 : 0, ask.name.c_str());
+}
+
+bool PlatformStartTake(sStartAnswer& answer) {
+    if (!gStart.done) return false;
+    answer = std::move(gStart.answer);
+    gStart.done = false;
+    return true;
+}
 
 void PlatformBoardQueue(const std::string& runId, const std::string& name, const std::string& replay,
-                        const std::string&) {
+                        const std::string& startToken) {
     EM_ASM({
-        if (Module.board) Module.board.queueRun(UTF8ToString($0), UTF8ToString($1), HEAPU8.slice($2, $2 + $3));
-    }, runId.c_str(), name.c_str(), replay.data(), replay.size());
+        if (Module.board)
+            Module.board.queueRun(UTF8ToString($0), UTF8ToString($1), HEAPU8.slice($2, $2 + $3), UTF8ToString($4));
+    }, runId.c_str(), name.c_str(), replay.data(), replay.size(), startToken.c_str());
 }
 
 // The page's sender reads the secret at each send: nothing to stop or restart.

@@ -26,6 +26,7 @@
 #include "records/records.h"
 #include "replay/recording.h"
 #include "world_view/world_view.h"
+#include "settings/settings_screen.h"
 
 void StartUp(const sResolution* window) {
     PrintStartLines();
@@ -87,13 +88,17 @@ bool MainLoopPass() {
     DrainEvents();
     UpdateInput();
     DailyPass();
-    // The records and the demo live on the splash screen, in place of its frame.
+    // The settings, the records and the demo live on the splash screen, in place of its frame.
+    if (gWorld.showSplash && !gQuit && !gQuitRequested && SettingsPass(SDL_GetTicks())) {
+        SDL_GL_SwapBuffers();
+        return !gQuit;
+    }
     if (gWorld.showSplash && !gQuit && !gQuitRequested && RecordsPass(SDL_GetTicks())) {
         SDL_GL_SwapBuffers();
         return !gQuit;
     }
     // Escape still held from the records quits nothing until let go.
-    const bool escapeHeldOver = EscapeHeldOver();
+    const bool escapeHeldOver = EscapeHeldOver() | SettingsEscapeHeldOver();
     if ((IsKeyDown(SDLK_ESCAPE) && !escapeHeldOver) || gQuitRequested) gQuit = true;
     // Start works as P does.
     if (IsPausePressed()) TogglePause();

@@ -11,6 +11,8 @@
 #include "render/draw.h"
 #include "render/texture.h"
 #include "saves/player_files.h"
+#include "settings/controls.h"
+#include "settings/comfort.h"
 
 sSettings gSettings;
 
@@ -35,17 +37,21 @@ void LoadVolume() {
     ApplyVolume();
 }
 
-void ApplyVolume() { SetMasterVolume(MasterVolume(gSettings)); }
+void ApplyVolume() {
+    SetMasterVolume(MasterVolume(gSettings));
+    SetMusicAndEffectsLevels(MusicVolume(gSettings), EffectsVolume(gSettings));
+    ApplyComfort();
+}
 
 bool OnVolumeKey(int key, unsigned nowTicks) {
     sSettings next = gSettings;
-    if (key == '-') {
+    if (IsActionKey(kActionVolumeDown, key)) {
         next.volume = next.volume > 0 ? next.volume - 1 : 0;
         next.muted = false;
-    } else if (key == '=') {
+    } else if (IsActionKey(kActionVolumeUp, key)) {
         next.volume = next.volume < kVolumeSteps ? next.volume + 1 : kVolumeSteps;
         next.muted = false;
-    } else if (key == 'm') {
+    } else if (IsActionKey(kActionMute, key)) {
         next.muted = !next.muted;
     } else {
         return false;

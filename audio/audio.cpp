@@ -66,11 +66,19 @@ namespace {
 
 bool gMusicHalved = false;
 float gMusicMix = 0.0f;
+float gMusicLevel = 1.0f;
+float gEffectsLevel = 1.0f;
 
 // Halving comes after the layer's own clamp, so a halved layer is exactly half of what it was.
 void SetLayerVolume(int layer, float volume) {
-    volume = MixerClampVolume(volume);
+    volume = MixerClampVolume(volume) * gMusicLevel;
     MixerSetVolume(gMusicChannels[layer], gMusicHalved ? 0.5f * volume : volume);
+}
+
+// An effect starts at full volume: below its own level, it is set once as it starts.
+void PlayEffect(int channelIndex, MixerSound* sound, MixerChannel** channel) {
+    MixerPlay(gAudioSystem, channelIndex, sound, channel);
+    if (gEffectsLevel != 1.0f && *channel != nullptr) MixerSetVolume(*channel, gEffectsLevel);
 }
 
 }  // namespace
@@ -89,6 +97,12 @@ void SetMusicHalved(bool halved) {
 }
 
 void SetMasterVolume(float volume) { MixerSetMasterVolume(gAudioSystem, volume); }
+
+void SetMusicAndEffectsLevels(float music, float effects) {
+    gMusicLevel = MixerClampVolume(music);
+    gEffectsLevel = MixerClampVolume(effects);
+    SetMusicMix(gMusicMix);
+}
 
 void ShutDownAudio() {
     MixerClose(gAudioSystem);
@@ -129,20 +143,20 @@ void UpdateNoteQueue() {
     StepQueue(!gNoteQueue.empty(), gNoteTimer, kNoteSpacingMs, [] {
         int index = gNoteQueue.front();
         gNoteQueue.pop_front();
-        MixerPlay(gAudioSystem, kMixerChannelReuse, gScaleSounds[index], &gNoteChannel);
+        PlayEffect(kMixerChannelReuse, gScaleSounds[index], &gNoteChannel);
     });
 }
 
 void UpdateRocketQueue() {
     StepQueue(gRocketPending > 0, gRocketTimer, kRocketSpacingMs, [] {
-        MixerPlay(gAudioSystem, kMixerChannelReuse, gRocketSound, &gRocketChannel);
+        PlayEffect(kMixerChannelReuse, gRocketSound, &gRocketChannel);
         --gRocketPending;
     });
 }
 
 void UpdatePowerUpQueue() {
     StepQueue(gPowerUpPending > 0, gPowerUpTimer, kPowerUpSpacingMs, [] {
-        MixerPlay(gAudioSystem, kMixerChannelReuse, gPowerUpSound, &gPowerUpChannels[gPowerUpChannelIndex]);
+        PlayEffect(kMixerChannelReuse, gPowerUpSound, &gPowerUpChannels[gPowerUpChannelIndex]);
         ++gPowerUpChannelIndex;
         if (gPowerUpChannelIndex > 4) gPowerUpChannelIndex = 0;
         --gPowerUpPending;

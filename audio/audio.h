@@ -15,6 +15,8 @@ void SetMusicMix(float intensity);
 void SetMusicHalved(bool halved);
 // The player's volume, 0 to 1, over the whole mix.
 void SetMasterVolume(float volume);
+// The music's and the effects' own levels under it, 0 to 1 (1 each at first).
+void SetMusicAndEffectsLevels(float music, float effects);
 // Stops and closes the audio device and forgets every sound and channel, so
 // that the device's thread no longer runs when the process ends. Later calls
 // into the audio module do nothing.

@@ -76,6 +76,21 @@ bool ReplaySeconds(const std::string& bytes, int& seconds, std::int64_t& recorde
     return true;
 }
 
+// The sender's name from X-Glowchain-Name: a name beyond ASCII comes
+// %XX-escaped (NameHeaderValue), since a header's bytes are not text. False,
+// with the answer given, for a bad escape or a name outside the rule.
+bool ReadNameHeader(const sHttpRequest& req, sHttpResponse& res, std::string& name) {
+    if (!UnescapePath(req.Header("X-Glowchain-Name"), name)) {
+        Error(res, 400, "X-Glowchain-Name: a bad %XX escape (a name beyond ASCII is UTF-8, %XX-escaped)");
+        return false;
+    }
+    if (const eNameProblem problem = CheckName(name); problem != eNameProblem::kNone) {
+        Error(res, 400, std::string("X-Glowchain-Name: ") + NameProblemWords(problem) + "; " + kNameRuleWords);
+        return false;
+    }
+    return true;
+}
+
 // The run a POST stored, for its count and its log line.
 struct sPosted {
     std::string id;
@@ -90,13 +105,9 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
         res.SetHeader("Retry-After", std::to_string(addressWait));
         return Error(res, 429, "too many runs from this address; try again later");
     }
-    // A name beyond ASCII comes %XX-escaped: a header's bytes are not text.
     std::string name;
     const std::string key = req.Header("X-Glowchain-Key");
-    if (!UnescapePath(req.Header("X-Glowchain-Name"), name))
-        return Error(res, 400, "X-Glowchain-Name: a bad %XX escape (a name beyond ASCII is UTF-8, %XX-escaped)");
-    if (const eNameProblem problem = CheckName(name); problem != eNameProblem::kNone)
-        return Error(res, 400, std::string("X-Glowchain-Name: ") + NameProblemWords(problem) + "; " + kNameRuleWords);
+    if (!ReadNameHeader(req, res, name)) return;
     if (!ValidBoardKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
     if (req.Header("Content-Type") != "application/octet-stream")
         return Error(res, 415, "the body must be a replay file sent as application/octet-stream");
@@ -332,10 +343,9 @@ void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
         res.SetHeader("Retry-After", std::to_string(addressWait));
         return Error(res, 429, "too many starts from this address; try again later");
     }
-    const std::string name = req.Header("X-Glowchain-Name");
+    std::string name;
     const std::string key = req.Header("X-Glowchain-Key");
-    if (!ValidBoardName(name))
-        return Error(res, 400, "X-Glowchain-Name must be 1 to 24 letters, digits, spaces, '-', '_' or '.'");
+    if (!ReadNameHeader(req, res, name)) return;
     if (!ValidBoardKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
     const std::string keyHash = Sha256Hex(NameKey(key));
     const int keyWait = gRate.Take("sk " + keyHash, gConfig->runsPerMinute);

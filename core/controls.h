@@ -3,14 +3,19 @@
 // every answer holds for the whole frame.
 #pragma once
 
+#include "saves/bindings.h"
+
 bool IsKeyDown(unsigned char key);
 bool IsKeyPressed(unsigned char key);
+// The actions the player's keys hold (whichever keys are bound to them).
+bool IsActionDown(eAction action);
+bool IsActionPressed(eAction action);
 bool IsMouseDown();
 bool IsMouseClicked();
 float MouseX();
 float MouseY();
 
-// The chain is held with any mouse button or the pad's chain button.
+// The chain is held with any mouse button, the pad's chain button or the chain's key.
 bool IsChainHeld();
 // The same, in the previous snapshot.
 bool WasChainHeld();

@@ -130,7 +130,8 @@ void TakeAnswer() {
         gDaily.doneBoard = gSettings.board;
         gDaily.doneUntil = static_cast<std::int64_t>(std::time(nullptr)) +
                            (answer.dayLeftSeconds > 0 ? answer.dayLeftSeconds : 0);
-        if (answer.dayLeftSeconds > 0) KeepDoneFile();
+        // In the browser through its storage, as the player's other files.
+        if (answer.dayLeftSeconds > 0) PlatformSavePlayerFiles(KeepDoneFile);
     }
     gDaily.note.clear();
     if (!gWorld.showSplash) return;

@@ -24,24 +24,24 @@ void sGameWorld::HandleKeys() {
     const float push = player.acceleration;
     SteerAxis(player.velocity.x, PadMoveX(), push * gFrameSeconds, player.maxSpeed);
     SteerAxis(player.velocity.y, PadMoveY(), push * gFrameSeconds, player.maxSpeed);
-    if (IsKeyDown('w')) {
+    if (IsActionDown(kActionUp)) {
         player.velocity += Vec2f(0, 1) * push * gFrameSeconds;
         if (player.maxSpeed <= player.velocity.y) player.velocity.y = player.maxSpeed;
     }
-    if (IsKeyDown('a')) {
+    if (IsActionDown(kActionLeft)) {
         player.velocity += Vec2f(-1, 0) * push * gFrameSeconds;
         if (player.velocity.x <= -player.maxSpeed) player.velocity.x = -player.maxSpeed;
     }
-    if (IsKeyDown('s')) {
+    if (IsActionDown(kActionDown)) {
         player.velocity += Vec2f(0, -1) * push * gFrameSeconds;
         if (player.velocity.y <= -player.maxSpeed) player.velocity.y = -player.maxSpeed;
     }
-    if (IsKeyDown('d')) {
+    if (IsActionDown(kActionRight)) {
         player.velocity += Vec2f(1, 0) * push * gFrameSeconds;
         if (player.maxSpeed <= player.velocity.x) player.velocity.x = player.maxSpeed;
     }
-    // R reloads the current level, if there still is one.
-    if (!IsKeyDown('d') && IsKeyPressed('r') && levelIndex >= 0 &&
+    // The clear key reloads the current level, if there still is one.
+    if (!IsActionDown(kActionRight) && IsActionPressed(kActionClear) && levelIndex >= 0 &&
         levelIndex < static_cast<int>(levelFolders.size())) {
         gLevelFolder = levelFolders[levelIndex];
         ReloadAll();

@@ -17,6 +17,8 @@
 
 float gFrameSeconds = 0.0f;
 bool gEndCaptionShown = false;
+bool gMotionReduced = false;
+const char* gSplashImage = "splash.png";
 
 // Goals come from a data file: a sum of huge ones must not wrap around.
 static int SaturatingAdd(int a, int b) {
@@ -29,7 +31,7 @@ void sGameWorld::Update() {
     gFrameSeconds = static_cast<float>(gFrameDelta) * 0.001f;
 
     if (showSplash) {
-        GetTexture("splash.png")->Bind(0);
+        GetTexture(gSplashImage)->Bind(0);
         QuadColor(1, 1, 1, 1);
         DrawQuad(Vec2f(kArenaWidth / 2, kArenaHeight / 2), Vec2f(kArenaWidth, kArenaHeight));
         if (IsConfirmClicked()) {
@@ -134,6 +136,7 @@ void sGameWorld::UpdateLevelTransition() {
         levelTransition = false;
         return;
     }
+    if (gMotionReduced) return;
     float amplitude = (transitionFade * 18.0f) * (transitionFade * 18.0f);
     double t = static_cast<double>(gElapsedMs);
     QuadTranslate(static_cast<float>(Sine(t * 0.03 + transitionFade * 2.1) * amplitude),

@@ -93,6 +93,11 @@ extern sGameWorld gWorld;
 extern std::string gLevelFolder;
 extern float gFrameSeconds;
 extern bool gEndCaptionShown;
+// The player's comfort: no level-clear shake (the view stays put).
+extern bool gMotionReduced;
+// The splash screen's picture: the one whose how-to names the keys the game
+// draws over it when the player bound others.
+extern const char* gSplashImage;
 
 void InitGame();
 

@@ -38,3 +38,23 @@ std::string NameLook(std::string_view name) { return rule_steps::Look<tLetters>(
 std::string NameKey(std::string_view name) { return tLetters::Fold(name); }
 
 bool NameCharacter(char32_t c) { return tLetters::Allowed(c); }
+
+std::string NameHeaderValue(std::string_view name) {
+    static const char digits[] = "0123456789ABCDEF";
+    bool ascii = true;
+    for (unsigned char c : name) ascii = ascii && c < 0x80;
+    if (ascii) return std::string(name);
+    std::string out;
+    for (unsigned char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        if (plain) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 15]);
+        }
+    }
+    return out;
+}

@@ -47,3 +47,7 @@ std::string NameLook(std::string_view name);
 std::string NameKey(std::string_view name);
 // Whether a name may hold this character at all (the game's entry takes only these).
 bool NameCharacter(char32_t c);
+
+// The name as the X-Glowchain-Name header carries it: as it is in ASCII,
+// %XX-escaped beyond (a header's bytes are not text); the board decodes %XX there.
+std::string NameHeaderValue(std::string_view name);

@@ -6,16 +6,9 @@
 #include <memory>
 #include <mutex>
 
-#include "io/hex.h"
+#include "names/name_rule.h"
 
 namespace {
-
-// A header's bytes are not text: a name beyond ASCII goes %XX-escaped, as the board reads it.
-std::string NameHeader(const std::string& name) {
-    for (unsigned char c : name)
-        if (c >= 0x80) return QueryValue(name);
-    return name;
-}
 
 constexpr int kPollMs = 50;
 
@@ -149,7 +142,7 @@ sBoardAnswer SendRunToBoard(const std::string& board, const std::string& name, c
                             const std::string& replay, const std::atomic<bool>& stop, const std::string& startToken) {
     sBoardAnswer answer;
     sBoardTransfer t;
-    std::vector<std::string> headers = {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + NameHeader(name),
+    std::vector<std::string> headers = {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + NameHeaderValue(name),
                                         "X-Glowchain-Key: " + key, "Expect:"};
     if (!startToken.empty()) headers.push_back("X-Glowchain-Start: " + startToken);
     if (!BoardTransfer(BoardRunsUrl(board), headers, &replay, kBoardReplyLimit, stop, t)) {

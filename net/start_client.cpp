@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "names/name_rule.h"
 #include "net/board_client.h"
 
 namespace {
@@ -38,7 +39,7 @@ void Loop() {
         sBoardTransfer t;
         const std::string none;
         const bool ok = BoardTransfer(StartUrl(ask.board, ask.daily),
-                                      {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + ask.name,
+                                      {"Content-Type: application/octet-stream", "X-Glowchain-Name: " + NameHeaderValue(ask.name),
                                        "X-Glowchain-Key: " + key, "Expect:"},
                                       &none, 4096, gClient.stop, t);
         sStartAnswer answer = ReadStartAnswer(ask.daily, ok ? t.status : 0, t.body, t.why);

@@ -17,6 +17,7 @@
 #include "ghost/ghost.h"
 #include "records/records_view.h"
 #include "records/records_watch.h"
+#include "settings/controls.h"
 #include "render/framebuffer.h"
 #include "saves/downloads.h"
 #include "saves/player_files.h"
@@ -34,7 +35,6 @@ struct sRecordsInput {
     bool holdEscape = false;
     int keys[kKeyQueue] = {};
     int keyCount = 0;
-    sPadState prevPad;
     float prevMouseX = -1, prevMouseY = -1;
 };
 sRecordsInput gInput;
@@ -69,9 +69,8 @@ bool EscapeQueued() {
 }
 
 eAsk KeyAsk(int sym) {
+    if (IsActionKey(kActionRecords, sym)) return eAsk::kOpen;
     switch (sym) {
-    case SDLK_TAB:
-        return eAsk::kOpen;
     case SDLK_UP:
         return eAsk::kUp;
     case SDLK_DOWN:
@@ -88,24 +87,22 @@ eAsk KeyAsk(int sym) {
     case SDLK_LEFT:
         return eAsk::kRecordsPage;
     case SDLK_RIGHT:
-    case SDLK_w:
         return eAsk::kWorldPage;
     default:
-        return eAsk::kNone;
+        return IsActionKey(kActionWorld, sym) ? eAsk::kWorldPage : eAsk::kNone;
     }
 }
 
 // The pad's buttons and stick, on the frame they go down.
 eAsk PadAsk(const sPadState& pad, const sPadState& was) {
-    const bool up = pad.dpadUp || pad.leftY > 0.5f, wasUp = was.dpadUp || was.leftY > 0.5f;
-    const bool down = pad.dpadDown || pad.leftY < -0.5f, wasDown = was.dpadDown || was.leftY < -0.5f;
     if (pad.y && !was.y) return eAsk::kOpen;
     if (pad.a && !was.a) return eAsk::kWatch;
     if (pad.b && !was.b) return eAsk::kBack;
     if ((pad.leftShoulder && !was.leftShoulder) || (pad.dpadLeft && !was.dpadLeft)) return eAsk::kRecordsPage;
     if ((pad.rightShoulder && !was.rightShoulder) || (pad.dpadRight && !was.dpadRight)) return eAsk::kWorldPage;
-    if (up && !wasUp) return eAsk::kUp;
-    if (down && !wasDown) return eAsk::kDown;
+    const int step = PadRowStep(pad, was);
+    if (step < 0) return eAsk::kUp;
+    if (step > 0) return eAsk::kDown;
     return eAsk::kNone;
 }
 
@@ -224,7 +221,7 @@ bool ClosedPass(const sPadState& pad, const sPadState& was, bool touched, unsign
     bool world = false;
     int sym = 0;
     while (!open && TakeKey(sym)) {
-        world = sym == SDLK_w;  // straight to the world page
+        world = IsActionKey(kActionWorld, sym);  // straight to the world page
         open = world || KeyAsk(sym) == eAsk::kOpen;
     }
     if (!open) open = PadAsk(pad, was) == eAsk::kOpen;
@@ -301,6 +298,8 @@ bool EscapeHeldOver() {
 
 bool RecordsWatching() { return Watching(); }
 
+bool RecordsOpen() { return gInput.open; }
+
 void WatchFromRecords(const sReplay& replay) {
     SetWatchedReplay(replay);
     Watched(StartWatching(false));
@@ -314,10 +313,9 @@ bool RecordsWatchPass() {
 
 bool RecordsPass(unsigned nowTicks) {
     sRecordsInput& in = gInput;
-    sPadState pad;
-    PlatformReadPad(pad);
-    const sPadState was = in.prevPad;
-    in.prevPad = pad;
+    // The pad as this frame's snapshot read it, against the one before.
+    const sPadState& pad = gPadState;
+    const sPadState& was = gPrevPadState;
     const bool moved = MouseX() != in.prevMouseX || MouseY() != in.prevMouseY;
     in.prevMouseX = MouseX();
     in.prevMouseY = MouseY();

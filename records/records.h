@@ -25,6 +25,8 @@ bool RecordsPass(unsigned nowTicks);
 // (the caller presents); false otherwise.
 bool RecordsWatchPass();
 bool RecordsWatching();
+// The records (or the world page) show over the splash screen.
+bool RecordsOpen();
 // Watches a replay read from elsewhere (a world run) as a record is watched;
 // the records come back after it.
 void WatchFromRecords(const sReplay& replay);

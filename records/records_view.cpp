@@ -162,16 +162,17 @@ void DrawRecordsView(unsigned nowTicks) {
             GetTexture("Marker.png")->Bind(0);
             DrawQuad(Vec2f(44, y), Vec2f(26, 26));
         }
+        // The last game has no rank: its label stands in the rank's place, clear of its total.
         if (row.rank == 0) {
             GetTexture("Label last game.png")->Bind(0);
-            DrawQuad(Vec2f(150, y), Vec2f(168, 42));
+            DrawQuad(Vec2f(111, y), Vec2f(150, 36));
         }
         if (!row.known) {
             GetTexture("Label not ranked.png")->Bind(0);
             DrawQuad(Vec2f(560, y), Vec2f(352, 44));
             continue;
         }
-        for (int c = row.rank == 0 ? 2 : 0; c < 6; ++c) DrawDigits(row.text[c], Vec2f(kColumnX[c], y), kDigit);
+        for (int c = row.rank == 0 ? 1 : 0; c < 6; ++c) DrawDigits(row.text[c], Vec2f(kColumnX[c], y), kDigit);
     }
     if (const char* label = RefusalLabel(v.refusal)) {
         GetTexture(label)->Bind(0);

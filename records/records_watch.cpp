@@ -73,6 +73,8 @@ void PutSplashBack(const sAside& aside) {
     gCaptionQueue.clear();
     gQuit = false;
     SetPaused(false);
+    // A pause in the replay kept its picture; the game's first pause keeps its own.
+    ForgetFrozenPicture();
     ForgetGameRun();
     gElapsedMs = aside.elapsedMs;
     gMusicIntensity = aside.musicIntensity;
@@ -83,8 +85,9 @@ void PutSplashBack(const sAside& aside) {
     SetMusicHalved(false);
     SetWatchMark(eWatchMark::kNone);
     SetPausedEscapeGoesBack(false);
-    UpdateInput();
-    UpdateInput();
+    // What was held while watching is old: the next snapshot starts from it,
+    // so nothing held then counts as pressed.
+    FlushInput();
     RestartDemoWait();
 }
 

@@ -12,12 +12,15 @@ namespace vorn {
 cFrameBuffer::cFrameBuffer(int width, int height, int clearMask)
     : clearColor{1.0f, 1.0f, 1.0f, 0.0f},
       size(static_cast<float>(width), static_cast<float>(height)),
+      areaAt(0, 0),
+      areaSize(size),
       clearMask(clearMask),
       clearOnBind(true) {}
 
 void cFrameBuffer::SetViewport() {
     if (Headless()) return;
-    glViewport(0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
+    glViewport(static_cast<int>(areaAt.x), static_cast<int>(areaAt.y), static_cast<int>(areaSize.x),
+               static_cast<int>(areaSize.y));
 }
 
 void cDirectFrameBuffer::Bind() {

@@ -17,7 +17,18 @@ public:
     virtual void SetViewport();
 
     void SetClearColor(const Color4f& color) { clearColor = color; }
-    void SetSize(const Vec2f& s) { size = s; }
+    void SetSize(const Vec2f& s) {
+        size = s;
+        areaAt = Vec2f(0, 0);
+        areaSize = s;
+    }
+    // The part of the buffer drawn into, bars around it: all of it unless set.
+    void SetDrawnArea(const Vec2f& at, const Vec2f& areaSize_) {
+        areaAt = at;
+        areaSize = areaSize_;
+    }
+    const Vec2f& GetDrawnAreaAt() const { return areaAt; }
+    const Vec2f& GetDrawnAreaSize() const { return areaSize; }
     const Color4f& GetClearColor() const { return clearColor; }
     const Vec2f& GetSize() const { return size; }
     int GetClearMask() const { return clearMask; }
@@ -26,6 +37,7 @@ public:
 protected:
     Color4f clearColor;
     Vec2f size;
+    Vec2f areaAt, areaSize;
     int clearMask;
     bool clearOnBind;
 };

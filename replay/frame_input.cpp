@@ -10,18 +10,23 @@
 
 namespace {
 
+// The replay's key bits hold actions, whichever keys did them; Escape is a key.
 const struct {
-    unsigned char key;
+    eAction action;
     std::uint8_t bit;
-} kRecordedKeys[] = {{'w', kReplayKeyW}, {'a', kReplayKeyA}, {'s', kReplayKeyS},
-                     {'d', kReplayKeyD}, {'r', kReplayKeyR}, {SDLK_ESCAPE, kReplayKeyEscape}};
+} kRecordedActions[] = {{kActionUp, kReplayKeyW},
+                        {kActionLeft, kReplayKeyA},
+                        {kActionDown, kReplayKeyS},
+                        {kActionRight, kReplayKeyD},
+                        {kActionClear, kReplayKeyR}};
 
 // Every field of a frame's input beside the snapshot's value it holds: the one
 // place that lists them. A new field the world reads goes here, into
 // sReplayFrame and into its encoding (saves/replay_file.cpp).
 template <class Frame, class Link>
 void LinkFrameInput(Frame& frame, Link&& link) {
-    for (const auto& k : kRecordedKeys) link.Key(frame.keys, k.bit, k.key);
+    for (const auto& k : kRecordedActions) link.Action(frame.keys, k.bit, k.action);
+    link.Key(frame.keys, kReplayKeyEscape, SDLK_ESCAPE);
     link.Value(frame.button, gMouseDown);
     link.Value(frame.pointerX, gMouseX);
     link.Value(frame.pointerY, gMouseY);
@@ -38,6 +43,9 @@ struct sCapture {
     void Key(std::uint8_t& keys, std::uint8_t bit, unsigned char key) const {
         if (IsKeyDown(key)) keys |= bit;
     }
+    void Action(std::uint8_t& keys, std::uint8_t bit, eAction action) const {
+        if (IsActionDown(action)) keys |= bit;
+    }
     template <class T>
     void Value(T& recorded, const T& live) const {
         recorded = live;
@@ -46,7 +54,11 @@ struct sCapture {
 
 struct sApply {
     std::vector<std::uint8_t>& keys;
+    std::uint32_t& actions;
     void Key(std::uint8_t recorded, std::uint8_t bit, unsigned char key) const { keys[key] = (recorded & bit) != 0; }
+    void Action(std::uint8_t recorded, std::uint8_t bit, eAction action) const {
+        if ((recorded & bit) != 0) actions |= 1u << action;
+    }
     template <class T>
     void Value(const T& recorded, T& live) const {
         live = recorded;
@@ -66,8 +78,10 @@ void ApplyFrameInput(const sReplayFrame& frame) {
     gPrevKeys.swap(gKeys);
     gPrevMouseDown = gMouseDown;
     gPrevPad = gPad;
+    gPrevActions = gActions;
+    gActions = 0;
     // The pad's Start is not kept (the pause is): it reads released.
     gPad = sPadInput{};
-    LinkFrameInput(frame, sApply{keys});
+    LinkFrameInput(frame, sApply{keys, gActions});
     gKeys.assign(keys.begin(), keys.end());
 }

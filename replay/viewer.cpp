@@ -8,6 +8,7 @@
 #include "app/gamepad.h"
 #include "app/platform.h"
 #include "audio/audio.h"
+#include "settings/controls.h"
 
 namespace {
 
@@ -30,8 +31,11 @@ void ChangeSpeed(sViewer& viewer, int by) {
 }  // namespace
 
 bool OnViewerKey(sViewer& viewer, int key) {
+    if (IsActionKey(kActionPause, key)) {
+        Pause(viewer);
+        return true;
+    }
     switch (key) {
-        case SDLK_p:
         case SDLK_SPACE:
             Pause(viewer);
             return true;

@@ -29,6 +29,8 @@ void DrawRecordsMarks() {
     if (mark == eWatchMark::kNone) {
         GetTexture("Label records.png")->Bind(0);
         DrawQuad(kRecordsLabelAt, kRecordsLabelSize);
+        GetTexture("Label settings.png")->Bind(0);
+        DrawQuad(kSettingsLabelAt, kRecordsLabelSize);
         // The splash screen is drawn without blending.
         QuadDisableBlend();
         return;

@@ -16,3 +16,7 @@ void DrawRecordsMarks();
 
 // Where the "Records" label and the marks stand (a click on the label opens the records).
 const Vec2f kRecordsLabelAt(120, 736), kRecordsLabelSize(192, 48);
+// The "Settings" label on the splash screen, the same size; a click on its
+// words opens the settings (the corners beyond stay places to click
+// the splash screen away).
+const Vec2f kSettingsLabelAt(924, 22), kSettingsWordsSize(150, 36);

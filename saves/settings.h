@@ -6,6 +6,10 @@
 //   board https://board.example.org
 //   name Ada
 //   demo no      (only when the demo is turned off)
+//   bind up Up   (one line for each key not the default one)
+//   pad chain LeftShoulder  (the same for the pad's buttons)
+//   motion reduced, flashes reduced, shape keep, music N, effects N,
+//   demo-wait N  (each only when not the default)
 //
 // The volume is a level from 0 to 10 (tenths of full volume); muted is "yes"
 // or "no". board is the world board finished games are sent to and name the
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "saves/bindings.h"
 #include "saves/player_files.h"
 
 constexpr int kSettingsVersion = 1;
@@ -31,7 +36,21 @@ struct sSettings {
     // The best game played on the splash screen after a minute untouched;
     // "demo no" turns it off (written only then).
     bool demo = true;
+    // Seconds untouched before the demo; 0 for the game's own wait.
+    int demoWait = 0;
+    KeyBindings keys = DefaultKeyBindings();
+    PadBindings pad = DefaultPadBindings();
+    // Comfort: no level-clear shake; no full-screen flash more than three
+    // times a second; the playfield kept 4:3 with bars in any window.
+    bool motionReduced = false;
+    bool flashesReduced = false;
+    bool shapeKeep = false;
+    // The music's and the effects' own levels, 0 to 10, under the master volume.
+    int music = kVolumeSteps;
+    int effects = kVolumeSteps;
 };
+
+constexpr int kDemoWaitLongest = 3600;
 
 // kOk fills settings; otherwise they are left as they were. others, when
 // given, gets the lines of names this version does not know, in order.
@@ -42,6 +61,9 @@ std::string FormatSettings(const sSettings& settings, const std::vector<std::str
 
 // The master volume the settings give, 0 to 1.
 float MasterVolume(const sSettings& settings);
+// The music's and the effects' share of it, 0 to 1.
+float MusicVolume(const sSettings& settings);
+float EffectsVolume(const sSettings& settings);
 
 // Reads folder/settings.txt (defaults when missing; a damaged one is moved
 // aside). usable is false when the file must not be written.

@@ -28,6 +28,7 @@ Module.board = (function () {
   // A header's bytes are not text: a name beyond ASCII goes %XX-escaped, as the board reads it.
   function nameHeader(name) { return /^[\x20-\x7e]*$/.test(name) ? name : encodeURIComponent(name); }
   var validSecret = /^[0-9a-f]{32,128}$/;
+  var validToken = /^[0-9a-f]{32}$/;
   // The kinds of the game's answer reader (sBoardAnswer::Kind).
   var kAnswerSent = 0, kAnswerRefused = 2;
   var origin = location.origin;
@@ -92,8 +93,8 @@ Module.board = (function () {
     boardKey().then(function (k) {
       return fetch(origin + '/api/runs', {
         method: 'POST', body: body, cache: 'no-store',
-        headers: { 'Content-Type': 'application/octet-stream', 'X-Glowchain-Name': nameHeader(run.name),
-                   'X-Glowchain-Key': k }
+        headers: Object.assign({ 'Content-Type': 'application/octet-stream', 'X-Glowchain-Name': nameHeader(run.name),
+                                 'X-Glowchain-Key': k }, validToken.test(run.start || '') ? { 'X-Glowchain-Start': run.start } : {})
       });
     }).then(function (r) {
       reply = r;
@@ -204,7 +205,7 @@ Module.board = (function () {
     },
     // A finished game from the game (bytes: its replay), under the name the
     // game holds.
-    queueRun: function (id, name, bytes) {
+    queueRun: function (id, name, bytes, start) {
       if (!present) return;
       var problem = nameProblem(name);
       if (problem !== '') {
@@ -214,7 +215,10 @@ Module.board = (function () {
         return;
       }
       var q = queue();
-      q.push({ id: id || Date.now().toString(36), name: name, replay: base64(bytes) });
+      var entry = { id: id || Date.now().toString(36), name: name, replay: base64(bytes) };
+      // The board's start the game was played from: the run goes as live.
+      if (validToken.test(start || '')) entry.start = start;
+      q.push(entry);
       if (!set(kQueue, JSON.stringify(q))) console.log('board: the browser could not keep the game to send it');
       send();
     },
@@ -223,7 +227,33 @@ Module.board = (function () {
     keepSecret: function (k) { return validSecret.test(k) && set(kKey, k); },
     // The board's words about the last run it refused ("" once one is taken).
     refusal: function () { return get(kRefusal) || ''; },
-    fetchWorld: fetchWorld
+    fetchWorld: fetchWorld,
+    // A start asked by the game: the day's run's, or an ordinary game's token.
+    // The answer goes to the game's own reader (net/start_answer.cpp).
+    askStart: function (daily, name) {
+      var answer = function (status, text) {
+        var bytes = new TextEncoder().encode(String(text).slice(0, 4096));
+        HEAPU8.set(bytes, Module._glowchain_text_buffer(bytes.length));
+        Module._glowchain_start_reply(status);
+      };
+      if (!present || !window.crypto || !crypto.subtle) {
+        setTimeout(function () { answer(0, present ? 'not a secure origin (HTTPS)' : 'no board'); }, 0);
+        return;
+      }
+      var control = new AbortController();
+      var timer = setTimeout(function () { control.abort(); }, 15000);
+      boardKey().then(function (k) {
+        return fetch(origin + (daily ? '/api/daily/start' : '/api/live/start'), {
+          method: 'POST', cache: 'no-store', signal: control.signal,
+          headers: { 'Content-Type': 'application/octet-stream', 'X-Glowchain-Name': nameHeader(name), 'X-Glowchain-Key': k }
+        });
+      }).then(function (r) {
+        return r.text().then(function (t) { clearTimeout(timer); answer(r.status, t); });
+      }).catch(function (err) {
+        clearTimeout(timer);
+        answer(0, err.name === 'AbortError' ? 'no answer within 15 s' : String(err.message || err).slice(0, 200));
+      });
+    }
   };
 })();
 

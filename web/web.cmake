@@ -15,7 +15,7 @@ find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_
 # The board's answers to the page's sends and the world view's reads, read as
 # on the desktop; the fetching is done by the page (web/board.js).
 set(WEB_WORLD_SOURCES ${CMAKE_SOURCE_DIR}/net/board_answer.cpp ${CMAKE_SOURCE_DIR}/net/world_rows.cpp
-  ${CMAKE_SOURCE_DIR}/net/world_read.cpp)
+  ${CMAKE_SOURCE_DIR}/net/world_read.cpp ${CMAKE_SOURCE_DIR}/net/start_answer.cpp)
 # The name rule from the tables the host build writes from ICU, which the page cannot link.
 set(WEB_NAME_SOURCES ${CMAKE_SOURCE_DIR}/names/name_rule.cpp ${CMAKE_SOURCE_DIR}/names/letters_table.cpp
   ${CMAKE_SOURCE_DIR}/names/utf8.cpp)
@@ -134,6 +134,10 @@ set_tests_properties(web_tabs PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOU
 add_test(NAME web_board COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/board.mjs ${CMAKE_BINARY_DIR}
   ${GLOWCHAIN_HOST_BUILD})
 set_tests_properties(web_board PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
+# The day's run from the start panel of the page served by a real board.
+add_test(NAME web_daily COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/daily.mjs ${CMAKE_BINARY_DIR}
+  ${GLOWCHAIN_HOST_BUILD})
+set_tests_properties(web_daily PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 # The world page in the page served by a real board, the desktop's identity carried to it.
 add_test(NAME web_world COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/world.mjs ${CMAKE_BINARY_DIR}
   ${GLOWCHAIN_HOST_BUILD})

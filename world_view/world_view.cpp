@@ -150,18 +150,15 @@ bool WorldViewKey(int sym) {
 }
 
 bool WorldViewPad(const sPadState& pad, const sPadState& was) {
-    const bool up = pad.dpadUp || pad.leftY > 0.5f, wasUp = was.dpadUp || was.leftY > 0.5f;
-    const bool down = pad.dpadDown || pad.leftY < -0.5f, wasDown = was.dpadDown || was.leftY < -0.5f;
+    const int step = PadRowStep(pad, was);
     if (pad.x && !was.x) {
         ChoosePeriod(static_cast<int>(gView.period) + 1);
     } else if (pad.a && !was.a) {
         WatchChosen();
     } else if (pad.y && !was.y) {
         WatchChosen(true);
-    } else if (up && !wasUp) {
-        Choose(gView.chosen - 1);
-    } else if (down && !wasDown) {
-        Choose(gView.chosen + 1);
+    } else if (step != 0) {
+        Choose(gView.chosen + step);
     } else {
         return false;
     }

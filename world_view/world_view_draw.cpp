@@ -20,7 +20,8 @@
 
 namespace {
 
-const float kTabY = 736, kTabX[2] = {300, 724};
+// In the panel's top corners, clear of the records' title between them.
+const float kTabY = 736, kTabX[2] = {150, 874};
 const Vec2f kTabSize(240, 60);
 const char* const kPeriodWords[kWorldPeriods] = {"1 all time", "2 this week", "3 today", "4 daily"};
 
@@ -28,9 +29,10 @@ const char* const kPeriodWords[kWorldPeriods] = {"1 all time", "2 this week", "3
 cTexture* Letter(char32_t c) {
     static cTexture* letters[kLastGlyphLimit];
     static bool looked[kLastGlyphLimit];
-    if (c <= 0x20 || c >= kLastGlyphLimit || (c >= 0x7f && !NameCharacter(c))) return nullptr;
+    if (c <= 0x20 || c >= kLastGlyphLimit) return nullptr;
     if (!looked[c]) {
-        letters[c] = GetTexture(GlyphImageName(c));
+        // Only the characters the generator draws have an image.
+        letters[c] = c < 0x7f || NameCharacter(c) ? GetTexture(GlyphImageName(c)) : nullptr;
         looked[c] = true;
     }
     return letters[c];

@@ -132,6 +132,9 @@ TEST_P(BoardTest, OneDailyStartADayAndOneRankedAttemptAKey) {
         PostStart(board, "/api/daily/start", "", kKeyA, 400);
         PostStart(board, "/api/daily/start", "Ann", "", 400);
         PostStart(board, "/api/daily/start", "Ann", "xyz", 400);
+        // The name as a run's: beyond ASCII %XX-escaped, a bad escape refused.
+        EXPECT_EQ(PostStart(board, "/api/daily/start", "J%C3%BCrgen", "ab" + kKeyC.substr(2))["ranked"], true);
+        PostStart(board, "/api/daily/start", "Ann%ZZ", kKeyA, 400);
     }
     {
         // Past midnight: a new day, a new start, a new ranked attempt.

@@ -2,17 +2,22 @@
 // glowchain-board, raw sockets, and its resident memory read from /proc.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,3 +285,181 @@ TEST(BoardHostile, XForwardedForIsBelievedOnlyFromATrustedProxy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection to 127.0.0.1:port from the loopback address given; -1 when none.
+int ConnectFrom(const char* from, int port, bool wait) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (wait ? 0 : SOCK_NONBLOCK), 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<std::uint16_t>(port));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        (connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One read of the board's first page over a connection of its own: its status, -1 for none.
+int ReadBoardFrom(const char* from, int port) {
+    const int fd = ConnectFrom(from, port, true);
+    if (fd < 0) return -1;
+    timeval timeout = {10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const std::string ask = "GET /api/board HTTP/1.1\r\nHost: board\r\nConnection: close\r\n\r\n";
+    std::string answer;
+    if (send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : -1;
+}
+
+}  // namespace
+
+// The shipped nginx site in front of the board (plain HTTP here: TLS is the
+// end-to-end test's), with nginx.conf's sizes as the site's own comment asks
+// for them. One address floods it with connections, idle and asking; every
+// honest read from another address is answered, and the flood is refused.
+TEST(BoardHostile, ThroughTheShippedFrontOneAddressFloodStarvesNoOneElse) {
+    if (access("/usr/sbin/nginx", X_OK) != 0) GTEST_SKIP() << "nginx is not installed (./setup.sh test)";
+    // The flood's and the test's own descriptors.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 20000);
+    setrlimit(RLIMIT_NOFILE, &files);
+    ASSERT_GE(files.rlim_cur, 4000u) << "too few descriptors for the flood";
+
+    // The proxy reaches the board from an address of its own.
+    HostileBoard board({"--trusted-proxy", "127.0.0.3"});
+    std::string site = ReadWholeFile(GLOWCHAIN_SOURCE_DIR "/packaging/glowchain-board.nginx");
+    std::smatch sized;
+    ASSERT_TRUE(std::regex_search(site, sized, std::regex(R"(events \{ worker_connections (\d+); \})")));
+    const std::string workerConnections = sized[1];
+    ASSERT_TRUE(std::regex_search(site, sized, std::regex(R"(worker_rlimit_nofile (\d+);)")));
+    const std::string workerFiles = sized[1];
+    const int port = FreePort();
+    site = std::regex_replace(site, std::regex(R"(listen \[::\]:443 ssl[^;]*;\n)"), "");
+    site = std::regex_replace(site, std::regex("listen 443 ssl"), "listen 127.0.0.1:" + std::to_string(port));
+    site = std::regex_replace(site, std::regex(R"( *ssl_[a-z_]+ [^;]*;\n)"), "");
+    site = std::regex_replace(site, std::regex(R"(server 127\.0\.0\.1:8090;)"),
+                              "server 127.0.0.1:" + std::to_string(board.port()) + ";");
+    site = std::regex_replace(site, std::regex(R"(proxy_pass http://glowchain_board;)"),
+                              "proxy_pass http://glowchain_board; proxy_bind 127.0.0.3;");
+    ASSERT_NE(site.find("server 127.0.0.1:" + std::to_string(board.port())), std::string::npos) << site;
+    const std::string root = TempDir();
+    const std::string temp = root + "/nginx";
+    mkdir(temp.c_str(), 0755);
+    WriteFile(root + "/site.conf", site);
+    WriteFile(root + "/nginx.conf",
+              "daemon off; master_process off; worker_processes 1; pid " + temp + "/nginx.pid; error_log stderr;\n"
+              "worker_rlimit_nofile " + workerFiles + ";\nevents { worker_connections " + workerConnections + "; }\n"
+              "http { access_log off; client_body_temp_path " + temp + "/body; proxy_temp_path " + temp +
+              "/proxy; fastcgi_temp_path " + temp + "/fcgi; uwsgi_temp_path " + temp + "/uwsgi; scgi_temp_path " +
+              temp + "/scgi; include " + root + "/site.conf; }\n");
+    GameProcess nginx(temp, {}, {"/usr/sbin/nginx", "-e", "stderr", "-p", temp, "-c", root + "/nginx.conf"});
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        up = ReadBoardFrom("127.0.0.2", port) == 200;
+        if (!up) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(up) << nginx.Output();
+
+    // The flood, from 127.0.0.1 for 8 s: 1600 connections that begin a run's
+    // body and never end it (nginx would hold each for its client_body_timeout),
+    // and 800 kept asking at once, each new as the last one ends.
+    std::atomic<bool> flooding{true};
+    std::atomic<long> refused{0}, answered{0}, opened{0};
+    std::thread flood([&] {
+        std::vector<int> idle;
+        for (int i = 0; i < 1600; ++i) {
+            const int fd = ConnectFrom("127.0.0.1", port, false);
+            if (fd >= 0) idle.push_back(fd);
+        }
+        opened += static_cast<long>(idle.size());
+        const std::string begun = "POST /api/runs HTTP/1.1\r\nHost: board\r\nContent-Type: application/octet-stream"
+                                  "\r\nContent-Length: 100000\r\n\r\nGLOW";
+        std::vector<pollfd> connecting;
+        for (int fd : idle) connecting.push_back({fd, POLLOUT, 0});
+        for (auto until = tClock::now() + 3s; !connecting.empty() && tClock::now() < until;) {
+            if (poll(connecting.data(), connecting.size(), 100) <= 0) continue;
+            for (std::size_t i = 0; i < connecting.size();) {
+                if (connecting[i].revents == 0) {
+                    ++i;
+                    continue;
+                }
+                send(connecting[i].fd, begun.data(), begun.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                connecting[i] = connecting.back();
+                connecting.pop_back();
+            }
+        }
+        const std::string ask = "GET /api/board HTTP/1.1\r\nHost: board\r\nConnection: close\r\n\r\n";
+        std::vector<pollfd> asking;
+        std::vector<bool> sent;
+        while (flooding && opened < 60000) {
+            while (asking.size() < 800 && opened < 60000) {
+                const int fd = ConnectFrom("127.0.0.1", port, false);
+                if (fd < 0) break;
+                ++opened;
+                asking.push_back({fd, POLLOUT | POLLIN, 0});
+                sent.push_back(false);
+            }
+            if (poll(asking.data(), asking.size(), 100) <= 0) continue;
+            for (std::size_t i = 0; i < asking.size();) {
+                bool done = false;
+                if (!sent[i] && (asking[i].revents & POLLOUT)) {
+                    sent[i] = send(asking[i].fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size());
+                    done = !sent[i];
+                    asking[i].events = POLLIN;
+                } else if (asking[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    char buffer[4096];
+                    const ssize_t n = recv(asking[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (n > 12 && std::string(buffer, 12) == "HTTP/1.1 429") ++refused;
+                    else if (n > 12 && std::string(buffer, 12) == "HTTP/1.1 200") ++answered;
+                    done = true;  // the head is what counts: the next one starts
+                }
+                if (done) {
+                    close(asking[i].fd);
+                    asking[i] = asking.back();
+                    asking.pop_back();
+                    sent[i] = sent.back();
+                    sent.pop_back();
+                } else {
+                    ++i;
+                }
+            }
+        }
+        for (const pollfd& p : asking) close(p.fd);
+        for (int fd : idle) close(fd);
+    });
+    std::this_thread::sleep_for(500ms);  // the flood is under way
+    std::vector<int> honest;
+    double slowest = 0;
+    for (int i = 0; i < 80; ++i) {
+        const auto asked = tClock::now();
+        honest.push_back(ReadBoardFrom("127.0.0.2", port));
+        slowest = std::max(slowest, std::chrono::duration<double>(tClock::now() - asked).count());
+        std::this_thread::sleep_for(90ms);
+    }
+    flooding = false;
+    flood.join();
+    int failed = 0;
+    for (int status : honest) failed += status == 200 ? 0 : 1;
+    EXPECT_EQ(failed, 0) << "of 80 honest reads through nginx during the flood";
+    EXPECT_GE(opened.load(), 2400) << "the flood's connections";
+    EXPECT_GT(refused.load(), 0) << "nginx refused none of the flood (" << answered.load() << " answered)";
+    std::cout << "flood: " << opened.load() << " connections, " << answered.load() << " answered, "
+              << refused.load() << " refused with 429; honest reads failed: " << failed << " of 80, the slowest "
+              << slowest << " s" << std::endl;
+    kill(nginx.pid(), SIGTERM);
+    nginx.WaitExit(10s);
+}

@@ -27,6 +27,16 @@ TEST(BoardParsing, NamesKeysAndIds) {
                  {"it's", false},       {"a&b", false},       {"a%20b", false}};
     for (const auto& c : names) EXPECT_EQ(ValidBoardName(c.name), c.ok) << c.name;
     EXPECT_FALSE(ValidBoardName(std::string("a\0b", 3)));
+    // The header's form of a name comes back whole through the board's decoding.
+    for (const char* name : {"Ann Lee", "José Zoë", "Иван 3", "a_b.c-d"}) {
+        const std::string sent = NameHeaderValue(name);
+        EXPECT_EQ(sent.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -_.%"),
+                  std::string::npos) << sent;
+        std::string back;
+        EXPECT_TRUE(UnescapePath(sent, back));
+        EXPECT_EQ(back, name);
+    }
+    EXPECT_EQ(NameHeaderValue("Ann Lee"), "Ann Lee");
 
     const struct {
         std::string key;

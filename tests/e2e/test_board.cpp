@@ -40,12 +40,14 @@ TEST_F(BoardTest, AGameSendsOverTlsThroughTheShippedFrontAndCountsAsItsPlayer) {
     ASSERT_EQ(status, 0);
     const int tlsPort = FreePort();
     std::string site = ReadWholeFile(GLOWCHAIN_SOURCE_DIR "/packaging/glowchain-board.nginx");
-    site = std::regex_replace(site, std::regex(R"(listen \[::\]:443 ssl;\n)"), "");
-    site = std::regex_replace(site, std::regex("listen 443 ssl;"), "listen 127.0.0.1:" + std::to_string(tlsPort) + " ssl;");
+    site = std::regex_replace(site, std::regex(R"(listen \[::\]:443 ssl[^;]*;\n)"), "");
+    site = std::regex_replace(site, std::regex("listen 443 ssl"), "listen 127.0.0.1:" + std::to_string(tlsPort) + " ssl");
     site = std::regex_replace(site, std::regex("ssl_certificate /[^;]*;"), "ssl_certificate " + cert + ";");
     site = std::regex_replace(site, std::regex("ssl_certificate_key /[^;]*;"), "ssl_certificate_key " + key + ";");
-    site = std::regex_replace(site, std::regex(R"(proxy_pass http://127\.0\.0\.1:8090;)"),
-                              "proxy_pass http://127.0.0.1:" + std::to_string(port_) + "; proxy_bind 127.0.0.2;");
+    site = std::regex_replace(site, std::regex(R"(server 127\.0\.0\.1:8090;)"),
+                              "server 127.0.0.1:" + std::to_string(port_) + ";");
+    site = std::regex_replace(site, std::regex(R"(proxy_pass http://glowchain_board;)"),
+                              "proxy_pass http://glowchain_board; proxy_bind 127.0.0.2;");
     ASSERT_NE(site.find(std::to_string(port_)), std::string::npos) << site;
     WriteFile(root_ + "/site.conf", site);
     const std::string temp = root_ + "/nginx";

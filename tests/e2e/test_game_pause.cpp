@@ -16,11 +16,12 @@ TEST_F(GameTest, PFreezesThePictureAndResumesIt) {
     StartPlay(*game);
     ExpectPlaying(*game, true, "playing");
     Image playing = game->Screenshot();
-    game->HoldKey("p", 200ms);
-    std::this_thread::sleep_for(500ms);
-    Image paused = game->Screenshot();
-    // The panel sits over the middle of the playfield.
-    EXPECT_GT(MeanDifference(playing, paused, 320, 300, 700, 460), 10.0);
+    // The panel sits over the middle of the playfield: looked for until the
+    // game has drawn it, however few frames a loaded machine gives it.
+    EXPECT_TRUE(HoldUntilShown(
+        *game, [&] { game->HoldKey("p", 200ms); }, [] {},
+        [&](const Image& shot) { return MeanDifference(playing, shot, 320, 300, 700, 460) > 10.0; }, 5s))
+        << "the paused panel should show";
     ExpectPlaying(*game, false, "paused by P");
     game->HoldKey("p", 200ms);
     std::this_thread::sleep_for(500ms);

@@ -210,7 +210,7 @@ TEST(Records, NoLastGameRowBeforeAGameAndThePausedPanelSaysWhatEscapeDoes) {
     const std::vector<CaptionPixel> quits = PanelWords("Paused.png", "Paused back.png");
     const std::vector<CaptionPixel> back = PanelWords("Paused back.png", "Paused.png");
     const std::vector<CaptionPixel> heading = DrawnAt("Head rank.png", 109, 652, 128, 32);
-    auto lastGame = [](int row) { return DrawnAt("Label last game.png", 150, RowY(row), 168, 42); };
+    auto lastGame = [](int row) { return DrawnAt("Label last game.png", 111, RowY(row), 150, 36); };
     const std::vector<CaptionPixel> notRanked = DrawnAt("Label not ranked.png", 560, RowY(0), 352, 44);
     for (const auto* pixels : {&heading, &notRanked}) EXPECT_GT(pixels->size(), 50u);
     EXPECT_GT(lastGame(0).size(), 50u);
@@ -262,7 +262,13 @@ TEST(Records, NoLastGameRowBeforeAGameAndThePausedPanelSaysWhatEscapeDoes) {
         GameProcess game(dir, Env(dir, "3600"));
         ASSERT_NO_FATAL_FAILURE(openRecords(game));
         // The game's row, then the last game's.
-        EXPECT_GT(ShareShown(game.Screenshot(), lastGame(1)), 0.9) << "no last game row after a game";
+        const Image records = game.Screenshot();
+        EXPECT_GT(ShareShown(records, lastGame(1)), 0.9) << "no last game row after a game";
+        // Its total beside the label, as the game's own row has it.
+        const std::vector<int> totals = ScoreTableTotals(dir + "/xdg-data/glowchain/scores.txt");
+        ASSERT_EQ(totals.size(), 1u);
+        const std::string first = "0-9/" + std::to_string(totals[0]).substr(0, 1) + ".png";
+        EXPECT_GT(ShareShown(records, DrawnAt(first, 200, RowY(1), 18, 36, 200, 1)), 0.8) << "the last game's total";
         game.HoldKey("Return", 150ms);
         std::this_thread::sleep_for(1500ms);
         pauseAndExpectPanel(game, back, quits, "watching from the records, paused");

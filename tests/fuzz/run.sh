@@ -95,7 +95,7 @@ prepare() {
       args=(-max_len=16384 -timeout=5)
       ;;
     saves)
-      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/outbox.cpp saves/player_files.cpp saves/course.cpp io/file_in.cpp $basics
+      build fuzz_saves "saves/scores.cpp saves/settings.cpp saves/bindings.cpp saves/outbox.cpp saves/player_files.cpp saves/course.cpp io/file_in.cpp $basics
         $names tests/support/files.cpp tests/fuzz/fuzz_saves.cpp" "saves/*.h io/*.h names/*.h tests/support/files.h" "${sanitize[@]}" $icu
       seeds=$PWD/tests/fuzz/saves_corpus
       args=(-max_len=2048)

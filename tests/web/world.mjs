@@ -106,6 +106,20 @@ await runTest('web world', {}, async ({ browser: other }) => {
     'the start panel names its board');
   await clickPlay(page, log);
 
+  // The page's rule (the game's compiled tables) and the board's (ICU) agree on
+  // every name of a table: taken by both, or refused by both.
+  const names = ['Ann', 'José', 'Zoë', 'Łódź Æsir', 'Ελένη', 'Иван 3', '.Alice', 'Straße', 'a'.repeat(24), 'é'.repeat(24),
+    '', 'a'.repeat(25), 'é'.repeat(25), 'Jose\u0301', '\u0410lice', 'Ivan Иван', 'a/b', '<b>', '€uro', 'a\u200bb',
+    '\ud83d\ude00', ' Ann', 'Ann ', 'Ca  rol', 'ǅ', '\ud800'];
+  for (const name of names) {
+    const words = await page.evaluate((n) => Module.ccall('glowchain_name_problem', 'string', ['string'], [n]), name);
+    // (A lone surrogate has no UTF-8: the page's code gets its three bytes, and so does the board.)
+    const query = name === '\ud800' ? '%ED%A0%80' : encodeURIComponent(name);
+    const status = (await fetch(`${origin}/api/runs?name=${query}`).catch(() => ({ status: 0 }))).status;
+    check((words === '') === (status === 200) && (status === 200 || status === 400),
+      `the page and the board agree on ${JSON.stringify(name)}`, `page: "${words}", board: ${status}`);
+  }
+
   // W on the splash: the world page, which asks for the name.
   let from = log.lines.length;
   await key(page, 'KeyW');
@@ -115,6 +129,12 @@ await runTest('web world', {}, async ({ browser: other }) => {
   await key(page, 'Enter');
   check(await waitForLine(since(log, from), 'world: name "Web  P" not taken (no two spaces in a row)', 5000),
     'a doubled space is refused in words', log.lines.slice(from).join(' | '));
+  for (let i = 0; i < 6; ++i) await key(page, 'Backspace');
+  // Letters of two scripts (a Cyrillic А among Latin letters): refused in words.
+  await typeInGame(page, 'Wéb \u0410l');
+  await key(page, 'Enter');
+  check(await waitForLine(since(log, from), 'world: name "Wéb \u0410l" not taken (letters of one script', 5000),
+    'letters of two scripts are refused in words', log.lines.slice(from).join(' | '));
   for (let i = 0; i < 6; ++i) await key(page, 'Backspace');
   await typeInGame(page, kTyped);
   await key(page, 'Enter');

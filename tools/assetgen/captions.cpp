@@ -45,6 +45,24 @@ void KeyCap(cairo_t* cr, const char* letter, double cx, double cy) {
                  {{8, 0.9}, {2.5, 0.5}});
 }
 
+// A frame with a small title tab around a caption's picture, so that the
+// enemies and the ship in it read as a picture, not as live ones in the arena.
+void PictureFrame(cairo_t* cr, double x, double y, double w, double h, const Rgb& colour) {
+    RoundedRectPath(cr, x, y, w, h, 16);
+    cairo_set_line_width(cr, 3);
+    SetColour(cr, colour, 0.55);
+    cairo_stroke(cr);
+    RoundedRectPath(cr, x + 8, y + 8, w - 16, h - 16, 10);
+    cairo_set_line_width(cr, 1);
+    SetColour(cr, colour, 0.3);
+    cairo_stroke(cr);
+    SetFont(cr, 15, true);
+    cairo_move_to(cr, x + 18, y - 6);
+    cairo_text_path(cr, "how it looks");
+    SetColour(cr, colour, 0.7);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 CanvasPtr MakeTutorialWasd() {
@@ -63,7 +81,8 @@ CanvasPtr MakeTutorialWasd() {
 CanvasPtr MakeTutorialDrag(const Sprites& s) {
     auto cv = NewCaption();
     cairo_t* cr = cv->cr;
-    // Three enemies taken in a sweep, with the aim at the end of it.
+    // Three enemies taken in a sweep, with the aim at the end of it, framed.
+    PictureFrame(cr, 296, 138, 500, 158, kMint);
     PaintGlowing(cr,
                  [&](cairo_t* c) {
                      cairo_move_to(c, 330, 250);
@@ -92,7 +111,8 @@ CanvasPtr MakeTutorialDrag(const Sprites& s) {
 CanvasPtr MakeTutorialBullets(const Sprites& s) {
     auto cv = NewCaption();
     cairo_t* cr = cv->cr;
-    // The ship in its shield, a ring of danger dots closing in.
+    // The ship in its shield, a ring of danger dots closing in, framed.
+    PictureFrame(cr, 282, 124, 460, 176, kPink);
     for (int i = 0; i < 24; ++i) {
         double a = i * 2 * kPi / 24;
         PaintSprite(cr, *s.shield, 512 + std::cos(a) * 34, 212 + std::sin(a) * 34, 14);

@@ -59,6 +59,9 @@ int GenerateImages(const std::string& dataDir) {
     save(*MakeSplash(s), "splash.png");
     save(*MakePausedPanel("Esc quits"), "Paused.png");
     save(*MakePausedPanel("Esc goes back"), "Paused back.png");  // watching from the records
+    save(*MakeSplash(s, true), "splash keys.png");
+    save(*MakePausedPanel("Esc quits", true), "Paused keys.png");
+    save(*MakePausedPanel("Esc goes back", true), "Paused back keys.png");
 
     save(*MakeTutorialWasd(), "Text TutorialWASD.png");
     save(*MakeTutorialDrag(s), "Text TutorialDrag.png");
@@ -76,6 +79,7 @@ int GenerateImages(const std::string& dataDir) {
 
     // The records: the splash screen's label, the view, the marks over a watched game.
     save(*MakeLabel("Records", 512, Align::Centre, kGold), "Label records.png");
+    save(*MakeLabel("Settings", 512, Align::Centre, kGold), "Label settings.png");
     save(*MakeLabel("Replay", 512, Align::Centre, kMint), "Label replay.png");
     save(*MakeLabel("Demo", 512, Align::Centre, kMint), "Label demo.png");
     save(*MakeLabel("last game", 512, Align::Centre, kGold), "Label last game.png");

@@ -31,8 +31,10 @@ struct Sprites {
 
 // Screens (tools/assetgen/screens.cpp).
 CanvasPtr MakeBackdrop();
-CanvasPtr MakeSplash(const Sprites& s);
-CanvasPtr MakePausedPanel(const std::string& escape);
+// keysByGame: the lines that name keys left empty, for the game to draw the
+// keys the player bound.
+CanvasPtr MakeSplash(const Sprites& s, bool keysByGame = false);
+CanvasPtr MakePausedPanel(const std::string& escape, bool keysByGame = false);
 CanvasPtr MakeRecordsPanel();
 CanvasPtr MakeRecordsRow();
 

@@ -119,7 +119,7 @@ void SmallText(cairo_t* cr, const std::string& text, double size, double x, doub
 
 }  // namespace
 
-CanvasPtr MakeSplash(const Sprites& s) {
+CanvasPtr MakeSplash(const Sprites& s, bool keysByGame) {
     // Drawn over the 1024 by 768 playfield: lay it out in those units and let
     // the square texture hold it stretched.
     auto cv = std::make_unique<Canvas>(1024, 1024);
@@ -169,7 +169,8 @@ CanvasPtr MakeSplash(const Sprites& s) {
     };
     for (int i = 0; i < 6; ++i) {
         double y = row0 + i * rowStep;
-        SmallText(cr, lines[i], FittedSize(cr, lines[i], 21, px + pw - 24 - rowX, false), rowX, y + 7,
+        if (!(keysByGame && i == 0))
+            SmallText(cr, lines[i], FittedSize(cr, lines[i], 21, px + pw - 24 - rowX, false), rowX, y + 7,
                   Rgb{0.86, 0.92, 1.0});
         switch (i) {
             case 0: PaintSprite(cr, *s.ship, iconX, y, 44); break;
@@ -193,10 +194,13 @@ CanvasPtr MakeSplash(const Sprites& s) {
         }
     }
     GlowText(cr, "click to start", 46, 512, 672, kWhite, kMint, kMint, 10, 1.0);
-    const std::string keys =
-        "R clears the arena, shield too     P pauses     F11 full screen     Esc quits     five minutes on the clock";
+    const std::string keys = keysByGame ? std::string("five minutes on the clock")
+                                        : std::string("R clears the arena, shield too     P pauses     F11 full "
+                                                      "screen     Esc quits     five minutes on the clock");
+    // With the game's key line above it, the clock's words go below.
+    const double keysY = keysByGame ? 748 : 722;
     SetFont(cr, FittedSize(cr, keys, 17, 940, false), false);
-    CenteredTextPath(cr, keys, 512, 722);
+    CenteredTextPath(cr, keys, 512, keysY);
     SetColour(cr, Rgb{0.6, 0.7, 0.85}, 0.8);
     cairo_fill(cr);
     return cv;
@@ -205,14 +209,14 @@ CanvasPtr MakeSplash(const Sprites& s) {
 // Shown over the frozen playfield, centred, 512 by 256 units, with ordinary
 // (not additive) blending so that the dark panel darkens what lies beneath;
 // its last line says what Escape does there.
-CanvasPtr MakePausedPanel(const std::string& escape) {
+CanvasPtr MakePausedPanel(const std::string& escape, bool keysByGame) {
     auto cv = std::make_unique<Canvas>(512, 256);
     cairo_t* cr = cv->cr;
     Panel(cr, 8, 8, 496, 240, 22, 0.88);
     GlowText(cr, "paused", 80, 256, 118, kWhite, Mix(kMint, kCyan, 0.5), kCyan, 12, 1.0);
     const Rgb line = Mix(kCyan, kWhite, 0.6);
     SetFont(cr, 28, true);
-    CenteredTextPath(cr, "P to resume", 256, 178);
+    if (!keysByGame) CenteredTextPath(cr, "P to resume", 256, 178);
     SetColour(cr, line);
     cairo_fill(cr);
     SetFont(cr, 22, false);

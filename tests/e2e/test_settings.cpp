@@ -1,0 +1,312 @@
+// The settings in the game, end to end: keys bound in settings.txt fly the
+// ship and are named on the splash screen, and the game played with them
+// plays back the same with the default keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "render/glyph_text.h"
+#include "saves/replay_file.h"
+#include "tests/support/fifo_lines.h"
+#include "tests/support/files.h"
+#include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
+#include "tests/support/sound_analysis.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteSettings(const std::string& dir, const std::string& lines) {
+    fs::create_directories(dir + "/xdg-config/glowchain");
+    WriteFile(dir + "/xdg-config/glowchain/settings.txt", "glowchain settings 1\n" + lines);
+}
+
+// A letter of the game's own text drawn at the index'th place of a line whose
+// first letter's left edge is at playfield x, centred on y (a 1024 by 768 window).
+std::vector<CaptionPixel> LetterAt(char c, int index, float x, float y, float height) {
+    const float w = height * kGlyphAspect, left = x + height * kGlyphAdvance * static_cast<float>(index);
+    char name[16];
+    std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned>(c));
+    return ImagePixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + name, static_cast<int>(left),
+                       static_cast<int>(768 - y - height / 2), static_cast<int>(w), static_cast<int>(height), 200, 1);
+}
+
+// Frames of a replay in which held() is true, in runs: {first frame, length}.
+std::vector<std::pair<int, int>> HeldRuns(const std::string& bytes, bool (*held)(const sReplayFrame&)) {
+    std::vector<std::pair<int, int>> runs;
+    sReplay replay;
+    std::string why;
+    if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return runs;
+    cReplayFrameReader reader(replay.frames);
+    sReplayFrame frame;
+    bool before = false;
+    for (int i = 0; reader.Next(frame); ++i) {
+        const bool now = held(frame);
+        if (now && !before) runs.push_back({i, 0});
+        if (now) ++runs.back().second;
+        before = now;
+    }
+    return runs;
+}
+
+TEST(Settings, BoundKeysFlyAreNamedAndPlayBackWithTheDefaults) {
+    const std::string dir = MakeGameDir(true);
+    WriteSettings(dir, "bind up Up\nbind chain Space\n");
+    GameProcess game(dir, PlayerFolders(dir));
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(1500ms);
+
+    // The how-to's first line names Up, where the default picture has W.
+    const Image splash = game.Screenshot();
+    const float flyX = 242, flyY = 768 - 358, flyHeight = 24;
+    EXPECT_GT(ShareShown(splash, LetterAt('U', 0, flyX, flyY, flyHeight)), 0.8);
+    EXPECT_GT(ShareShown(splash, LetterAt('p', 1, flyX, flyY, flyHeight)), 0.8);
+    EXPECT_LT(ShareShown(splash, LetterAt('W', 0, flyX, flyY, flyHeight)), 0.6);
+
+    game.MouseMove(900, 700);
+    game.Click();
+    std::this_thread::sleep_for(500ms);
+    // The ship starts at (500, 500), window row 268; Up flies it above row 180.
+    auto above = [](const Image& shot) { return ShipPixels(shot, 420, 10, 580, 180); };
+    const Image before = game.Screenshot();
+    game.HoldKey("Up", 900ms);
+    std::this_thread::sleep_for(300ms);
+    const Image after = game.Screenshot();
+    EXPECT_GT(above(after) - above(before), 150) << "Up should fly the ship up";
+    game.HoldKey("w", 900ms);
+
+    // Space holds the chain over enemies, its release launches: until a hit.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    bool hit = false;
+    while (!hit && std::chrono::steady_clock::now() < until) {
+        for (int row = 0; row < 8 && !hit; ++row) {
+            game.MouseMove(row % 2 ? 1000 : 24, 40 + row * 96);
+            game.KeyDown("space");
+            for (int col = 0; col <= 10; ++col) game.MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+            game.KeyUp("space");
+            hit = game.WaitForOutput("enemy colliding with outsent projectile", 1500ms);
+        }
+    }
+    EXPECT_TRUE(hit) << game.Output();
+    QuitGame(game);
+
+    // The game's own frames: up held once, in Up's frames; W held no action.
+    const std::string replay = ReadWholeFile(dir + "/xdg-data/glowchain/replays/last");
+    const auto up = HeldRuns(replay, [](const sReplayFrame& f) { return (f.keys & kReplayKeyW) != 0; });
+    ASSERT_EQ(up.size(), 1u) << "Up once, W never";
+    EXPECT_GT(up[0].second, 3);
+    const auto chain = HeldRuns(replay, [](const sReplayFrame& f) { return f.padChain; });
+    ASSERT_GE(chain.size(), 1u) << "Space holds the chain";
+    EXPECT_GT(chain[0].first, up[0].first + up[0].second);
+    EXPECT_TRUE(HeldRuns(replay, [](const sReplayFrame& f) { return f.button; }).size() == 1u)
+        << "only the click that started the game";
+
+    // Checked by a game with the default keys, it plays the same to its total.
+    const std::string played = game.Output().substr(game.Output().rfind("result: "));
+    const std::string total = played.substr(0, played.find(" rank"));
+    EXPECT_EQ(total.find(" total 0"), std::string::npos) << total;
+    GameProcess check(dir, {}, {GLOWCHAIN_BINARY, "--replay", dir + "/xdg-data/glowchain/replays/last", "--check"});
+    EXPECT_EQ(check.WaitExit(120s), 0) << check.Output();
+    EXPECT_NE(check.Output().find(total), std::string::npos) << total << "\n" << check.Output();
+}
+
+// A virtual SDL 2 controller inside the game (tests/support/virtual_pad.c),
+// driven through its FIFO; SDL 2's button numbers.
+enum { kPadA = 0, kPadB = 1, kPadX = 2, kPadLeftShoulder = 9, kPadDpadDown = 12 };
+class VirtualPad {
+public:
+    explicit VirtualPad(const std::string& dir) : lines_(dir, "pad") {}
+    std::vector<std::string> Env() const {
+        return {"LD_PRELOAD=" GLOWCHAIN_VIRTUAL_PAD, "VIRTUAL_PAD_FIFO=" + lines_.fifo(),
+                "VIRTUAL_PAD_DONE=" + lines_.done()};
+    }
+    void Press(int button) {
+        lines_.Send("button " + std::to_string(button) + " 1");
+        std::this_thread::sleep_for(150ms);
+        lines_.Send("button " + std::to_string(button) + " 0");
+        std::this_thread::sleep_for(150ms);
+    }
+
+private:
+    FifoLines lines_;
+};
+
+// Waits until the settings file holds line (a change is saved at once).
+bool SettingsHold(const std::string& dir, const std::string& line) {
+    const std::string path = dir + "/xdg-config/glowchain/settings.txt";
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        if (ReadWholeFile(path).find(line + "\n") != std::string::npos) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// The screen from the splash screen: keys rebound with the keyboard (a key
+// another action holds refused in words), a pad button with the pad, left with
+// Escape without quitting, opened again with a click on its label; then the
+// game flies with the new key.
+TEST(Settings, TheScreenRebindsKeysByKeyboardAndButtonsByPad) {
+    const std::string dir = MakeGameDir(true);
+    VirtualPad pad(dir);
+    std::vector<std::string> env = pad.Env();
+    for (const std::string& folder : PlayerFolders(dir)) env.push_back(folder);
+    GameProcess game(dir, env);
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(1500ms);
+
+    game.TapKey("o", 30ms);
+    std::this_thread::sleep_for(400ms);
+    for (int i = 0; i < 3; ++i) game.TapKey("Down", 30ms);  // Fly right
+    game.TapKey("Return", 30ms);
+    game.TapKey("w", 30ms);
+    EXPECT_TRUE(game.WaitForOutput("settings: W is taken by Fly up\n", 5s)) << game.Output();
+    game.TapKey("Return", 30ms);
+    game.TapKey("l", 30ms);
+    EXPECT_TRUE(SettingsHold(dir, "bind right L")) << ReadWholeFile(dir + "/xdg-config/glowchain/settings.txt");
+
+    // The pad: down to its chain's row (the 15th), A, then the button.
+    for (int i = 0; i < 11; ++i) pad.Press(kPadDpadDown);
+    pad.Press(kPadA);
+    pad.Press(kPadA);
+    EXPECT_TRUE(game.WaitForOutput("settings: A is taken by Pad start\n", 5s)) << game.Output();
+    pad.Press(kPadA);
+    pad.Press(kPadLeftShoulder);
+    EXPECT_TRUE(SettingsHold(dir, "pad chain LeftShoulder"));
+
+    // Escape goes back to the splash screen and quits nothing; the label's
+    // click opens the screen again, the pad's B leaves it.
+    game.TapKey("Escape", 30ms);
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(game.Running()) << game.Output();
+    const Image splash = game.Screenshot();
+    game.MouseMove(924, 746);
+    game.Click();
+    std::this_thread::sleep_for(600ms);
+    const Image screen = game.Screenshot();
+    EXPECT_GT(MeanDifference(splash, screen, 0, 100, 1024, 700), 10.0) << "the click should open the screen";
+    pad.Press(kPadB);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_LT(MeanDifference(splash, game.Screenshot(), 0, 100, 1024, 700), 3.0) << "B should leave it";
+
+    // L flies the ship right now, D does not.
+    game.MouseMove(900, 700);
+    game.Click();
+    std::this_thread::sleep_for(300ms);
+    const Image before = game.Screenshot();
+    game.HoldKey("l", 1000ms);
+    std::this_thread::sleep_for(200ms);
+    const Image after = game.Screenshot();
+    EXPECT_GT(ShipPixels(after, 660, 240, 1024, 296) - ShipPixels(before, 660, 240, 1024, 296), 150)
+        << "L should fly the ship right";
+    game.HoldKey("d", 300ms);
+    QuitGame(game);
+    const std::string replay = ReadWholeFile(dir + "/xdg-data/glowchain/replays/last");
+    EXPECT_EQ(HeldRuns(replay, [](const sReplayFrame& f) { return (f.keys & kReplayKeyD) != 0; }).size(), 1u)
+        << "right held once: L, not D";
+}
+
+// A level list whose first level is cleared by the first hit.
+void OneHitLevel(const std::string& dir) {
+    WriteFile(dir + "/whois.vimt",
+              "Number of levels:2\nLevel 1 folder:level1/:\nLevel 1 goal score:1\nLevel 2 folder:level2/:\n"
+              "Level 2 goal score:100000\n");
+}
+
+// Sweeps until the first hit, then takes pictures of the level's clear: the
+// HUD's level number, which the clear's shake moves with the arena (window
+// rows 76 to 140 at rest). How many of the later pictures show it elsewhere
+// than the first does.
+int HudMovesInTheClear(const std::string& settings) {
+    const std::string dir = MakeGameDir(true);
+    OneHitLevel(dir);
+    WriteSettings(dir, settings);
+    GameProcess game(dir, PlayerFolders(dir));
+    EXPECT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(800ms);
+    game.MouseMove(512, 384);
+    game.Click();
+    EXPECT_TRUE(SweepUntil(game, "enemy colliding with outsent projectile", 0ms)) << game.Output();
+    game.MouseUp();
+    // The shake lasts while the shield dots fly out, about a second and a
+    // half: pictures as fast as they come, each against the one before.
+    std::vector<Image> shots;
+    for (auto end = std::chrono::steady_clock::now() + 1200ms; std::chrono::steady_clock::now() < end;)
+        shots.push_back(game.Screenshot());
+    QuitGame(game);
+    int moved = 0;
+    for (std::size_t i = 1; i < shots.size(); ++i) moved += MeanDifference(shots[i - 1], shots[i], 30, 60, 100, 156) > 8.0;
+    return moved;
+}
+
+// The level's clear shakes the view; with motion reduced it stays put (a
+// shield dot flying out may cross the number once). The shake lasts as long as
+// the dots take to leave, a second or less: on a busy machine the pictures may
+// miss it, so a game without the setting shows first that they catch it.
+TEST(Settings, ReducedMotionHoldsTheViewStillThroughALevelClear) {
+    int shaken = 0;
+    for (int attempt = 0; attempt < 3 && shaken < 2; ++attempt) shaken = HudMovesInTheClear("");
+    ASSERT_GE(shaken, 2) << "the clear should shake the view";
+    EXPECT_LE(HudMovesInTheClear("motion reduced\n"), 1) << "motion reduced: the HUD should stay put";
+}
+
+// A 2:1 window keeps the playfield 4:3 between black bars, and the pointer
+// finds what is drawn there.
+TEST(Settings, AKeptShapeHasBarsInAWideWindow) {
+    const std::string dir = MakeGameDir(true);
+    WriteFile(dir + "/resolution.vimt", "Fullscreen (true or false):false:\nWindow width:1200\nWindow height:600\n");
+    WriteSettings(dir, "shape keep\n");
+    GameProcess game(dir, PlayerFolders(dir));
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(1500ms);
+    const Image splash = game.Screenshot();
+    ASSERT_EQ(splash.width, 1200);
+    ASSERT_EQ(splash.height, 600);
+    // 800 by 600 in the middle: bars of 200 each side.
+    EXPECT_LT(LitShare(splash, 0, 0, 198, 600), 0.001);
+    EXPECT_LT(LitShare(splash, 1002, 0, 1200, 600), 0.001);
+    EXPECT_GT(LitShare(splash, 200, 0, 1000, 600), 0.3);
+    // The records' label at playfield (120, 736): a click there opens them.
+    game.MouseMove(200 + 120 * 800 / 1024, (768 - 736) * 600 / 768);
+    game.Click();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_GT(MeanDifference(splash, game.Screenshot(), 200, 100, 1000, 500), 10.0) << "the records should open";
+    game.TapKey("Escape", 30ms);
+    std::this_thread::sleep_for(300ms);
+    QuitGame(game);
+}
+
+// Music at 0: the splash screen is silent, and a chain's note is still heard.
+TEST(Settings, MusicAtZeroLeavesTheEffects) {
+    const std::string dir = MakeGameDir(true);
+    WriteSettings(dir, "music 0\n");
+    const std::string raw = dir + "/out.raw";
+    std::vector<std::string> env = PlayerFolders(dir);
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + raw);
+    GameProcess game(dir, env);
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(2000ms);
+    // The disk driver writes in real time: the file's length marks the click.
+    const std::size_t restBytes = fs::file_size(raw);
+    game.MouseMove(512, 384);
+    game.Click();
+    ASSERT_TRUE(SweepUntil(game, "collision", 1000ms)) << "no enemy was taken in a minute of sweeping";
+    std::this_thread::sleep_for(500ms);
+    QuitGame(game);
+
+    std::vector<int16_t> pcm = ReadRawStereo(raw);
+    const std::size_t restFrames = std::min(pcm.size(), restBytes / 2) / 2;
+    ASSERT_GT(restFrames, 44100u) << "a second of the splash screen";
+    EXPECT_LT(MeasureLevels(pcm.data(), restFrames, 2, 32768.0).peak, -80.0) << "no music on the splash screen";
+    const std::size_t frames = pcm.size() / 2;
+    ASSERT_GT(frames, restFrames);
+    EXPECT_GT(MeasureLevels(pcm.data() + restFrames * 2, frames - restFrames, 2, 32768.0).peak, -30.0)
+        << "the chain's notes should be heard";
+}
+
+}  // namespace
