@@ -12,6 +12,18 @@
 
 namespace {
 
+// The viewer's keys as PlatformKeyIndex gives them: SDL 1.2's codes in every
+// build (the page's SDL headers number the keys without a character otherwise).
+enum : int {
+    kKeySpace = 32,
+    kKeyPeriod = 46,
+    kKeyUp = 273,
+    kKeyDown = 274,
+    kKeyRight = 275,
+    kKeyLeft = 276,
+    kKeyHome = 278,
+};
+
 void Pause(sViewer& viewer) {
     if (viewer.paused) {
         viewer.paused = false;
@@ -36,25 +48,25 @@ bool OnViewerKey(sViewer& viewer, int key) {
         return true;
     }
     switch (key) {
-        case SDLK_SPACE:
+        case kKeySpace:
             Pause(viewer);
             return true;
-        case SDLK_RIGHT:
+        case kKeyRight:
             ++viewer.seekSteps;
             return true;
-        case SDLK_LEFT:
+        case kKeyLeft:
             --viewer.seekSteps;
             return true;
-        case SDLK_UP:
+        case kKeyUp:
             ChangeSpeed(viewer, 1);
             return true;
-        case SDLK_DOWN:
+        case kKeyDown:
             ChangeSpeed(viewer, -1);
             return true;
-        case SDLK_HOME:
+        case kKeyHome:
             viewer.restartAsked = true;
             return true;
-        case SDLK_PERIOD:
+        case kKeyPeriod:
             if (viewer.paused) viewer.frameAsked = true;
             return true;
         default:

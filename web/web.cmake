@@ -128,6 +128,10 @@ add_test(NAME web_offline COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/off
 set_tests_properties(web_offline PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 add_test(NAME web_records COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/records.mjs ${CMAKE_BINARY_DIR})
 set_tests_properties(web_records PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
+# A dropped replay file watched with the viewer's keys (the host build records and checks it).
+add_test(NAME web_replays COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/replays.mjs ${CMAKE_BINARY_DIR}
+  ${GLOWCHAIN_HOST_BUILD})
+set_tests_properties(web_replays PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 400)
 add_test(NAME web_tabs COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/tabs.mjs ${CMAKE_BINARY_DIR})
 set_tests_properties(web_tabs PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 # The page served by a real world board (the desktop build's glowchain-board).

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/fifo_lines.h"
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
 
@@ -114,4 +115,43 @@ TEST(Viewer, EightTimesTheSpeedEndsAWholeGameInUnderFortyFiveSeconds) {
     // 306 s of game in 38 s at best; the bound leaves room for a loaded machine.
     EXPECT_LT(seconds, 45.0);
     EXPECT_EQ(Lines(game.Output(), "result: "), std::vector<std::string>{whole.result});
+}
+
+// The pad, through a virtual controller of SDL 2 (LD_PRELOAD): Start pauses,
+// the shoulders seek and the triggers change the speed, each press once.
+TEST(Viewer, ThePadsShouldersSeekAndItsTriggersChangeTheSpeed) {
+    const sWholeGame& whole = WholeGame();
+    FifoLines pad(whole.dir, "pad");
+    auto send = [&](const std::string& line) { pad.Send(line); };
+    // SDL 2's controller layout.
+    enum { kLeftTrigger = 4, kRightTrigger = 5, kStart = 6, kLeftShoulder = 9, kRightShoulder = 10 };
+    GameProcess game(whole.dir,
+                     {"LD_PRELOAD=" GLOWCHAIN_VIRTUAL_PAD, "VIRTUAL_PAD_FIFO=" + pad.fifo(), "VIRTUAL_PAD_DONE=" + pad.done()},
+                     {GLOWCHAIN_BINARY, whole.path});
+    ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
+    std::this_thread::sleep_for(500ms);
+    auto press = [&](const std::string& what, int n, const std::string& line) {
+        const std::size_t before = Lines(game.Output(), "watch: ").size();
+        std::this_thread::sleep_for(300ms);
+        send(what + " " + std::to_string(n) + (what == "axis" ? " 32767" : " 1"));
+        std::this_thread::sleep_for(300ms);
+        send(what + " " + std::to_string(n) + (what == "axis" ? " -32768" : " 0"));
+        for (int i = 0; i < 200 && Lines(game.Output(), "watch: ").size() == before; ++i)
+            std::this_thread::sleep_for(25ms);
+        const std::vector<std::string> now = Lines(game.Output(), "watch: ");
+        ASSERT_EQ(now.size(), before + 1) << what << " " << n << "\n" << game.Output();
+        EXPECT_EQ(now.back(), line);
+    };
+    send("button " + std::to_string(kStart) + " 1");
+    std::this_thread::sleep_for(150ms);
+    send("button " + std::to_string(kStart) + " 0");
+    Press(game, "Home", "watch: at 0 s, speed 1");
+    press("button", kRightShoulder, "watch: at 10 s, speed 1");
+    press("button", kRightShoulder, "watch: at 20 s, speed 1");
+    press("button", kLeftShoulder, "watch: at 10 s, speed 1");
+    press("axis", kRightTrigger, "watch: at 10 s, speed 2");
+    press("axis", kLeftTrigger, "watch: at 10 s, speed 1");
+    press("axis", kLeftTrigger, "watch: at 10 s, speed 0.5");
+    game.TapKey("Escape", 30ms);
+    EXPECT_EQ(game.WaitExit(30s), 0) << game.Output();
 }
