@@ -17,6 +17,7 @@
 #include "app/display.h"
 #include "app/gamepad.h"
 #include "app/platform.h"
+#include "app/volume.h"
 #include "net/start_answer.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
@@ -218,7 +219,15 @@ bool PlatformStartTake(sStartAnswer& answer) { return TakeStart(answer); }
 
 void PlatformBoardStop() { StopBoardSender(kBoardQuitGraceMs); }
 
-std::string PlatformBoardRefusal() { return BoardSenderRefusal(); }
+std::string PlatformBoardRefusal() {
+    const std::string now = BoardSenderRefusal();
+    if (!now.empty() || gBoardData.empty() || BoardSenderSentOne()) return now;
+    // From a game before (none taken since): the newest refused run says why,
+    // while its name is still the player's.
+    std::string name, reason;
+    if (NewestRefusal(gBoardData, name, reason) && name == gSettings.name) return name + ": " + reason;
+    return std::string();
+}
 
 const char* PlatformNoBoardHint() { return "Start once with  glowchain --board URL --name NAME"; }
 

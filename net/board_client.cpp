@@ -10,6 +10,27 @@
 
 namespace {
 
+// Why the board was not reached, in the player's words rather than libcurl's.
+std::string NotReachedWords(CURLcode result, CURL* e) {
+    switch (result) {
+    case CURLE_COULDNT_CONNECT: return "the board refused the connection";
+    case CURLE_COULDNT_RESOLVE_HOST: return "the board's name was not found";
+    case CURLE_OPERATION_TIMEDOUT: {
+        // No connection made yet: the connect's own limit ran out.
+        curl_off_t connected = 0;
+        curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+        const long limit = connected == 0 ? kBoardConnectTimeoutMs : kBoardRequestTimeoutMs;
+        return "no answer in " + std::to_string(limit / 1000) + " s";
+    }
+    case CURLE_PEER_FAILED_VERIFICATION: return "the board's certificate is not trusted";
+    case CURLE_SSL_CONNECT_ERROR: return "the secure connection failed";
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR: return "the connection broke off";
+    default: return PrintableReason(curl_easy_strerror(result));
+    }
+}
+
 constexpr int kPollMs = 50;
 
 struct sReceived {
@@ -127,7 +148,7 @@ bool BoardTransfer(const std::string& url, const std::vector<std::string>& lines
         return false;
     }
     if (result != CURLE_OK) {
-        out.why = PrintableReason(error[0] != '\0' ? error : curl_easy_strerror(result));
+        out.why = NotReachedWords(result, e);
         return false;
     }
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &out.status);

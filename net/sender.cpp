@@ -24,6 +24,7 @@ struct sSender {
     bool busy = false;   // a round over the queue is under way
     bool exited = false;
     std::string refusal;  // the board's words on the last run it refused, until one is sent
+    bool sentOne = false;  // a run was taken since the game started
 };
 
 // Never destroyed: a thread left to end with the process still finds it.
@@ -54,6 +55,7 @@ bool SendRound(sSender& s, long& waitMs) {
             Say(s, "board: sent " + answer.id + " to " + s.board);
             std::lock_guard<std::mutex> hold(s.mutex);
             s.refusal.clear();
+            s.sentOne = true;
         } else if (answer.kind == sBoardAnswer::kRefused) {
             RefuseWaitingRun(s.data, id, answer.reason);
             Say(s, "board: " + s.board + " refused run " + id + " (" + answer.reason + "); it leaves the queue");
@@ -140,4 +142,10 @@ std::string BoardSenderRefusal() {
     if (gSender == nullptr) return std::string();
     std::lock_guard<std::mutex> hold(gSender->mutex);
     return gSender->refusal;
+}
+
+bool BoardSenderSentOne() {
+    if (gSender == nullptr) return false;
+    std::lock_guard<std::mutex> hold(gSender->mutex);
+    return gSender->sentOne;
 }

@@ -22,5 +22,7 @@ void StopBoardSender(int graceMs);
 // "NAME: the board's words" of the last run the board refused, "" once a later
 // one was taken (or none was refused).
 std::string BoardSenderRefusal();
+// Whether the board took a run since the sender started.
+bool BoardSenderSentOne();
 // True while a sender runs (for tests).
 bool BoardSenderRunning();

@@ -189,6 +189,43 @@ void RefuseWaitingRun(const std::string& data, const std::string& id, const std:
     RemoveWaitingRun(data, id);
 }
 
+bool NewestRefusal(const std::string& data, std::string& name, std::string& reason) {
+    const std::string folder = RefusedFolder(data);
+    std::vector<std::string> ids;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (ValidRunId(entry->d_name)) ids.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    // Ids begin with the game's start time; of one second, the longer count is later.
+    std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        // Only the head of the run: its name, not its replay.
+        std::FILE* in = OpenFileIn((folder + "/" + *id).c_str(), kRunEntryLimit);
+        if (in == nullptr) continue;
+        char head[160];
+        const std::size_t got = std::fread(head, 1, sizeof head, in);
+        std::fclose(in);
+        const std::string bytes(head, got);
+        std::size_t at = 0;
+        std::string first, line, why;
+        if (!TakeLine(bytes, at, first) || first.rfind("glowchain run ", 0) != 0 || !TakeLine(bytes, at, line) ||
+            line.rfind("name ", 0) != 0 || !ValidBoardName(line.substr(5)))
+            continue;
+        if (!ReadFileWithin(folder + "/" + *id + ".reason", 1024, why) || why.empty() || why.back() != '\n') continue;
+        why.pop_back();
+        if (why.empty() || why.find('\n') != std::string::npos) continue;
+        if (std::any_of(why.begin(), why.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+            continue;
+        name = line.substr(5);
+        reason = why;
+        return true;
+    }
+    return false;
+}
+
 bool LoadOrMakeBoardKey(const std::string& data, std::string& key, std::ostream& log) {
     const std::string path = data + "/" + kKeyFileName;
     auto fail = [&](const char* why) {

@@ -56,6 +56,9 @@ void RemoveWaitingRun(const std::string& dataFolder, const std::string& id);
 // The run is never to be sent: it moves to outbox/refused with its reason, so
 // the player keeps it and it is not tried again.
 void RefuseWaitingRun(const std::string& dataFolder, const std::string& id, const std::string& reason);
+// The newest refused run's name and its reason (one printable line); false
+// when there is none that can be read.
+bool NewestRefusal(const std::string& dataFolder, std::string& name, std::string& reason);
 
 // The player's key, made once from the system's random source (32 bytes) and
 // kept readable by the player only. False, with one line, when there is none

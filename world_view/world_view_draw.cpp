@@ -146,20 +146,41 @@ int TabUnderPointer() {
     return -1;
 }
 
+// What is typed, every space marked by a faint dot at mid-height so that none
+// goes unseen, and a bar where the next letter goes (steady: the picture holds).
+void DrawTypedText(const std::string& typed, float x, float y, float height) {
+    DrawWorldText(typed, x, y, height);
+    const float advance = height * kLetterAdvance, letter = height * kLetterAspect;
+    QuadColor(1, 0.85f, 0.4f, 0.45f);
+    // Letters of more than one byte take one place each.
+    std::size_t places = 0;
+    for (std::size_t i = 0; i < typed.size(); ++places) {
+        const bool space = typed[i] == ' ';
+        NextCharacter(typed, i);
+        if (space) DrawWorldText(".", x + advance * static_cast<float>(places), y + height * 0.18f, height);
+    }
+    QuadColor(1, 0.85f, 0.4f, 1);
+    DrawWorldText("|", x + advance * static_cast<float>(places) - letter * 0.5f, y, height);
+}
+
 void DrawWorldEntry() {
     const sWorldView& v = gView;
     if (v.typingCode) {
         DrawWorldText("Identity code from your other device:", 40, 560, 30);
         QuadColor(1, 0.85f, 0.4f, 1);
-        DrawWorldText(v.typed.substr(0, 80) + "_", 40, 510, 24);
-        if (v.typed.size() > 80) DrawWorldText(v.typed.substr(80), 40, 480, 24);
+        if (v.typed.size() > 80) {
+            DrawWorldText(v.typed.substr(0, 80), 40, 510, 24);
+            DrawTypedText(v.typed.substr(80), 40, 480, 24);
+        } else {
+            DrawTypedText(v.typed, 40, 510, 24);
+        }
         QuadColor(1, 1, 1, 1);
         DrawWorldText("0-9 and a-f, spaces as you like. Your name then goes with it.", 40, 440, 24);
         DrawWorldText("Enter: keep it   Backspace: erase   Esc: not now", 40, 400, 24);
     } else {
         DrawWorldText("Your name on the board:", 40, 560, 30);
         QuadColor(1, 0.85f, 0.4f, 1);
-        DrawWorldText(v.typed + "_", 40, 510, 36);
+        DrawTypedText(v.typed, 40, 510, 36);
         QuadColor(1, 1, 1, 1);
         DrawWorldText(kNameRuleLetters, 40, 450, 24);
         DrawWorldText(kNameRuleSpaces, 40, 420, 24);

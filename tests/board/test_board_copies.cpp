@@ -10,8 +10,6 @@
 
 namespace {
 
-const char kAnotherPlayersRun[] = "this run is another player's run";
-
 // The kinds the rule refuses in every case measured (bench/copy_figures);
 // the others, which send the world elsewhere, are refused while it stays
 // near and otherwise keep what their own world scored (docs/board-trust.md).
@@ -67,7 +65,7 @@ TEST_P(BoardTest, NearCopiesOfAListedRunAreRefusedAndItsOwnerGetsItsRunBack) {
     auto same = board.Send(bytes, "Bob", kKeyB);
     ASSERT_TRUE(same);
     EXPECT_EQ(same->status, 409);
-    EXPECT_NE(same->body.find(kAnotherPlayersRun), std::string::npos) << same->body;
+    EXPECT_EQ(json::parse(same->body, nullptr, false).value("refusal", ""), "another-player") << same->body;
 
     std::vector<std::pair<std::string, std::string>> copies;
     for (const char* what : kAlwaysRefused) copies.emplace_back(what, Kind(what).make(bytes, Game().bytes));
@@ -83,7 +81,6 @@ TEST_P(BoardTest, NearCopiesOfAListedRunAreRefusedAndItsOwnerGetsItsRunBack) {
     for (const auto& s : sent) {
         const json run = board.WaitChecked(s.second);
         EXPECT_EQ(run["status"], "refused") << s.first << ": " << run.dump();
-        EXPECT_EQ(run.value("reason", ""), kAnotherPlayersRun) << s.first;
         EXPECT_EQ(run.value("refusal", ""), "another-player") << s.first;
     }
     // The owner sending it again, otherwise encoded or cut: the run already
@@ -194,7 +191,6 @@ TEST_P(BoardTest, TheFirstReceivedOwnsItsPlayWhicheverCheckEndsFirstAndAPendingR
     EXPECT_EQ(mine["status"], "listed") << mine.dump();
     const json theirs = board.Get("/api/runs/" + thief);
     EXPECT_EQ(theirs["status"], "refused") << theirs.dump();
-    EXPECT_EQ(theirs.value("reason", ""), kAnotherPlayersRun);
     EXPECT_EQ(theirs.value("refusal", ""), "another-player");
     const json page = board.Settled("/api/board", 1);
     ASSERT_EQ(page["runs"].size(), 1u) << page.dump();

@@ -116,8 +116,9 @@ TEST_P(BoardTest, ANamesPageShowsEveryRunOfItsWithItsStateAndHiddenOnesNowhere) 
     for (int i = 0; i < 55; ++i) runs.push_back({"Many", 10 + i, 2000000 + i});
     Board board(database_, {"--workers", "0", "--web", WebDir()});
     const std::vector<std::string> ids = Place(database_, runs);
-    ExecSql(database_, "UPDATE runs SET refusal = 'diverged', refusal_detail = '12 <script>x</script>' WHERE id = '" +
-                           ids[4] + "'");
+    // Stored words, as an older board kept them: shown as they are, escaped.
+    ExecSql(database_, "UPDATE runs SET refusal = 'other', refusal_detail = 'replay diverged at frame 12 "
+                       "<script>x</script>' WHERE id = '" + ids[4] + "'");
     ASSERT_EQ(Admin(database_, {"hide-run", ids[5], "--reason", "cheating suspected"}).status, 0);
     ASSERT_EQ(Admin(database_, {"hide-name", "Gone", "--reason", "offensive name"}).status, 0);
 

@@ -97,26 +97,25 @@ TEST(BoardStore, EachNamesBestMakesThePageAndTheRanks) {
     }
 }
 
-// The runs an older board refused with its words: each keeps its words and
-// gets its kind, so that rewording a kind's words rewords these runs too.
+// The runs an older board refused with its words get their kinds and details,
+// so that rewording a kind's words rewords these runs too.
 TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
     const struct {
         const char* words;
         eRunRefusal kind;
         const char* detail;
-        bool sameWords;  // the words for the kind are the old ones
     } cases[] = {
-        {"replay diverged at frame 812", eRunRefusal::kDiverged, "812", true},
-        {"replay diverged", eRunRefusal::kDiverged, "", true},
-        {"not a replay the game can play: damaged: cut short", eRunRefusal::kDamaged, "damaged: cut short", true},
-        {"not a replay the game can play", eRunRefusal::kDamaged, "", true},
-        {"recorded with another version of the game", eRunRefusal::kOtherVersion, "", true},
-        {"the check gave no result", eRunRefusal::kNoResult, "", true},
-        {"the check ran over its time", eRunRefusal::kOverTime, "", true},
-        {"the check ended on signal 11", eRunRefusal::kCrashed, "11", false},
-        {"the check failed with status 3", eRunRefusal::kCheckFailed, "3", true},
-        {"this run is another player's run", eRunRefusal::kAnotherPlayer, "", true},
-        {"turned away for a reason of long ago", eRunRefusal::kOther, "turned away for a reason of long ago", true},
+        {"replay diverged at frame 812", eRunRefusal::kDiverged, "812"},
+        {"replay diverged", eRunRefusal::kDiverged, ""},
+        {"not a replay the game can play: damaged: cut short", eRunRefusal::kDamaged, "damaged: cut short"},
+        {"not a replay the game can play", eRunRefusal::kDamaged, ""},
+        {"recorded with another version of the game", eRunRefusal::kOtherVersion, ""},
+        {"the check gave no result", eRunRefusal::kNoResult, ""},
+        {"the check ran over its time", eRunRefusal::kOverTime, ""},
+        {"the check ended on signal 11", eRunRefusal::kCrashed, "11"},
+        {"the check failed with status 3", eRunRefusal::kCheckFailed, "3"},
+        {"this run is another player's run", eRunRefusal::kAnotherPlayer, ""},
+        {"turned away for a reason of long ago", eRunRefusal::kOther, "turned away for a reason of long ago"},
     };
     for (const std::string& url : Urls()) {
         SCOPED_TRACE(url);
@@ -143,7 +142,8 @@ TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
             EXPECT_EQ(run.status, "refused");
             EXPECT_EQ(run.refusal, c.kind);
             EXPECT_EQ(run.refusalDetail, c.detail);
-            if (c.sameWords) {
+            // Words of no known form are shown as they were.
+            if (c.kind == eRunRefusal::kOther) {
                 EXPECT_EQ(RefusalWords(run.refusal, run.refusalDetail), c.words);
             }
         }

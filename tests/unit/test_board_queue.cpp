@@ -81,3 +81,33 @@ TEST(BoardQueue, DamagedEntriesAreTellable) {
         }
     }
 }
+
+// The reason a refused name's run was refused outlives the game that sent it:
+// the newest refused run that reads, its name and one line of reason.
+TEST(BoardQueue, TheNewestRefusalIsReadBack) {
+    const std::string data = TempDir() + "/data/glowchain";
+    std::ostringstream log;
+    std::string name, reason;
+    EXPECT_FALSE(NewestRefusal(data, name, reason)) << "none yet";
+    const std::string big(200000, 'r');
+    ASSERT_TRUE(QueueRun(data, "20261214135700-9", "Bob", big, log));
+    ASSERT_TRUE(QueueRun(data, "20261214135700-10", "Ann", big, log));
+    ASSERT_TRUE(QueueRun(data, "20261214135800-1", "Cy", "x", log));
+    RefuseWaitingRun(data, "20261214135700-9", "name held by another key");
+    RefuseWaitingRun(data, "20261214135700-10", "name held by another key, again");
+    ASSERT_TRUE(NewestRefusal(data, name, reason));
+    EXPECT_EQ(name, "Ann") << "-10 is later than -9";
+    EXPECT_EQ(reason, "name held by another key, again");
+    // A newer one whose reason is broken, or missing, is passed over.
+    RefuseWaitingRun(data, "20261214135800-1", "x");
+    WriteFile(data + "/outbox/refused/20261214135800-1.reason", "two\nlines\n");
+    ASSERT_TRUE(NewestRefusal(data, name, reason));
+    EXPECT_EQ(name, "Ann");
+    WriteFile(data + "/outbox/refused/20261214135800-1.reason", std::string("bell\a\n"));
+    ASSERT_TRUE(NewestRefusal(data, name, reason));
+    EXPECT_EQ(name, "Ann");
+    WriteFile(data + "/outbox/refused/20261214135800-1", "glowchain run 1\nname ../x\nbytes");
+    WriteFile(data + "/outbox/refused/20261214135800-1.reason", "fine\n");
+    ASSERT_TRUE(NewestRefusal(data, name, reason));
+    EXPECT_EQ(name, "Ann") << "a bad name is no refusal to show";
+}

@@ -116,3 +116,79 @@ TEST(GameFolder, TheWorkingFolderWinsAndTheInstalledDataIsFoundBesideTheBinary) 
     EXPECT_EQ(ChooseGameFolder(odd, exe), installed);
     EXPECT_EQ(ChooseGameFolder(empty, ""), "");
 }
+
+TEST(ReplayArguments, TheCheckAndItsDigestsAreAskedForWithTheFile) {
+    // asked: 0 no replay, 1 one (file "f"), 2 an error.
+    const struct {
+        std::vector<const char*> args;
+        int asked;
+        bool check, digests;
+        const char* result;
+    } cases[] = {
+        {{}, 0, false, false, ""},
+        {{"--check"}, 0, true, false, ""},
+        {{"--replay", "f"}, 1, false, false, ""},
+        {{"--replay", "f", "--check"}, 1, true, false, ""},
+        {{"--digests", "--check", "--replay", "f"}, 1, true, true, ""},
+        {{"--replay", "f", "--check", "--result", "out"}, 1, true, false, "out"},
+        {{"--replay"}, 2, false, false, ""},
+        {{"--replay", "f", "--check", "--result"}, 2, true, false, ""},
+        // A file alone is watched, as a file manager opens one; option values are no file.
+        {{"f"}, 1, false, false, ""},
+        {{"--name", "Ann", "--board", "off", "f"}, 1, false, false, ""},
+        {{"--race", "g", "--result", "r", "--course", "c"}, 0, false, false, "r"},
+        {{"--replay", "f", "other"}, 1, false, false, ""},
+        {{"--world-run", "0123456789abcdef", "Ada", "3", "f"}, 1, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"glowchain"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        sCommandLine line;
+        ReadCommandLine(static_cast<int>(argv.size()), argv.data(), line);
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
+        EXPECT_EQ(line.error.empty(), c.asked != 2) << line.error;
+        if (c.asked == 2) continue;
+        EXPECT_EQ(line.replayGiven, c.asked == 1);
+        if (c.asked == 1) {
+            EXPECT_EQ(line.replay, "f");
+        }
+        EXPECT_EQ(line.check, c.check);
+        EXPECT_EQ(line.digests, c.digests);
+        EXPECT_EQ(line.result, c.result);
+    }
+}
+
+// The page's board run watched from its link: only what a board gives is taken.
+TEST(ReplayArguments, AWorldRunTakesABoardsIdNameAndRank) {
+    const std::string id = "0123456789abcdef";
+    const struct {
+        std::vector<std::string> args;
+        bool taken;
+        int rank;
+    } cases[] = {
+        {{"--replay", "f", "--world-run", id, "Ada L.", "3"}, true, 3},
+        {{"--replay", "f", "--world-run", id, "Ada", "0"}, true, 0},
+        {{"--world-run", id, "Ada", "1000000000", "--replay", "f"}, true, 1000000000},
+        {{"--replay", "f", "--world-run", id, "Ada", "1000000001"}, false, 0},
+        {{"--replay", "f", "--world-run", id, "Ada", "-1"}, false, 0},
+        {{"--replay", "f", "--world-run", id, "Ada", " 3"}, false, 0},
+        {{"--replay", "f", "--world-run", id, "Ada", "3x"}, false, 0},
+        {{"--replay", "f", "--world-run", "../../etc/passwd", "Ada", "3"}, false, 0},
+        {{"--replay", "f", "--world-run", "0123456789ABCDEF", "Ada", "3"}, false, 0},
+        {{"--replay", "f", "--world-run", id, "a/b", "3"}, false, 0},
+        {{"--replay", "f", "--world-run", id, "Ada"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"glowchain"};
+        for (const std::string& a : c.args) argv.push_back(a.c_str());
+        sCommandLine line;
+        ReadCommandLine(static_cast<int>(argv.size()), argv.data(), line);
+        SCOPED_TRACE(c.args[c.args.size() - 1]);
+        EXPECT_TRUE(line.error.empty()) << line.error;
+        EXPECT_EQ(line.worldRun, c.taken);
+        if (!c.taken) continue;
+        EXPECT_EQ(line.replay, "f");
+        EXPECT_EQ(line.worldRunId, id);
+        EXPECT_EQ(line.worldRunRank, c.rank);
+    }
+}

@@ -176,7 +176,7 @@ TEST(BoardSender, RefusedRunsLeaveUnreachedOnesWait) {
         {board.Url("busy"), "not reached (HTTP 429: too many runs), the run waits", true},
         {board.Url("loop"), "not reached (HTTP 307), the run waits", true},
         {board.Url("endless"), "not reached (its answer is over 16384 bytes), the run waits", true},
-        {"http://127.0.0.1:1", "not reached (", true},
+        {"http://127.0.0.1:1", "not reached (the board refused the connection), the run waits", true},
     };
     for (const Case& c : cases) {
         const std::string data = TempDir() + "/glowchain";

@@ -176,6 +176,8 @@ CanvasPtr MakeGlyph(const std::string& text, double xScale, double size) {
         cairo_text_extents(c, text.c_str(), &e);
         // Centre the ink box; digits share one height so the baseline stays put.
         double baseline = 64 + 0.73 * size / 2;
+        // The underscore hangs below the baseline, beyond the cell's bottom: raised into it.
+        if (text == "_") baseline -= 0.16 * size;
         cairo_move_to(c, -(e.x_bearing + e.width / 2), baseline);
         cairo_text_path(c, text.c_str());
         cairo_restore(c);
