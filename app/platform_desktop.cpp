@@ -231,7 +231,13 @@ std::string PlatformBoardRefusal() {
 
 const char* PlatformNoBoardHint() { return "Start once with  glowchain --board URL --name NAME"; }
 
-void PlatformWorldAsk(const sWorldAsk& ask) { AskWorldPage(ask); }
+void PlatformWorldAsk(const sWorldAsk& ask) {
+    if (ask.replayId.empty()) return AskWorldPage(ask);
+    sWorldAsk withKey = ask;
+    std::string key;
+    if (PlatformBoardKey(key)) withKey.key = BoardKeyFor(key, ask.board);
+    AskWorldPage(withKey);
+}
 bool PlatformWorldTake(sWorldPage& page) { return TakeWorldPage(page); }
 void PlatformWorldStop() {
     StopWorldClient();

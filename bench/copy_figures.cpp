@@ -75,7 +75,7 @@ sChecked Check(const std::string& replay, const std::string& dir) {
     sChecked c;
     c.listed = Run({GLOWCHAIN_BINARY, "--replay", replay, "--check", "--result", result}, dir) == 0;
     const std::string text = Read(result);
-    const std::size_t at = text.rfind(" total ");
+    const std::size_t at = text.find("\ntotal=");
     if (at != std::string::npos) c.total = std::atol(text.c_str() + at + 7);
     c.play = PlayOf(text);
     return c;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "net/board_client.h"
 #include "net/world_read.h"
@@ -33,7 +34,9 @@ sWorldPage Read(const sWorldAsk& ask) {
     std::size_t limit = 0;
     while (NextWorldPath(read, path, limit)) {
         sBoardTransfer t;
-        const bool ok = BoardTransfer(WorldUrl(ask.board, path), {}, nullptr, limit, gClient.stop, t);
+        std::vector<std::string> headers;
+        if (!ask.replayId.empty() && !ask.key.empty()) headers.push_back("X-Glowchain-Key: " + ask.key);
+        const bool ok = BoardTransfer(WorldUrl(ask.board, path), headers, nullptr, limit, gClient.stop, t);
         TakeWorldReply(read, ok ? t.status : 0, std::move(t.body), t.why);
     }
     return std::move(read.page);

@@ -45,6 +45,9 @@ struct sWorldAsk {
     eWorldPeriod period = eWorldPeriod::kAll;
     unsigned serial = 0;
     std::string replayId;  // set: the replay of this run is read instead of a page
+    // The player's key for this board, sent with a replay's read: a day's runs
+    // are watched, while the day lasts, only by keys that made its attempt.
+    std::string key;
 };
 
 struct sWorldPage {

@@ -214,3 +214,39 @@ TEST_F(DailyTest, TheRankedAttemptRacesNoGhost) {
     Escape(*game);
     EXPECT_EQ(game->Output().find("ghost: gil.glowchain-replay ("), std::string::npos) << game->Output();
 }
+
+// While the day lasts its runs are watched from the world view's Daily page
+// only by a player who made the day's attempt: the game reads the replay with
+// its key.
+TEST_F(DailyTest, TheDailyPageWatchesTheDaysRunsOnlyAfterTheAttempt) {
+    std::string out = PlayDaily(StartGame({"--board", url_, "--name", "Day Ann", "--daily"}, Player("ann")),
+                                "daily: 2026-12-17 ranked from " + url_, Player("ann"));
+    const std::string id = SentId(out, url_);
+    ASSERT_NE(id, "") << out;
+    ASSERT_EQ(Checked(id).value("status", ""), "listed");
+    const auto watchFirstRow = [&](GameProcess& game) {
+        std::this_thread::sleep_for(800ms);
+        game.MouseMove(500, 400);
+        game.TapKey("w", 100ms);
+        EXPECT_TRUE(game.WaitForOutput("world: ", 10s)) << game.Output();
+        game.TapKey("4", 100ms);
+        EXPECT_TRUE(game.WaitForOutput("world: 1 rows from " + url_ + " (daily)", 10s)) << game.Output();
+        game.TapKey("Return", 100ms);
+    };
+    auto bob = StartGame({"--board", url_, "--name", "Day Bob"}, Player("bob"));
+    watchFirstRow(*bob);
+    EXPECT_TRUE(bob->WaitForOutput("world: " + id + " cannot be watched (", 10s)) << bob->Output();
+    bob->TapKey("Escape", 100ms);
+    bob->TapKey("Escape", 100ms);
+    EXPECT_EQ(bob->WaitExit(15s), 0);
+
+    auto ann = StartGame({}, Player("ann"));
+    watchFirstRow(*ann);
+    EXPECT_TRUE(ann->WaitForOutput("world: watching " + id + " (Day Ann, rank 1)", 10s)) << ann->Output();
+    ann->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(500ms);
+    ann->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(500ms);
+    ann->TapKey("Escape", 100ms);
+    ann->WaitExit(15s);
+}

@@ -33,16 +33,20 @@ TEST_F(BoardTest, TheWorldPageReadsTheBoardForEachPeriod) {
     game->TapKey("w", 100ms);
     const std::string all = "world: 1 rows from " + url_ + " (all)";
     ASSERT_TRUE(lines(all, 1)) << game->Output();
+    // The day's run comes after the periods: this board's one run is no day's run.
     const struct {
         const char* key;
         const char* period;
         int times;
-    } periods[] = {{"2", "week", 1}, {"3", "day", 1}, {"p", "all", 2}, {"Left", "all", 2}, {"Right", "all", 3}};
+        int rows = 1;
+    } periods[] = {{"2", "week", 1}, {"3", "day", 1}, {"p", "daily", 1, 0}, {"p", "all", 2}, {"Left", "all", 2},
+                   {"Right", "all", 3}};
     for (const auto& p : periods) {
         SCOPED_TRACE(p.key);
         game->TapKey(p.key, 100ms);
         std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(lines("world: 1 rows from " + url_ + " (" + p.period + ")", p.times)) << game->Output();
+        ASSERT_TRUE(lines("world: " + std::to_string(p.rows) + " rows from " + url_ + " (" + p.period + ")", p.times))
+            << game->Output();
     }
     const Image shot = game->Screenshot();
     // The names and numbers drawn on the left half, where the top ten stand.
