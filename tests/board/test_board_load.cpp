@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "board/ids.h"
@@ -401,5 +403,86 @@ TEST_P(BoardTest, RefusedReplaysKeepTheirBytesWithinARoomPerAddressAndInAll) {
         EXPECT_EQ(run["status"], "refused") << run.dump();
         EXPECT_EQ(run.value("refusal", ""), "diverged") << run.dump();
     }
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// The order of the checks: one worker's check_started lines.
+std::vector<std::string> ChecksInOrder(const std::string& log) {
+    std::vector<std::string> ids;
+    const std::string mark = "event=check_started worker=0 run=";
+    for (std::size_t at = 0; (at = log.find(mark, at)) != std::string::npos; at += mark.size())
+        ids.push_back(log.substr(at + mark.size(), 16));
+    return ids;
+}
+
+// A flood of fresh keys from one address holds back neither a player who has
+// played nor a newcomer from another address (before: a returning player's
+// run waited 185 s behind 200 fresh-key runs from one address).
+TEST_P(BoardTest, AFloodOfFreshKeysFromOneAddressHoldsBackNoOneElse) {
+    const std::string& bytes = Game().bytes;
+    const std::vector<std::string> options = {"--runs-per-minute", "1000", "--trusted-proxy", "127.0.0.1"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.end(), options.begin(), options.end());
+        return more;
+    };
+    std::uint32_t frame = 200;  // past the first digest, which a refused one changes
+    // A flood's run is one the check refuses (its last digest changed): its key stays fresh.
+    const auto send = [&](const Board& board, const std::string& name, const std::string& key,
+                          const std::string& address, bool refused = false) {
+        sReplay replay = Decode(EndedAt(bytes, frame++));
+        if (refused && !replay.checks.empty()) replay.checks.back().digest ^= 1;
+        httplib::Headers headers = {{"X-Glowchain-Name", name}, {"X-Glowchain-Key", key}, {"X-Forwarded-For", address}};
+        return IdOf(board.Client().Post("/api/runs", headers, EncodeReplay(replay), "application/octet-stream"));
+    };
+    std::string played;
+    {
+        // Pat has played: a run of hers is listed.
+        Board board(database_, with({"--workers", "1"}));
+        const std::string id = send(board, "Pat", KeyOf(900), "198.51.100.7");
+        ASSERT_EQ(board.WaitChecked(id)["status"], "listed") << board.Output();
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    std::vector<std::string> flood;
+    std::map<std::string, int> floodKey;  // run id: its key's number
+    std::string newcomer;
+    {
+        Board board(database_, with({"--workers", "0"}));
+        // One address's whole queue, ten fresh keys with two runs each, sent first.
+        for (int i = 0; i < kPendingPerAddress; ++i) {
+            const int k = i % 10;
+            flood.push_back(send(board, std::string(1, static_cast<char>('A' + k)) + "flood", KeyOf(700 + k),
+                                 "203.0.113.9", true));
+            ASSERT_NE(flood.back(), "") << i;
+            floodKey[flood.back()] = k;
+        }
+        played = send(board, "Pat", KeyOf(900), "198.51.100.7");
+        newcomer = send(board, "Newcomer", KeyOf(950), "2001:db8:5::1");
+        ASSERT_NE(played, "");
+        ASSERT_NE(newcomer, "");
+        EXPECT_EQ(board.Stop(), 0);
+    }
+    Board board(database_, with({"--workers", "1"}));
+    ASSERT_NE(board.WaitChecked(newcomer)["status"], "pending") << board.Output();
+    for (const std::string& id : flood) ASSERT_NE(board.WaitChecked(id)["status"], "pending") << board.Output();
+    const std::vector<std::string> order = ChecksInOrder(board.Output());
+    const auto at = [&](const std::string& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+    const struct {
+        const char* what;
+        long place;
+        long expected;
+    } places[] = {
+        {"the played key's run first, though sent after the flood", at(played), 0},
+        {"the flood's oldest next", at(flood[0]), 1},
+        {"then the newcomer's address's turn", at(newcomer), 2},
+    };
+    std::string seen;
+    for (const std::string& id : order)
+        seen += (id == played ? "P" : id == newcomer ? "N" : floodKey.count(id) ? std::to_string(floodKey[id]) : "?") + " ";
+    for (const auto& p : places) EXPECT_EQ(p.place, p.expected) << p.what << ": " << seen;
+    // Within the flood's address its keys take turns: each key's first before any key's second.
+    std::set<int> keys;
+    for (const std::string& id : order)
+        if (floodKey.count(id) && keys.size() < 10) EXPECT_TRUE(keys.insert(floodKey[id]).second) << id;
+    EXPECT_EQ(keys.size(), 10u);
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
