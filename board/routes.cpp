@@ -170,6 +170,7 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
             case eSubmit::kNotTodaysStart: return Error(res, 422, RefusalWords(eRunRefusal::kNotDaysStart, ""));
             case eSubmit::kLate: return Error(res, 422, RefusalWords(eRunRefusal::kLate, ""));
             case eSubmit::kSlower: return Error(res, 422, RefusalWords(eRunRefusal::kSlower, ""));
+            case eSubmit::kBeforeStart: return Error(res, 422, RefusalWords(eRunRefusal::kBeforeStart, ""));
             case eSubmit::kNew: WakeWorker(); break;
             case eSubmit::kAgain: posted.again = true; break;
         }
