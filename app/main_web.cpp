@@ -28,12 +28,15 @@
 
 namespace {
 
-// The canvas fills the browser window; the playfield is stretched over it as
+// The page keeps the canvas 4:3 in the browser window; its pixels are the
+// device's (crisp at a pixel ratio of 2), and the playfield fills them as
 // after a window resize on the desktop.
 void FitCanvasToWindow() {
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-    int width = static_cast<int>(cssWidth), height = static_cast<int>(cssHeight);
+    double ratio = emscripten_get_device_pixel_ratio();
+    if (!(ratio >= 1.0 && ratio <= 4.0)) ratio = 1.0;
+    int width = static_cast<int>(cssWidth * ratio + 0.5), height = static_cast<int>(cssHeight * ratio + 0.5);
     if (width < 1 || height < 1) return;
     emscripten_set_canvas_element_size("#canvas", width, height);
     ResizeWindow(width, height);

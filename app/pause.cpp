@@ -115,7 +115,9 @@ void SetPaused(bool paused) {
     if (paused && gWorld.showSplash) return;
     if (paused == gPaused) return;
     gPaused = paused;
-    if (!paused) gPictureKept = false;
+    // A pause keeps a picture of its own first frame: never one a replay's
+    // viewer kept before (that pause began with a held frame and showed it).
+    gPictureKept = false;
     SetMusicHalved(paused);
 }
 

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell.h"
@@ -54,9 +56,11 @@ sRun InChild(const std::string& dir, const std::function<int()>& body) {
     return run;
 }
 
-// The same game with a pause of frames paused frames (60 a second) after its
-// first half; the digests from there on are left out, since the frame that
-// begins a pause is still played and the game goes on differently after it.
+// The same game with a pause of frames held frames after its first half, as a
+// recorder that kept every one would write it: the frame there begins the
+// pause, then frames of no time. The digests from there on are left out,
+// since the frame that begins a pause is still played and the game goes on
+// differently after it.
 std::string WithLongPause(const sReplay& replay, std::uint32_t frames) {
     sReplay paused = replay;
     const std::uint32_t at = replay.frameCount / 2;
@@ -67,8 +71,10 @@ std::string WithLongPause(const sReplay& replay, std::uint32_t frames) {
         if (i == at) {
             sReplayFrame still = frame;
             still.paused = true;
+            writer.Add(still);
             still.delta = 0;
             for (std::uint32_t k = 0; k < frames; ++k) writer.Add(still);
+            continue;
         }
         writer.Add(frame);
     }
@@ -78,30 +84,40 @@ std::string WithLongPause(const sReplay& replay, std::uint32_t frames) {
     return EncodeReplay(paused);
 }
 
-// The costliest replay the decoder still accepts, from a real game: every
-// frame of d ms played as d frames of 1 ms (the most frames a whole game can
-// have), then paused frames up to kReplayMaxFrames; no digests, so the check
-// plays every frame of it whatever the world does.
-std::string Costliest(const sReplay& replay) {
+// A real game at the frame clock's fastest: every frame of d ms played as d
+// frames of 1 ms (the most frames a whole game can have, as a machine that
+// draws a frame in under a millisecond records it), to a second short of the
+// game's end, which would end the check early. With held > 0, the costliest
+// replay the decoder still accepts: those frames, and the most held frames a
+// game has, in pauses of 16 spread over the game, each begun by one of the
+// 1 ms frames, a key changing on every one (as the recorder keeps them; W
+// while held moves nothing, so the world goes as at the fastest). No digests:
+// the check plays every frame whatever the world does.
+std::string AtOneMillisecond(const sReplay& replay, std::uint32_t held) {
     sReplay costly = replay;
     cReplayFrameReader reader(replay.frames);
     cReplayFrameWriter writer;
     sReplayFrame frame;
-    // A second short of the game's end, which would end the check early.
     const std::int64_t playMs = kQuitMs - 1000 - replay.startElapsedMs;
-    const std::uint32_t pausedFrames = kReplayMaxFrames - static_cast<std::uint32_t>(playMs);
+    const std::uint32_t pauseLength = 16;
+    const std::uint32_t pauses = held / pauseLength;
+    const std::int64_t pauseEvery = pauses > 0 ? playMs / (pauses + 1) : playMs + 1;
     std::int64_t ms = 0;
+    bool first = true;
     while (reader.Next(frame) && ms < playMs) {
         const std::int32_t steps = std::max(1, frame.delta);
         frame.delta = 1;
-        frame.paused = false;
         for (std::int32_t i = 0; i < steps && ms < playMs; ++i, ++ms) {
-            writer.Add(frame);
-            if (ms == playMs / 2) {
-                sReplayFrame still = frame;
-                still.paused = true;
-                still.delta = 0;
-                for (std::uint32_t k = 0; k < pausedFrames; ++k) writer.Add(still);
+            const bool pause = !first && ms % pauseEvery == 0 && held >= pauseLength;
+            sReplayFrame f = frame;
+            f.paused = pause;
+            writer.Add(f);
+            first = false;
+            if (!pause) continue;
+            f.delta = 0;
+            for (std::uint32_t k = 0; k < pauseLength; ++k, --held) {
+                f.keys ^= kReplayKeyW;
+                writer.Add(f);
             }
         }
     }
@@ -170,17 +186,19 @@ int main(int argc, char** argv) {
     const double gameSeconds = static_cast<double>(ReplayRecordedMs(replay)) / 1000.0;
     std::printf("replay: %.1f game seconds, %u frames, %zu bytes\n", gameSeconds, replay.frameCount, bytes.size());
 
-    const std::uint32_t pausedFrames = 10 * 60 * 60;
-    const std::string pausedBytes = WithLongPause(replay, pausedFrames);
-    const std::string costliestBytes = Costliest(replay);
-    {
+    // Ten minutes at 60 frames a second, as a recorder that kept every held frame made it.
+    const std::string pausedBytes = WithLongPause(replay, 10 * 60 * 60);
+    const std::string fastestBytes = AtOneMillisecond(replay, 0);
+    const std::string costliestBytes = AtOneMillisecond(replay, kReplayMaxHeldFrames);
+    for (const auto& [what, made] : {std::pair<const char*, const std::string*>{"fastest", &fastestBytes},
+                                     {"costliest accepted", &costliestBytes}}) {
         sReplay check;
-        if (DecodeReplay(costliestBytes, check, why) != eReplayRead::kOk) {
-            std::fprintf(stderr, "replay_check_bench: the costliest replay is refused: %s\n", why.c_str());
+        if (DecodeReplay(*made, check, why) != eReplayRead::kOk) {
+            std::fprintf(stderr, "replay_check_bench: the %s replay is refused: %s\n", what, why.c_str());
             return 1;
         }
-        std::printf("costliest accepted: %u frames, %.1f game seconds, %zu bytes\n", check.frameCount,
-                    static_cast<double>(ReplayRecordedMs(check)) / 1000.0, costliestBytes.size());
+        std::printf("%s: %u frames, %.1f game seconds, %zu bytes\n", what, check.frameCount,
+                    static_cast<double>(ReplayRecordedMs(check)) / 1000.0, made->size());
     }
     const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     struct sKind {
@@ -192,16 +210,21 @@ int main(int argc, char** argv) {
              unsetenv("DISPLAY");
              return RunCheck(path, false);
          }},
-        {"unseen, with 10 min paused (36000 frames)", false, [&] {
+        {"unseen, with 10 min held (36000 frames)", false, [&] {
              unsetenv("DISPLAY");
              return CheckReplay(path, pausedBytes);
          }},
-        {"costliest accepted (1 ms frames, paused to the limit)", false, [&] {
+        {"whole game at the fastest (1 ms frames)", false, [&] {
+             unsetenv("DISPLAY");
+             return CheckReplay(path, fastestBytes);
+         }},
+        {"costliest accepted (1 ms frames, most held)", false, [&] {
              unsetenv("DISPLAY");
              return CheckReplay(path, costliestBytes);
          }},
         {"drawn check (small window, never shown)", true, [&] { return DrawnCheck(path); }},
     };
+    std::vector<double> medians(std::size(kinds), 0.0);
     for (const sKind& kind : kinds) {
         if (kind.needsDisplay && display.empty()) {
             std::printf("%-44s skipped: no DISPLAY\n", kind.name);
@@ -217,6 +240,12 @@ int main(int argc, char** argv) {
             cpu.push_back(run.cpuSeconds);
         }
         Report(kind.name, gameSeconds, cpu);
+        medians[static_cast<std::size_t>(&kind - kinds)] = Median(cpu);
     }
+    // What the board's promise rests on: the costliest replay it takes beside a
+    // whole honest game, at the fastest the frame clock records and as recorded.
+    if (medians[2] > 0 && medians[0] > 0)
+        std::printf("costliest / whole game at the fastest: %.2f; costliest / the recorded game: %.2f\n",
+                    medians[3] / medians[2], medians[3] / medians[0]);
     return 0;
 }

@@ -286,7 +286,8 @@ int RunAdmin(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    std::unique_ptr<cStore> store = OpenStore(database, error);
+    // A mistyped --database must not make a new, empty store and report success.
+    std::unique_ptr<cStore> store = OpenStore(database, error, true);
     if (!store || !store->Migrate(error)) {
         std::fprintf(stderr, "glowchain-board admin: %s\n", error.c_str());
         return 1;

@@ -3,6 +3,7 @@
 #include "board/http_front.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <strings.h>
@@ -13,6 +14,7 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -42,14 +44,44 @@ constexpr std::size_t kConnectionMemory = 48 * 1024;
 constexpr int kHeadSeconds = 10;   // from the connection or the last answer to a whole head
 constexpr int kBodySeconds = 30;   // from the head to the whole body
 constexpr unsigned kIdleSeconds = 5;  // no byte either way: closed (an idle keep-alive too)
+// Request bodies held at once, in all: past it a body is answered 503 with
+// Retry-After before any of it is read. With the connections' pools
+// (kConnectionMemory each, --max-connections of them) this bounds what
+// clients can make the board hold (docs/board-limits.md).
+constexpr std::size_t kBodyBytesInFlight = 64u << 20;
+constexpr int kBusyRetryAfterSeconds = 5;
+// Bodies of this size and more are mapped and unmapped on their own, so that
+// their memory goes back to the system as each request ends.
+constexpr int kOwnMappingBytes = 128 * 1024;
+
+std::atomic<std::size_t> gBodyBytes{0};
+// The most held since memory was last given back.
+std::atomic<std::size_t> gBodyBytesPeak{0};
+
+// Takes n more bytes of the bodies' budget; false, taking none, past it.
+bool TakeBodyBytes(std::size_t n) {
+    std::size_t held = gBodyBytes.load();
+    do {
+        if (n > kBodyBytesInFlight || held > kBodyBytesInFlight - n) return false;
+    } while (!gBodyBytes.compare_exchange_weak(held, held + n));
+    std::size_t peak = gBodyBytesPeak.load();
+    while (held + n > peak && !gBodyBytesPeak.compare_exchange_weak(peak, held + n)) {
+    }
+    return true;
+}
 
 struct sRequestState {
     std::string rawUri;
     sHttpRequest req;
     const sHttpRoute* route = nullptr;
     bool bodyTooLong = false;
+    bool busy = false;         // the bodies' budget was spent: answered 503
+    std::size_t reserved = 0;  // of the bodies' budget
     bool begun = false;
     tClock::time_point started = tClock::now();
+    ~sRequestState() {
+        if (reserved > 0) gBodyBytes -= reserved;
+    }
 };
 
 // A connection as the front follows it: for the per-address cap and the
@@ -146,10 +178,20 @@ void NotifyConnection(void*, MHD_Connection* c, void** socketContext, MHD_Connec
 
 // A connection past its deadline is shut down; MHD sees it end and closes it.
 // The socket stays open until MHD's close notice, which takes gConnMutex.
+// After a flood of bodies, once most of them are gone, the heap's free
+// memory goes back to the system.
+void GiveMemoryBack() {
+    const std::size_t peak = gBodyBytesPeak.load();
+    if (peak < (8u << 20) || gBodyBytes.load() > peak / 4) return;
+    gBodyBytesPeak = gBodyBytes.load();
+    malloc_trim(0);
+}
+
 void Watchdog() {
     std::unique_lock<std::mutex> watch(gWatchMutex);
     while (!gWatchStop) {
         gWatchWake.wait_for(watch, std::chrono::milliseconds(250));
+        GiveMemoryBack();
         const auto now = tClock::now();
         std::lock_guard<std::mutex> lock(gConnMutex);
         for (sConnection* conn : gConnections) {
@@ -293,19 +335,44 @@ MHD_Result Access(void*, MHD_Connection* c, const char*, const char* method, con
             const unsigned long long n = std::strtoull(length.c_str(), &end, 10);
             if (errno || *end || length[0] < '0' || length[0] > '9') return Refuse(c, *s, 400, "bad Content-Length");
             if (n > kBoardReplayLimit) return Refuse(c, *s, 413, "a replay is at most 1 MiB");
+            // The whole body's room is taken before a byte of it is read.
+            if (n > 0 && !TakeBodyBytes(static_cast<std::size_t>(n))) {
+                sHttpResponse busy;
+                HttpError(busy, 503, "the board is busy; try again later");
+                busy.SetHeader("Retry-After", std::to_string(kBusyRetryAfterSeconds));
+                return Answer(c, *s, busy);
+            }
+            s->reserved = static_cast<std::size_t>(n);
+            s->req.body.reserve(s->reserved);
         }
         return MHD_YES;
     }
     if (*uploadSize > 0) {
-        if (s->req.body.size() + *uploadSize > kBoardReplayLimit)
+        const std::size_t size = s->req.body.size() + *uploadSize;
+        if (size > kBoardReplayLimit) {
             s->bodyTooLong = true;
-        else if (!s->bodyTooLong)
-            s->req.body.append(upload, *uploadSize);
+        } else if (!s->bodyTooLong && !s->busy) {
+            // A body of no stated length (chunked) takes its room as it comes.
+            if (size > s->reserved) {
+                if (TakeBodyBytes(size - s->reserved))
+                    s->reserved = size;
+                else
+                    s->busy = true;
+            }
+            if (!s->busy) s->req.body.append(upload, *uploadSize);
+        }
         *uploadSize = 0;
         return MHD_YES;
     }
     SetDeadline(c, 0);
     if (s->bodyTooLong) return Refuse(c, *s, 413, "a replay is at most 1 MiB");
+    if (s->busy) {
+        s->req.body = std::string();
+        sHttpResponse busy;
+        HttpError(busy, 503, "the board is busy; try again later");
+        busy.SetHeader("Retry-After", std::to_string(kBusyRetryAfterSeconds));
+        return Answer(c, *s, busy);
+    }
     sHttpResponse res;
     s->route->handle(s->req, res);
     return Answer(c, *s, res);
@@ -323,6 +390,9 @@ void RaiseFileLimit() {
 }  // namespace
 
 bool StartHttpFront(const sBoardConfig& config, const std::vector<sHttpRoute>& routes) {
+    // A fixed threshold: glibc's own moves up as mapped blocks are freed, and
+    // bodies would then stay in the heap after a flood.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     gFrontConfig = &config;
     gRoutes = &routes;
     RaiseFileLimit();

@@ -14,6 +14,7 @@
 #include "board/metrics.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
+#include "board/queue.h"
 #include "board/server.h"
 #include "game/constants.h"
 #include "io/whole_number.h"
@@ -51,6 +52,9 @@ void Usage(FILE* out) {
                  "  --max-connections N connections open at once, in all (default 4000)\n"
                  "  --connections-per-address N  at once from one address or IPv6 /64 (default 64)\n"
                  "  --http-threads N    threads serving HTTP, each with a store connection (default 4)\n"
+                 "  --refused-bytes-per-address N  bytes of refused replays kept for one address\n"
+                 "                      (default 16 MiB); the oldest verdict's go first\n"
+                 "  --refused-bytes N   bytes of refused replays kept in all (default 512 MiB)\n"
                  "  --metrics-from ADDR also answer GET /metrics to this address (repeatable;\n"
                  "                      loopback always may)\n"
                  "  --ranked-live-only  rank only live runs (started from this board and sent in\n"
@@ -181,6 +185,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             config.connectionsPerAddress = static_cast<int>(n);
+        } else if ((arg == "--refused-bytes-per-address" || arg == "--refused-bytes") && hasValue) {
+            if (!ParseCount(value(), 1L << 40, n)) {
+                std::fprintf(stderr, "glowchain-board: %s takes 0 to 2^40\n", arg.c_str());
+                return 2;
+            }
+            if (arg == "--refused-bytes")
+                SetRefusedRoom(RefusedRoomPerAddress(), n);
+            else
+                SetRefusedRoom(n, RefusedRoomInAll());
         } else if (arg == "--http-threads" && hasValue) {
             if (!ParseCount(value(), 256, n) || n < 1) {
                 std::fprintf(stderr, "glowchain-board: --http-threads takes 1 to 256\n");

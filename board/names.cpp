@@ -32,6 +32,8 @@ void cStore::RelookNames() {
         Exec("SELECT name_key, name FROM players ORDER BY COALESCE((SELECT MIN(seq) FROM runs WHERE "
              "runs.name_key = players.name_key), 9223372036854775807), name_key",
              {});
+    // Each look is held once (a unique index): none is held while they are made again.
+    Exec("UPDATE players SET skeleton = ''", {});
     std::map<std::string, bool> taken;
     for (const tRow& row : players) {
         if (row.size() < 2) continue;

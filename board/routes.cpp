@@ -237,7 +237,9 @@ void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
             sRunRecord run;
             // A pending run's play is not yet its sender's: nobody takes it before it is checked.
             if (store.GetRun(id, run) && run.status == "refused")
-                return Error(res, 410, "a refused run's replay is deleted a day after its verdict");
+                return Error(res, 410,
+                             "a refused run's replay is deleted a day after its verdict, or sooner once its "
+                             "sender's refused replays fill their room");
             return Error(res, 404, "no such run");
         }
         res.status = 200;

@@ -1,6 +1,8 @@
 #include "board/ids.h"
 #include "board/store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -76,6 +78,10 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     steps.push_back(SchemaDaily());
     // Runs known by what their world did over the whole run (board/copies.h).
     steps.push_back(SchemaCopies());
+    // The rules of a claim held by the database itself.
+    steps.push_back(SchemaClaims());
+    // Refused replays kept within a room.
+    steps.push_back(SchemaRefusedRoom());
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -113,6 +119,14 @@ bool cStore::Migrate(std::string& error) {
     return true;
 }
 
+bool cStore::HasSchema() {
+    try {
+        return InTransaction(false, [&] { return !Exec("SELECT MAX(version) FROM board_schema", {}).empty(); });
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 namespace {
 struct cStartTaken : std::exception {};
 }  // namespace
@@ -142,26 +156,33 @@ eSubmit cStore::SubmitOnce(const sSubmission& run, std::string& id) {
                 const eSubmit start = CheckStart(run, live, day, ranked);
                 if (start != eSubmit::kNew) return start;
             }
-            // A name that looks like another key's is that key's (board/names.h).
-            const std::string skeleton = NameLook(run.name);
-            rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1 AND name_key <> $2",
-                        {sValue::Text(skeleton), sValue::Text(nameKey)});
-            for (const tRow& row : rows)
-                if (Text(row[0]) != run.keyHash) return eSubmit::kNameTaken;
-            Exec("INSERT INTO players (name_key, name, key_hash) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
-                 {sValue::Text(nameKey), sValue::Text(run.name), sValue::Text(run.keyHash)});
-            rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
-            if (rows.empty() || Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
-            rows = Exec("SELECT COUNT(*) FROM players WHERE key_hash = $1 AND name_key <> $2",
-                        {sValue::Text(run.keyHash), sValue::Text(nameKey)});
-            if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) {
-                Exec("DELETE FROM players WHERE name_key = $1 AND NOT EXISTS "
-                     "(SELECT 1 FROM runs WHERE runs.name_key = players.name_key)",
-                     {sValue::Text(nameKey)});
-                return eSubmit::kTooManyNames;
+            // One sender's claims one after another, whatever board or machine takes
+            // them: the key's row, then the address's, locked (always in that order)
+            // until this transaction ends, before anything of theirs is counted.
+            for (const std::string& sender : {KeySender(run.keyHash), AddressSender(run.address)}) {
+                Exec("INSERT INTO senders (sender) VALUES ($1) ON CONFLICT DO NOTHING", {sValue::Text(sender)});
+                Exec("UPDATE senders SET sender = sender WHERE sender = $1", {sValue::Text(sender)});
             }
-            Exec("UPDATE players SET skeleton = $2 WHERE name_key = $1",
-                 {sValue::Text(nameKey), sValue::Text(skeleton)});
+            rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
+            if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+            if (rows.empty()) {
+                // A new name for this key: within its count, and with a look no other key holds.
+                rows = Exec("SELECT COUNT(*) FROM players WHERE key_hash = $1", {sValue::Text(run.keyHash)});
+                if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) return eSubmit::kTooManyNames;
+                // A name that looks like another key's is that key's (board/names.h); one
+                // that looks like another of this key's holds no look of its own.
+                const std::string skeleton = NameLook(run.name);
+                rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1", {sValue::Text(skeleton)});
+                if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+                // The unique index on the look decides between claims at once: the later
+                // waits for the earlier, then stores nothing and finds the name taken.
+                Exec("INSERT INTO players (name_key, name, key_hash, skeleton) VALUES ($1, $2, $3, $4) "
+                     "ON CONFLICT DO NOTHING",
+                     {sValue::Text(nameKey), sValue::Text(run.name), sValue::Text(run.keyHash),
+                      sValue::Text(rows.empty() ? skeleton : std::string())});
+                rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
+                if (rows.empty() || Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+            }
             // A sender waits while the queue holds enough of its runs.
             rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND key_hash = $1",
                         {sValue::Text(run.keyHash)});
@@ -221,6 +242,7 @@ void cStore::Finish(const std::string& id, const sCheckOutcome& v, std::int64_t 
               sValue::Text(v.listed ? "" : RefusalToken(v.refusal)), sValue::Text(v.listed ? "" : v.detail),
               sValue::Int(v.total), sValue::Int(v.cleared), sValue::Int(v.level), sValue::Int(now)});
         if (v.listed) KeepIfBest(id);
+        if (!v.listed) KeepRefusedBytes(id);
     });
 }
 
@@ -329,6 +351,7 @@ sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std:
              sValue::Int(verdict.cleared), sValue::Int(verdict.level), sValue::Int(now), sValue::Text(sameAs),
              sValue::Text(claim.token)});
         done.late = finished.empty();
+        if (!done.late && !verdict.listed) KeepRefusedBytes(id);
         if (done.late || !verdict.listed) return done;
         if (compared) {
             Exec("INSERT INTO plays (seq, id, key_hash, features) VALUES ($1, $2, $3, $4)",
@@ -354,12 +377,73 @@ sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std:
 
 long cStore::DropRefusedReplays(std::int64_t before) {
     return InTransaction(true, [&] {
-        const std::vector<tRow> rows = Exec(
-            "DELETE FROM replays WHERE id IN (SELECT id FROM runs WHERE status = 'refused' AND checked < $1) "
-            "RETURNING id",
-            {sValue::Int(before)});
-        return static_cast<long>(rows.size());
+        long dropped = 0;
+        for (const tRow& row : Exec("SELECT id, address, bytes FROM refused_kept WHERE checked < $1 "
+                                    "ORDER BY checked, seq",
+                                    {sValue::Int(before)})) {
+            DropKeptBytes(Text(row[0]), Text(row[1]), Int(row[2]));
+            ++dropped;
+        }
+        // Refused before their bytes were counted (none once the schema has the room).
+        dropped += static_cast<long>(
+            Exec("DELETE FROM replays WHERE id IN (SELECT id FROM runs WHERE status = 'refused' AND checked < $1) "
+                 "RETURNING id",
+                 {sValue::Int(before)})
+                .size());
+        return dropped;
     });
+}
+
+std::int64_t cStore::KeptBytes(const std::string& address) {
+    const std::vector<tRow> rows =
+        Exec("SELECT bytes FROM refused_bytes WHERE address = $1", {sValue::Text(address)});
+    return rows.empty() ? 0 : Int(rows[0][0]);
+}
+
+void cStore::AddKeptBytes(const std::string& address, std::int64_t bytes) {
+    for (const std::string& row : {address, std::string(kAllAddresses)}) {
+        Exec("INSERT INTO refused_bytes (address, bytes) VALUES ($1, $2) "
+             "ON CONFLICT (address) DO UPDATE SET bytes = refused_bytes.bytes + excluded.bytes",
+             {sValue::Text(row), sValue::Int(bytes)});
+    }
+}
+
+void cStore::DropKeptBytes(const std::string& id, const std::string& address, std::int64_t bytes) {
+    Exec("DELETE FROM replays WHERE id = $1", {sValue::Text(id)});
+    Exec("DELETE FROM refused_kept WHERE id = $1", {sValue::Text(id)});
+    AddKeptBytes(address, -bytes);
+}
+
+void cStore::KeepRefusedBytes(const std::string& id) {
+    const std::vector<tRow> run =
+        Exec("INSERT INTO refused_kept (id, address, bytes, checked, seq) SELECT id, address, size, checked, seq "
+             "FROM runs WHERE id = $1 AND status = 'refused' AND EXISTS (SELECT 1 FROM replays p WHERE p.id = runs.id) "
+             "ON CONFLICT DO NOTHING RETURNING address, bytes",
+             {sValue::Text(id)});
+    if (run.empty()) return;
+    const std::string address = Text(run[0][0]);
+    AddKeptBytes(address, Int(run[0][1]));
+    // Beyond the room, the oldest verdicts' bytes go first: the address's own, then anyone's.
+    const struct {
+        bool one;
+        std::int64_t room;
+    } rooms[] = {{true, RefusedRoomPerAddress()}, {false, RefusedRoomInAll()}};
+    for (const auto& r : rooms) {
+        const std::string counted = r.one ? address : std::string(kAllAddresses);
+        for (std::int64_t kept = KeptBytes(counted); kept > r.room;) {
+            const std::vector<tRow> oldest =
+                r.one ? Exec("SELECT id, address, bytes FROM refused_kept WHERE address = $1 "
+                             "ORDER BY checked, seq LIMIT 32",
+                             {sValue::Text(address)})
+                      : Exec("SELECT id, address, bytes FROM refused_kept ORDER BY checked, seq LIMIT 32", {});
+            if (oldest.empty()) break;
+            for (const tRow& row : oldest) {
+                if (kept <= r.room) break;
+                DropKeptBytes(Text(row[0]), Text(row[1]), Int(row[2]));
+                kept -= Int(row[2]);
+            }
+        }
+    }
 }
 
 void cStore::Postpone(const sClaim& claim, std::int64_t seconds) {
@@ -398,9 +482,21 @@ bool IsPostgresUrl(const std::string& url) {
     return url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error) {
-    if (url.rfind("sqlite:", 0) == 0 && url.size() > 7) return OpenSqliteStore(url.substr(7), error);
-    if (IsPostgresUrl(url)) return OpenPostgresStore(url, error);
-    error = "the database is sqlite:PATH or postgresql://...";
-    return nullptr;
+std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error, bool existing) {
+    std::unique_ptr<cStore> store;
+    if (url.rfind("sqlite:", 0) == 0 && url.size() > 7) {
+        store = OpenSqliteStore(url.substr(7), error, !existing);
+    } else if (IsPostgresUrl(url)) {
+        store = OpenPostgresStore(url, error);
+    } else {
+        error = "the database is sqlite:PATH or postgresql://...";
+        return nullptr;
+    }
+    if (store && existing && !store->HasSchema()) {
+        error = "no board store at " + url;
+        return nullptr;
+    }
+    if (!store && existing && url.rfind("sqlite:", 0) == 0 && access(url.c_str() + 7, F_OK) != 0)
+        error = "no board store at " + url;
+    return store;
 }

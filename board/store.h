@@ -112,6 +112,8 @@ public:
 
     // Creates or brings the schema up to date; false with a message on failure.
     bool Migrate(std::string& error);
+    // True when a board made this store's schema.
+    bool HasSchema();
     // Stores a run, or finds the one this key sent with the same replay.
     eSubmit Submit(const sSubmission& run, std::string& id);
     bool GetRun(const std::string& id, sRunRecord& run);
@@ -200,6 +202,12 @@ private:
     void ForgetPlay(std::int64_t seq);
     // Board without its own transaction.
     std::vector<sRunRecord> BoardPage(int limit, int offset, std::int64_t since);
+    // A refused run's bytes counted as kept, the oldest of its address's and of
+    // all dropped beyond the room (board/queue.h); inside a transaction.
+    void KeepRefusedBytes(const std::string& id);
+    void DropKeptBytes(const std::string& id, const std::string& address, std::int64_t bytes);
+    void AddKeptBytes(const std::string& address, std::int64_t bytes);
+    std::int64_t KeptBytes(const std::string& address);
     eSubmit SubmitOnce(const sSubmission& run, std::string& id);
     // The start a run was sent with, checked (kNew: fine; live, day and ranked filled).
     eSubmit CheckStart(const sSubmission& run, bool& live, std::string& day, bool& ranked);
@@ -212,9 +220,10 @@ private:
 };
 
 // "sqlite:PATH" or a libpq URI (postgresql://... or postgres://...).
-// nullptr with a message when the store cannot be opened.
-std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error);
+// nullptr with a message when the store cannot be opened. With existing, only
+// a store a board made: a missing one is neither created nor taken for empty.
+std::unique_ptr<cStore> OpenStore(const std::string& url, std::string& error, bool existing = false);
 bool IsPostgresUrl(const std::string& url);
 
-std::unique_ptr<cStore> OpenSqliteStore(const std::string& path, std::string& error);
+std::unique_ptr<cStore> OpenSqliteStore(const std::string& path, std::string& error, bool create = true);
 std::unique_ptr<cStore> OpenPostgresStore(const std::string& uri, std::string& error);

@@ -117,15 +117,29 @@ private:
 
 }  // namespace
 
-std::unique_ptr<cStore> OpenSqliteStore(const std::string& path, std::string& error) {
+std::unique_ptr<cStore> OpenSqliteStore(const std::string& path, std::string& error, bool create) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, 10000);
+    // Only a board's own store, when it must be there: any other file stays as it was.
+    if (!create) {
+        sqlite3_stmt* stmt = nullptr;
+        const bool found =
+            sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'board_schema'", -1, &stmt, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW;
+        sqlite3_finalize(stmt);
+        if (!found) {
+            error = "no board store at sqlite:" + path;
+            sqlite3_close(db);
+            return nullptr;
+        }
+    }
     // A 202 is sent once the run is on disk: full sync of the write-ahead log.
     const char* setup = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;";
     char* message = nullptr;

@@ -15,6 +15,7 @@
 #include "net/start_answer.h"
 #include "daily/daily_run.h"
 #include "game/world.h"
+#include "ghost/ghost.h"
 #include "io/file_in.h"
 #include "render/draw.h"
 #include "saves/player_files.h"
@@ -135,6 +136,11 @@ void TakeAnswer() {
     }
     gDaily.note.clear();
     if (!gWorld.showSplash) return;
+    // The ranked attempt races no one: a ghost could be one of the day's own runs.
+    if (start.ranked && GhostChosen()) {
+        ForgetGhost();
+        std::cout << "ghost: none in the day's ranked run" << std::endl;
+    }
     SetDailyStart(start);
     // The game starts at once, as from a click: the board counts its time from now.
     ClickNextPass();

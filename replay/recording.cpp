@@ -29,6 +29,8 @@ struct sRecorder {
     sReplay replay;
     cReplayFrameWriter writer;
     sReplayFrame pending;
+    sReplayFrame last;  // the frame written last
+    std::uint32_t held = 0;
     long long playMs = 0;
     long long nextCheckMs = kCheckEveryMs;
 };
@@ -67,11 +69,29 @@ void RecordFrameEnd() {
     sRecorder& r = gRecorder;
     if (!r.active || r.full) return;
     r.pending.delta = gFrameDelta;
+    // A held frame of a pause (no time, the kept picture) runs nothing of the
+    // world: only its keys and buttons count, for the frames after it. One
+    // that reads as the frame before it changes nothing and is left out, so
+    // that a pause of any length makes a few frames (kReplayMaxHeldFrames).
+    const bool held = r.pending.paused && r.pending.delta == 0 && r.writer.Count() > 0 && r.last.paused;
+    if (held) {
+        r.pending.pointerX = r.last.pointerX;
+        r.pending.pointerY = r.last.pointerY;
+        r.pending.padMoveX = r.last.padMoveX;
+        r.pending.padMoveY = r.last.padMoveY;
+        r.pending.padAimSpeedX = r.last.padAimSpeedX;
+        r.pending.padAimSpeedY = r.last.padAimSpeedY;
+        r.pending.aimByPad = r.last.aimByPad;
+        if (r.pending == r.last) return;
+    }
     // The file must stay within what a reader takes: the game goes on unrecorded.
-    if (r.writer.Size() > kReplayFileLimit - kReplayRoomForTheRest || !r.writer.Add(r.pending)) {
+    if (r.writer.Size() > kReplayFileLimit - kReplayRoomForTheRest || (held && r.held >= kReplayMaxHeldFrames) ||
+        !r.writer.Add(r.pending)) {
         r.full = true;
         return;
     }
+    r.last = r.pending;
+    if (held) ++r.held;
     r.playMs += gFrameDelta;
     if (r.playMs >= r.nextCheckMs) {
         r.replay.checks.push_back({r.writer.Count() - 1, WorldDigest()});

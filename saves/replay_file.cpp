@@ -334,9 +334,13 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
     if (r.startElapsedMs < 0 || r.startElapsedMs > kReplayMaxMs) in.Fail();
 
     // Every frame must decode and be one the game records: a step of the
-    // frame clock (none only for the first frame or a paused one), the whole
-    // within a game; and there must be exactly as many as it says.
+    // frame clock (none only for the first frame or a held one), the whole
+    // within a game; and there must be exactly as many as it says. Each frame
+    // costs a check its time, so what no game records is refused at the first
+    // such frame, before any of it is played (replay_file.h gives each bound).
     std::uint32_t count = 0;
+    std::uint32_t held = 0;
+    bool previousPaused = false;
     std::int64_t clockMs = r.startElapsedMs;
     std::int64_t playMs = 0;
     if (in.ok()) {
@@ -350,6 +354,17 @@ eReplayRead DecodeReplay(const std::string& bytes, sReplay& r, std::string& why)
             unplayable = frame.delta < 0 || frame.delta > kReplayMaxFrameMs ||
                          (frame.delta == 0 && !frame.paused && count > 1) || clockMs > kReplayMaxMs ||
                          playMs > kReplayMaxPlayMs;
+            if (count == 1) {
+                // The recording begins in the frame whose click leaves the splash
+                // screen, which is never paused: no frame comes before the click.
+                unplayable = unplayable || frame.paused || !(frame.button || frame.padConfirm);
+            } else if (frame.paused) {
+                // A pause begins with a frame of its step; the frames after it hold.
+                unplayable = unplayable || (previousPaused ? frame.delta != 0 : frame.delta == 0);
+            }
+            if (frame.paused && frame.delta == 0) ++held;
+            unplayable = unplayable || held > kReplayMaxHeldFrames || count > kReplayMaxPlayedFrames + held;
+            previousPaused = frame.paused;
             if (unplayable) break;
         }
         if (unplayable) {

@@ -31,6 +31,20 @@ constexpr std::int32_t kReplayMaxFrameMs = 1000;
 constexpr std::int64_t kReplayMaxPlayMs = kQuitMs + 4 * kReplayMaxFrameMs;
 // The game records a digest after each second of play and one after the last frame.
 constexpr std::uint32_t kReplayMaxChecks = static_cast<std::uint32_t>(kReplayMaxPlayMs / 1000 + 2);
+// Frames of no time. A pause as the game records it (app/pause.cpp) is one
+// frame played in full that begins it, its step measured, then frames that
+// hold the kept picture and take no time; nothing of the world runs in them.
+// The recorder (replay/recording.cpp) keeps a held frame only when its keys or
+// buttons differ from the frame before, so a pause of any length makes a few.
+// All the held frames of a game together stay within this: a press or a
+// release every 5 ms for five minutes of pauses, or a pause of 18 minutes at
+// 60 frames a second from a recorder that kept every held frame.
+constexpr std::uint32_t kReplayMaxHeldFrames = 1u << 16;
+// With a step of at least 1 ms for every frame that is not held (the frame
+// clock's shortest, AdvanceFrameClock in app/frame.cpp), a replay holds at
+// most 1000 such frames a game second: this many in all, the held ones and
+// the first frame of a fresh clock included.
+constexpr std::uint32_t kReplayMaxPlayedFrames = static_cast<std::uint32_t>(kReplayMaxPlayMs) + 1;
 
 // The keys the game reads, as bits of sReplayFrame::keys.
 enum : std::uint8_t {

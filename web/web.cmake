@@ -126,6 +126,10 @@ set_tests_properties(web_check_node PROPERTIES LABELS web PROCESSORS 2 COST 100 
 add_test(NAME web_offline COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/offline.mjs ${CMAKE_BINARY_DIR}
   ${CMAKE_SOURCE_DIR}/web)
 set_tests_properties(web_offline PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
+# The canvas's shape and pixels, and the panels at a phone's width (screenshots kept in the build).
+add_test(NAME web_fit COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/fit.mjs ${CMAKE_BINARY_DIR}
+  ${CMAKE_BINARY_DIR}/fit-shots)
+set_tests_properties(web_fit PROPERTIES LABELS web PROCESSORS 2 TIMEOUT 240)
 add_test(NAME web_records COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/records.mjs ${CMAKE_BINARY_DIR})
 set_tests_properties(web_records PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 # A dropped replay file watched with the viewer's keys (the host build records and checks it).

@@ -38,6 +38,31 @@ std::string WithFramesAfter(const std::string& bytes, std::uint32_t count, std::
     return EncodeReplay(replay);
 }
 
+// A pause before the last frame as the game records one: a frame of its step
+// that begins it, then held frames of no time.
+std::string WithPauseAfter(const std::string& bytes, std::int32_t delta, std::uint32_t held) {
+    sReplay replay = Decode(bytes);
+    cReplayFrameReader reader(replay.frames);
+    cReplayFrameWriter writer;
+    sReplayFrame frame;
+    for (std::uint32_t i = 0; reader.Next(frame); ++i) {
+        if (i + 1 == replay.frameCount) {
+            sReplayFrame added = frame;
+            added.keys = 0;
+            added.delta = delta;
+            added.paused = true;
+            writer.Add(added);
+            added.delta = 0;
+            for (std::uint32_t k = 0; k < held; ++k) writer.Add(added);
+        }
+        writer.Add(frame);
+    }
+    while (!replay.checks.empty() && replay.checks.back().frame + 1 >= replay.frameCount) replay.checks.pop_back();
+    replay.frames = writer.Bytes();
+    replay.frameCount = writer.Count();
+    return EncodeReplay(replay);
+}
+
 TEST_P(BoardTest, OnlyFramesTheGameRecordsAreCheckedAndPausedTimeCountsNone) {
     Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
     const std::string& bytes = Game().bytes;
@@ -50,7 +75,10 @@ TEST_P(BoardTest, OnlyFramesTheGameRecordsAreCheckedAndPausedTimeCountsNone) {
         {"paused frames of 900 000 000 ms", WithFramesAfter(bytes, 2, 900000000, true), 400},
         {"a frame beyond the frame clock's longest step", WithFramesAfter(bytes, 1, kReplayMaxFrameMs + 1, false), 400},
         {"more than a whole game of time", WithFramesAfter(bytes, 400, kReplayMaxFrameMs, false), 400},
-        {"a pause of 100 paused frames of a second each", WithFramesAfter(bytes, 100, 1000, true), 202},
+        {"a pause of 100 frames, each of a second as if it began the pause", WithFramesAfter(bytes, 100, 1000, true),
+         400},
+        {"a pause as the game records it: a frame of a second, then 100 held frames",
+         WithPauseAfter(bytes, 1000, 100), 202},
     };
     std::string pausedId;
     for (const auto& c : cases) {

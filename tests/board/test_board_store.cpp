@@ -53,7 +53,7 @@ TEST(BoardStore, EachNamesBestMakesThePageAndTheRanks) {
         if (url.rfind("postgresql", 0) == 0) {
             // A fresh schema: earlier tests left theirs.
             store.reset();
-            std::system("psql -q -c 'DROP TABLE IF EXISTS play_bands, plays, name_rule, starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema' >/dev/null 2>&1");
+            std::system("psql -q -c 'DROP TABLE IF EXISTS play_bands, plays, name_rule, refused_kept, refused_bytes, senders, starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema' >/dev/null 2>&1");
             store = OpenStore(url, error);
             ASSERT_TRUE(store) << error;
         }
@@ -125,15 +125,18 @@ TEST(BoardStore, RunsRefusedInWordsGetTheirKinds) {
         ASSERT_TRUE(store->Migrate(error)) << error;
         // Runs as a board before kinds stored them: words, no kind.
         std::vector<std::string> ids;
-        for (const auto& c : cases) {
-            ids.push_back(RandomRunId());
-            store->Query("INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "
-                         "status, reason) VALUES ($1, 'Old', 'old', 'k', $2, 1, 5, 1, 'refused', $3)",
-                         {sValue::Text(ids.back()), sValue::Text("h" + ids.back()), sValue::Text(c.words)});
-        }
-        // The schema step's own statements, after its columns were added.
-        for (const std::string& sql : SchemaRefusals())
-            if (sql.rfind("UPDATE", 0) == 0) store->Query(sql, {});
+        // In a transaction: a PostgreSQL store runs statements only in one.
+        store->Atomically(true, [&] {
+            for (const auto& c : cases) {
+                ids.push_back(RandomRunId());
+                store->Query("INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "
+                             "status, reason) VALUES ($1, 'Old', 'old', 'k', $2, 1, 5, 1, 'refused', $3)",
+                             {sValue::Text(ids.back()), sValue::Text("h" + ids.back()), sValue::Text(c.words)});
+            }
+            // The schema step's own statements, after its columns were added.
+            for (const std::string& sql : SchemaRefusals())
+                if (sql.rfind("UPDATE", 0) == 0) store->Query(sql, {});
+        });
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const auto& c = cases[i];
             SCOPED_TRACE(c.words);

@@ -63,11 +63,13 @@ TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedRepl
         ASSERT_EQ(board.WaitChecked(refusedId)["status"], "refused") << board.Output();
         const std::vector<std::string> order = CheckOrder(board.Output());
         ASSERT_GE(order.size(), 3u) << board.Output();
-        // Ann's first, then the other keys' first before Ann's second.
+        // Ann's first; once it is listed Ann has played, and no fresh key holds
+        // back her others; then the fresh keys of the one address in turn.
         EXPECT_EQ(order[0], annIds[0]);
         const auto at = [&](const std::string& id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
-        EXPECT_LT(at(bobId), at(annIds[1]));
-        EXPECT_LT(at(refusedId), at(annIds[1]));
+        EXPECT_LT(at(annIds[1]), at(bobId));
+        EXPECT_LT(at(annIds.back()), at(bobId));
+        EXPECT_LT(at(bobId), at(refusedId));
         auto kept = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->status, 200) << "refused, but not a day ago";

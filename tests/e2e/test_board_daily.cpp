@@ -209,6 +209,22 @@ TEST_F(DailyTest, ALiveRunAndAQueuedOfflineRunAreMarkedSo) {
     for (const json& row : board["runs"]) EXPECT_EQ(row["live"], row["id"] == liveId) << row.dump();
 }
 
+// The day's ranked attempt races no ghost: one chosen with --race is left
+// out, said so, and its line never comes; practice afterwards may race it.
+TEST_F(DailyTest, TheRankedAttemptRacesNoGhost) {
+    auto first = StartGame({}, Player("gil"));
+    Play(*first);
+    Escape(*first);
+    const std::string ghost = root_ + "/gil.glowchain-replay";
+    WriteFile(ghost, ReadWholeFile(Data("gil") + "/glowchain/replays/last"));
+    auto game = StartGame({"--board", url_, "--name", "Day Gil", "--daily", "--race", ghost}, Player("gil"));
+    ASSERT_TRUE(game->WaitForOutput("daily: 2026-12-17 ranked from " + url_, 20s)) << game->Output();
+    EXPECT_TRUE(game->WaitForOutput("ghost: none in the day's ranked run", 5s)) << game->Output();
+    std::this_thread::sleep_for(2s);
+    Escape(*game);
+    EXPECT_EQ(game->Output().find("ghost: gil.glowchain-replay ("), std::string::npos) << game->Output();
+}
+
 // While the day lasts its runs are watched from the world view's Daily page
 // only by a player who made the day's attempt: the game reads the replay with
 // its key.

@@ -20,8 +20,10 @@ inline std::vector<std::string> ReplaySeeds() {
         sReplayFrame f;
         for (int i = 0; i < length; ++i) {
             f.delta = 16 + i % 2;
-            f.button = (i / 10) % 2 == 1;
+            // The first frame clicks; a pause begins with a frame of its step, then holds.
+            f.button = i == 0 || (i / 10) % 2 == 1;
             f.paused = i > 300 && i < 350;
+            if (i > 301 && i < 350) f.delta = 0;
             f.keys = static_cast<std::uint8_t>((i / 7) % 64);
             if (i % 3 == 0) f.pointerX = static_cast<float>(i % 100) / 100.0f;
             f.pointerY = 0.5f;

@@ -75,11 +75,17 @@ sReplay SampleReplay() {
     r.startRandom = SaveRandomState();
     r.startEffects = {1.0f, -2.5f, 3.25f};
     cReplayFrameWriter writer;
+    bool paused = false;
     for (sReplayFrame f : SampleFrames()) {
         // A file holds only steps of the game's frame clock: forward, at most a
-        // second, and none only in the first frame or a paused one.
+        // second, and none only in the first frame or a held one; it begins
+        // with the click, and a pause with a frame of its step.
         const bool stillUnpaused = f.delta == 0 && !f.paused && writer.Count() > 0;
-        if (f.delta < 0 || f.delta > kReplayMaxFrameMs || stillUnpaused) f.delta = 7;
+        const bool pauseBegins = f.paused && !paused;
+        if (f.delta < 0 || f.delta > kReplayMaxFrameMs || stillUnpaused || (pauseBegins && f.delta == 0)) f.delta = 7;
+        if (f.paused && paused) f.delta = 0;
+        if (writer.Count() == 0) f.button = true;
+        paused = f.paused;
         EXPECT_TRUE(writer.Add(f));
     }
     r.frames = writer.Bytes();
@@ -234,14 +240,18 @@ struct sFrameRun {
     std::int32_t delta;
     bool paused;
 };
-std::string ReplayOf(std::initializer_list<sFrameRun> runs) {
+// The first frame clicks, as the one that starts a game does, unless click is false.
+std::string ReplayOf(std::initializer_list<sFrameRun> runs, bool click = true) {
     sReplay r = SampleReplay();
     cReplayFrameWriter w;
     for (const sFrameRun& run : runs) {
         sReplayFrame f;
         f.delta = run.delta;
         f.paused = run.paused;
-        for (std::uint32_t i = 0; i < run.count; ++i) EXPECT_TRUE(w.Add(f));
+        for (std::uint32_t i = 0; i < run.count; ++i) {
+            f.button = click && w.Count() == 0;
+            EXPECT_TRUE(w.Add(f));
+        }
     }
     r.frames = w.Bytes();
     r.frameCount = w.Count();
@@ -265,9 +275,25 @@ TEST(ReplayFile, HoldsOnlyFramesTheGameRecordsAndNoMoreThanAWholeGame) {
         {"a frame beyond the longest step", ReplayOf({{1, 16, false}, {1, kReplayMaxFrameMs + 1, false}}), false, 0},
         {"a paused frame beyond the longest step", ReplayOf({{1, 16, false}, {2, 900000000, true}}), false, 0},
         {"paused frames count no time",
-         ReplayOf({{100, 16, false}, {1, 16, true}, {1000, 0, true}, {5, 1000, true}, {100, 16, false}}), true, 3200},
+         ReplayOf({{100, 16, false}, {1, 16, true}, {1000, 0, true}, {100, 16, false}}), true, 3200},
+        {"two pauses", ReplayOf({{10, 16, false}, {1, 5, true}, {3, 0, true}, {10, 16, false}, {1, 1000, true},
+                                 {1, 0, true}, {10, 16, false}}),
+         true, 480},
+        {"the most held frames a game has",
+         ReplayOf({{100, 16, false}, {1, 16, true}, {kReplayMaxHeldFrames, 0, true}, {100, 16, false}}), true, 3200},
+        {"one held frame more",
+         ReplayOf({{100, 16, false}, {1, 16, true}, {kReplayMaxHeldFrames + 1, 0, true}, {100, 16, false}}), false, 0},
         {"a long pause: a day at 144 frames a second",
-         ReplayOf({{100, 16, false}, {144u * 86400u, 0, true}, {100, 16, false}}), true, 3200},
+         ReplayOf({{100, 16, false}, {1, 16, true}, {144u * 86400u, 0, true}, {100, 16, false}}), false, 0},
+        {"no click to start: frames on the splash screen",
+         ReplayOf({{1, 16, false}, {10, 16, false}}, false), false, 0},
+        {"16.7 million paused frames on the splash screen, never clicking",
+         ReplayOf({{1, 16, false}, {kReplayMaxFrames - 1, 0, true}}, false), false, 0},
+        {"a paused first frame", ReplayOf({{1, 16, true}, {10, 16, false}}), false, 0},
+        {"a pause beginning with a frame of no time", ReplayOf({{10, 16, false}, {5, 0, true}, {10, 16, false}}),
+         false, 0},
+        {"a paused frame of its own step after the pause began",
+         ReplayOf({{10, 16, false}, {1, 16, true}, {1, 16, true}, {10, 16, false}}), false, 0},
         {"a whole game with its margin", ReplayOf({{wholeGame, 1000, false}}), true, kReplayMaxPlayMs},
         {"more than a whole game", ReplayOf({{wholeGame, 1000, false}, {1, 1, false}}), false, 0},
         {"more than a whole game in paused steps", ReplayOf({{10, 16, false}, {wholeGame, 1000, true}}), false, 0},

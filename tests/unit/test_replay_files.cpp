@@ -221,16 +221,20 @@ TEST_F(ReplayFiles, AGameRecordedUnseenChecksOutFromItsBytesWithEveryDigest) {
         std::string why;
         ASSERT_EQ(DecodeReplay(bytes, recorded, why), eReplayRead::kOk) << why;
         ASSERT_GE(recorded.checks.size(), 15u);
+        // 1195 frames from the click, less the pause's held frames that read as
+        // the frame before them: of its 59 (frames 401 to 459) only those where
+        // a key changes are kept (401, 420 and 450).
+        const std::uint32_t kFrames = 1195u - 56u;
         if (c.clockAtClick) {
             EXPECT_EQ(recorded.startElapsedMs, 0);
-            EXPECT_EQ(recorded.frameCount, 1195u);
+            EXPECT_EQ(recorded.frameCount, kFrames);
         } else {
             // The four frames measured before the click's, and the splash screen's ticks.
             EXPECT_GE(recorded.startElapsedMs, c.splashMs + 4 * 16);
             EXPECT_LE(recorded.startElapsedMs, c.splashMs + 4 * 18);
             // The timeline ended it 306 s after start-up.
             // (its recorded seconds leave out the paused frames' least steps)
-            EXPECT_EQ(recorded.frameCount < 1195u, c.splashMs > 0) << recorded.frameCount;
+            EXPECT_EQ(recorded.frameCount < kFrames, c.splashMs > 0) << recorded.frameCount;
             if (c.splashMs > 0) {
                 EXPECT_NEAR(recorded.startElapsedMs + ReplayRecordedMs(recorded), 306000, 100)
                     << recorded.startElapsedMs << " + " << ReplayRecordedMs(recorded);

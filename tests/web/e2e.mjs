@@ -247,11 +247,11 @@ await runTest('web end-to-end', { folder }, async ({ browser, server }) => {
   const shown = await counts();
   check(shown[0] > hiddenLater[0] + 2 && shown[1] > hiddenLater[1], 'shown again, the game goes on');
 
-  // The canvas follows the browser window.
+  // The canvas follows the browser window, 4:3 within it.
   await page.setViewport({ width: 800, height: 450 });
   await frames(page, 2, 300);
   const resized = await page.$eval('#canvas', (c) => [c.width, c.height]);
-  check(resized[0] === 800 && resized[1] === 450, 'the canvas follows the window', resized.join('x'));
+  check(resized[0] === 600 && resized[1] === 450, 'the canvas follows the window, 4:3 within it', resized.join('x'));
 
   // Escape ends the game, tapped within one frame: the end panel shows, the
   // loop and the sound stop.
