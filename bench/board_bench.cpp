@@ -58,7 +58,7 @@ pid_t StartBoard(const std::string& database, int port) {
     if (pid == 0) {
         execl(BOARD_BINARY, BOARD_BINARY, "--listen", listen.c_str(), "--database", database.c_str(), "--game",
               GLOWCHAIN_GAME_DIR, "--workers", "0", "--runs-per-minute", "1000000", "--connections-per-address",
-              "5000", static_cast<char*>(nullptr));
+              "5000", "--trusted-proxy", "127.0.0.1", static_cast<char*>(nullptr));
         _exit(127);
     }
     WaitForBoard(port, [pid] { return waitpid(pid, nullptr, WNOHANG) == 0; });
@@ -298,7 +298,10 @@ int main(int argc, char** argv) {
                 for (std::size_t i; (i = next++) < runs.size();) {
                     const std::string name = "Player" + std::to_string(i % 400);
                     const std::string key = std::string(32, 'a') + std::to_string(1000 + i % 400);
-                    httplib::Headers h = {{"X-Glowchain-Name", name}, {"X-Glowchain-Key", key}};
+                    // Each from an address of its own, as players are: one address's queue holds 20.
+                    const std::string address = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+                    httplib::Headers h = {
+                        {"X-Glowchain-Name", name}, {"X-Glowchain-Key", key}, {"X-Forwarded-For", address}};
                     auto res = c.Post("/api/runs", h, runs[i], "application/octet-stream");
                     if (res && res->status == 202) ++accepted;
                 }

@@ -19,6 +19,7 @@ float gFrameSeconds = 0.0f;
 bool gEndCaptionShown = false;
 bool gMotionReduced = false;
 const char* gSplashImage = "splash.png";
+const char* gFlyCaptionImage = "Text TutorialWASD.png";
 
 // Goals come from a data file: a sum of huge ones must not wrap around.
 static int SaturatingAdd(int a, int b) {
@@ -36,7 +37,7 @@ void sGameWorld::Update() {
         DrawQuad(Vec2f(kArenaWidth / 2, kArenaHeight / 2), Vec2f(kArenaWidth, kArenaHeight));
         if (IsConfirmClicked()) {
             showSplash = false;
-            QueueCaption("Text TutorialWASD.png", 3500, 500);
+            QueueCaption(gFlyCaptionImage, 3500, 500);
             QueueCaption("Text TutorialDrag.png", 3500, 500);
             QueueCaption("Text TutorialBullets.png", 3500, 500);
         }

@@ -98,6 +98,8 @@ extern bool gMotionReduced;
 // The splash screen's picture: the one whose how-to names the keys the game
 // draws over it when the player bound others.
 extern const char* gSplashImage;
+// The first hint's picture, which names the keys that fly the ship.
+extern const char* gFlyCaptionImage;
 
 void InitGame();
 

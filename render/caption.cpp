@@ -8,6 +8,7 @@
 #include "render/texture.h"
 
 std::deque<sCaption> gCaptionQueue;
+void (*gCaptionOverlay)(const std::string& imageName, float alpha) = nullptr;
 
 void QueueCaption(const std::string& imageName, float duration, float delay) {
     gCaptionQueue.push_back(sCaption{imageName, duration, delay});
@@ -33,4 +34,5 @@ void DrawCaptions() {
     // Full width, x 0 to 1024 and y -128 to 640: the lower part of the
     // playfield shifted down, in playfield units whatever the window size.
     DrawQuad(Vec2f(kArenaWidth / 2, kArenaHeight / 2 - 128), Vec2f(kArenaWidth, kArenaHeight));
+    if (gCaptionOverlay != nullptr) gCaptionOverlay(caption.imageName, caption.duration / 1000);
 }

@@ -13,4 +13,7 @@ struct sCaption {
 extern std::deque<sCaption> gCaptionQueue;
 
 void QueueCaption(const std::string& imageName, float duration, float delay);
+// Drawn over each caption after its picture, at its opacity: what a picture
+// leaves for the game to draw (the keys the player bound). None at first.
+extern void (*gCaptionOverlay)(const std::string& imageName, float alpha);
 void DrawCaptions();

@@ -30,7 +30,7 @@ const std::vector<std::string>& FixedImageNames() {
         std::vector<std::string> all = {
             // The play: backdrop, splash, the spawns' glow, the paused panels, captions, the HUD.
             "Backdrop.png", "splash.png", "AimCircle.png", "Paused.png", "Paused back.png",
-            "splash keys.png", "Paused keys.png", "Paused back keys.png", "Label settings.png", "Text TutorialWASD.png",
+            "splash keys.png", "Text TutorialWASD keys.png", "Paused keys.png", "Paused back keys.png", "Label settings.png", "Text TutorialWASD.png",
             "Text TutorialDrag.png", "Text TutorialBullets.png", "Text end.png", "0-9/Percent.png",
             // The results, the volume.
             "Label best.png", "Label total.png", "Label rank.png", "Label not ranked.png", "Label volume.png",

@@ -8,6 +8,7 @@
 #include "app/display.h"
 #include "app/volume.h"
 #include "game/world.h"
+#include "render/caption.h"
 #include "render/draw.h"
 #include "render/glyph_text.h"
 #include "settings/controls.h"
@@ -17,6 +18,7 @@ namespace {
 // Made once for each change of the keys: nothing is built in a frame.
 struct sKeyLines {
     std::string fly, keys, resume;
+    std::string up, left, down, right, flyWords;
 };
 sKeyLines gLines;
 
@@ -40,6 +42,46 @@ void MakeKeyLines() {
                           full.empty() ? "" : full + " full screen", "Esc quits"},
                          "   ");
     gLines.resume = pause.empty() ? "" : pause + " to resume";
+    gLines.up = up;
+    gLines.left = left;
+    gLines.down = down;
+    gLines.right = right;
+    gLines.flyWords = Joined({up.empty() ? "" : up + " up", left.empty() ? "" : left + " left",
+                              down.empty() ? "" : down + " down", right.empty() ? "" : right + " right"},
+                             "   ");
+}
+
+constexpr const char* kFlyCaption = "Text TutorialWASD.png";
+constexpr const char* kFlyCaptionKeys = "Text TutorialWASD keys.png";
+
+bool FlyKeysBound() {
+    const KeyBindings& d = DefaultKeyBindings();
+    for (eAction a : {kActionUp, kActionLeft, kActionDown, kActionRight})
+        if (gSettings.keys[a] != d[a]) return true;
+    return false;
+}
+
+// A key's name in its cap, smaller when long, so that it stays within the cap.
+void DrawCapKey(const std::string& name, float x, float y) {
+    if (name.empty()) return;
+    float height = 36;
+    const float widest = 58;
+    if (GlyphTextWidth(name, height) > widest) height *= widest / GlyphTextWidth(name, height);
+    DrawGlyphText(name, x - GlyphTextWidth(name, height) / 2, y, height);
+}
+
+// The first hint's caps and line, where its picture leaves them empty
+// (playfield units: the picture's own layout upside down).
+void DrawFlyCaptionKeys(const std::string& imageName, float alpha) {
+    if (imageName != kFlyCaptionKeys) return;
+    QuadColor(1, 1, 1, alpha);
+    DrawCapKey(gLines.up, 512, 768 - 222);
+    DrawCapKey(gLines.left, 436, 768 - 298);
+    DrawCapKey(gLines.down, 512, 768 - 298);
+    DrawCapKey(gLines.right, 588, 768 - 298);
+    QuadColor(0.75f, 1, 0.9f, alpha * 0.8f);
+    DrawGlyphText(gLines.flyWords, 512 - GlyphTextWidth(gLines.flyWords, 26) / 2, 768 - 440, 26);
+    QuadColor(1, 1, 1, 1);
 }
 
 // Where the splash screen's picture leaves the key lines (playfield units).
@@ -55,6 +97,8 @@ void ApplyComfort() {
         if (SDL_GetVideoSurface() != nullptr) ResizeWindow(gWindowWidth, gWindowHeight);
     }
     gSplashImage = DefaultKeysBound() ? "splash.png" : "splash keys.png";
+    gFlyCaptionImage = FlyKeysBound() ? kFlyCaptionKeys : kFlyCaption;
+    gCaptionOverlay = DrawFlyCaptionKeys;
     MakeKeyLines();
 }
 

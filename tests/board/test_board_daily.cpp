@@ -280,8 +280,9 @@ TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
         EXPECT_EQ(ReplayStatus(board, plain, ""), 200);
     }
     {
-        // The same day, once Bob's start is past its window: his attempt counts.
-        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + kLiveWindowSeconds + 5));
+        // The same day, once Bob's start is past its window: his attempt counts. The board's clock ran on
+        // from kThursday while the board above waited for its check, so the margin is wide.
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + kLiveWindowSeconds + 300));
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 200);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 403);
         EXPECT_EQ(ReplayStatus(board, annId, ""), 403);

@@ -78,6 +78,10 @@ TEST(Settings, BoundKeysFlyAreNamedAndPlayBackWithTheDefaults) {
     std::this_thread::sleep_for(300ms);
     const Image after = game.Screenshot();
     EXPECT_GT(above(after) - above(before), 150) << "Up should fly the ship up";
+    // The first hint's top cap names Up too (centred at playfield (512, 546)).
+    const float capHeight = 36, capLeft = 512 - (capHeight * kGlyphAdvance + capHeight * kGlyphAspect) / 2;
+    EXPECT_GT(ShareShown(after, LetterAt('U', 0, capLeft, 546, capHeight)), 0.8);
+    EXPECT_GT(ShareShown(after, LetterAt('p', 1, capLeft, 546, capHeight)), 0.8);
     game.HoldKey("w", 900ms);
 
     // Space holds the chain over enemies, its release launches: until a hit.

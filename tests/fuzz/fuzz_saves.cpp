@@ -56,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             again.muted != settings.muted || again.board != settings.board || again.name != settings.name)
             std::abort();
         if (!settings.board.empty() && !ValidBoardUrl(settings.board)) std::abort();
+        // Keys and buttons read back as they were; no key is Escape.
+        if (again.keys != settings.keys || again.pad != settings.pad || again.music != settings.music ||
+            again.effects != settings.effects || again.motionReduced != settings.motionReduced ||
+            again.shapeKeep != settings.shapeKeep || again.demoWait != settings.demoWait)
+            std::abort();
+        for (int key : settings.keys)
+            if (!BindableKey(key)) std::abort();
     }
 
     // A run's course (the ghost's, from a check): within its bounds, in time
@@ -113,6 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string key;
     if (LoadOrMakeBoardKey(gFolder, key, log) && !ValidBoardKey(key)) std::abort();
+    // The same bytes as a refused run and as its reason: a refusal read back is a name and one line.
+    std::filesystem::create_directories(gFolder + "/outbox/refused", ec);
+    WriteFile(gFolder + "/outbox/refused/2-1", bytes);
+    WriteFile(gFolder + "/outbox/refused/2-1.reason", bytes);
+    std::string refusedName, reason;
+    if (NewestRefusal(gFolder, refusedName, reason) &&
+        (!ValidBoardName(refusedName) || reason.empty() || reason.find('\n') != std::string::npos))
+        std::abort();
     std::filesystem::remove_all(gFolder, ec);
     return 0;
 }

@@ -29,6 +29,7 @@ void CaptionLines(cairo_t* cr, const std::string& title, const std::string& line
              accent, 8, 0.7, false);
 }
 
+// letter: "" for a cap the game names.
 void KeyCap(cairo_t* cr, const char* letter, double cx, double cy) {
     PaintGlowing(cr,
                  [&](cairo_t* c) {
@@ -65,16 +66,17 @@ void PictureFrame(cairo_t* cr, double x, double y, double w, double h, const Rgb
 
 }  // namespace
 
-CanvasPtr MakeTutorialWasd() {
+CanvasPtr MakeTutorialWasd(bool keysByGame) {
     auto cv = NewCaption();
     cairo_t* cr = cv->cr;
-    KeyCap(cr, "W", 512, 222);
-    KeyCap(cr, "A", 436, 298);
-    KeyCap(cr, "S", 512, 298);
-    KeyCap(cr, "D", 588, 298);
+    KeyCap(cr, keysByGame ? "" : "W", 512, 222);
+    KeyCap(cr, keysByGame ? "" : "A", 436, 298);
+    KeyCap(cr, keysByGame ? "" : "S", 512, 298);
+    KeyCap(cr, keysByGame ? "" : "D", 588, 298);
     GlowText(cr, "fly your ship", 56, 512, 402, kWhite, Mix(kMint, kWhite, 0.3), kMint, 12, 1.0);
-    GlowText(cr, "W up   A left   S down   D right", 28, 512, 448, Mix(kMint, kWhite, 0.7),
-             Mix(kMint, kWhite, 0.5), kMint, 6, 0.6, false);
+    if (!keysByGame)
+        GlowText(cr, "W up   A left   S down   D right", 28, 512, 448, Mix(kMint, kWhite, 0.7),
+                 Mix(kMint, kWhite, 0.5), kMint, 6, 0.6, false);
     return cv;
 }
 

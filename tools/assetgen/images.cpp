@@ -64,6 +64,7 @@ int GenerateImages(const std::string& dataDir) {
     save(*MakePausedPanel("Esc goes back", true), "Paused back keys.png");
 
     save(*MakeTutorialWasd(), "Text TutorialWASD.png");
+    save(*MakeTutorialWasd(true), "Text TutorialWASD keys.png");
     save(*MakeTutorialDrag(s), "Text TutorialDrag.png");
     save(*MakeTutorialBullets(s), "Text TutorialBullets.png");
     for (int level = 1; level <= kLevelCaptionCount; ++level)

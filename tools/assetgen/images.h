@@ -39,7 +39,7 @@ CanvasPtr MakeRecordsPanel();
 CanvasPtr MakeRecordsRow();
 
 // Captions, labels and digits (tools/assetgen/captions.cpp).
-CanvasPtr MakeTutorialWasd();
+CanvasPtr MakeTutorialWasd(bool keysByGame = false);
 CanvasPtr MakeTutorialDrag(const Sprites& s);
 CanvasPtr MakeTutorialBullets(const Sprites& s);
 CanvasPtr MakeLevelCaption(int level);
