@@ -15,6 +15,9 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -270,6 +273,34 @@ MHD_Result Refuse(MHD_Connection* c, const sRequestState& s, int status, const s
 
 bool SameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+// The HTTP library's own lines (a request cut off, a bad length): a flood
+// would write one a connection, so they go out as key=value lines, at most
+// kLibraryLinesPerMinute a minute, with a count of those left out.
+constexpr int kLibraryLinesPerMinute = 20;
+
+void LibraryLog(void*, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) text[--n] = '\0';
+    static std::mutex mutex;
+    static std::int64_t minute = 0;
+    static int written = 0, dropped = 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr)) / 60;
+    if (now != minute) {
+        if (dropped) LogEvent("http_library_lines_left_out", {{"count", std::to_string(dropped)}});
+        minute = now;
+        written = dropped = 0;
+    }
+    if (written >= kLibraryLinesPerMinute) {
+        ++dropped;
+        return;
+    }
+    ++written;
+    LogEvent("http_library", {{"message", text}});
+}
+
 // The head's checks that MHD leaves to its user: 0 when it passes, else the status.
 int CheckHead(sRequestState& s, const std::string& method, const std::string& version, std::string& message) {
     sHttpRequest& req = s.req;
@@ -427,6 +458,7 @@ bool StartHttpFront(const sBoardConfig& config, const std::vector<sHttpRoute>& r
     }
     gDaemon = MHD_start_daemon(
         flags, 0, AcceptPolicy, nullptr, Access, nullptr,
+        MHD_OPTION_EXTERNAL_LOGGER, LibraryLog, nullptr,  // first, so that the library writes no line of its own
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
         MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(config.httpThreads > 0 ? config.httpThreads : 1),
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(config.maxConnections),

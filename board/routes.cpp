@@ -322,6 +322,8 @@ void GetBoard(const sHttpRequest& req, sHttpResponse& res) {
     if (!PageParams(req, res, query.limit, query.offset)) return;
     if (req.HasParam("period") && !ParseBoardPeriod(req.Param("period"), query.period))
         return Error(res, 400, "period must be all, week or day");
+    if (req.HasParam("daily") && req.HasParam("period"))
+        return Error(res, 400, "daily and period are two boards: ask for one");
     if (req.HasParam("daily")) {
         query.daily = req.Param("daily");
         if (query.daily == "today") query.daily = DailyDayOf(Now());

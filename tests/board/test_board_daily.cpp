@@ -223,7 +223,7 @@ TEST_P(BoardTest, TheDaysRunsRankOnTheDaysBoard) {
     const json around = board->Get("/api/board?daily=2026-12-17&around=" + expect[1]);
     EXPECT_EQ(around["rank"], 2);
     EXPECT_EQ(board->Get("/api/board?daily=2026-12-16")["runs"].size(), 0u);
-    for (const char* bad : {"2026-12-32", "yesterday", "2026-12-17%27%20OR%201=1", ""})
+    for (const char* bad : {"2026-12-32", "yesterday", "2026-12-17%27%20OR%201=1", "", "today&period=week"})
         EXPECT_TRUE(board->Get(std::string("/api/board?daily=") + bad, 400).contains("error")) << bad;
 }
 

@@ -481,8 +481,11 @@ TEST_P(BoardTest, AFloodOfFreshKeysFromOneAddressHoldsBackNoOneElse) {
     for (const auto& p : places) EXPECT_EQ(p.place, p.expected) << p.what << ": " << seen;
     // Within the flood's address its keys take turns: each key's first before any key's second.
     std::set<int> keys;
-    for (const std::string& id : order)
-        if (floodKey.count(id) && keys.size() < 10) EXPECT_TRUE(keys.insert(floodKey[id]).second) << id;
+    for (const std::string& id : order) {
+        if (floodKey.count(id) && keys.size() < 10) {
+            EXPECT_TRUE(keys.insert(floodKey[id]).second) << id;
+        }
+    }
     EXPECT_EQ(keys.size(), 10u);
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
