@@ -134,7 +134,8 @@ TEST_F(DailyTest, TheDailyFromTheSplashRanksThenPracticeAndEveryPlayerStartsTheS
 // refused as slower than real time. A day's run that waited in the queue
 // past its window is refused as late.
 TEST_F(DailyTest, ASlowedClockIsSlowerThanRealTimeAndAQueuedDayRunIsLate) {
-    const char* faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    // The threads' build of the library: the game waits on its sender and its audio.
+    const char* faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
     if (access(faketime, R_OK) != 0) GTEST_SKIP() << "faketime is not installed (./setup.sh test)";
     std::vector<std::string> slowed = Player("slow");
     slowed.push_back(std::string("LD_PRELOAD=") + faketime);
@@ -144,12 +145,21 @@ TEST_F(DailyTest, ASlowedClockIsSlowerThanRealTimeAndAQueuedDayRunIsLate) {
     // 36 s of the wall's are 18 s of the game's.
     const auto until = std::chrono::steady_clock::now() + 36s;
     while (std::chrono::steady_clock::now() < until) SweepArena(*game, [&] { return std::chrono::steady_clock::now() >= until; });
-    Escape(*game);
+    game->MouseUp();
+    // Every wait of the game's own runs twice as long on its clock, and a loaded machine adds to it.
+    const auto escapeSlowed = [](GameProcess& slow) {
+        slow.MouseMove(1000, 20);
+        slow.KeyDown("Escape");
+        std::this_thread::sleep_for(600ms);
+        slow.KeyUp("Escape");
+        EXPECT_EQ(slow.WaitExit(60s), 0) << slow.Output();
+    };
+    escapeSlowed(*game);
     std::string out = game->Output();
     if (out.find("refused run") == std::string::npos) {
         auto next = StartGame({}, slowed);
-        EXPECT_TRUE(next->WaitForOutput("refused run", 20s)) << next->Output();
-        Escape(*next);
+        EXPECT_TRUE(next->WaitForOutput("refused run", 40s)) << next->Output();
+        escapeSlowed(*next);
         out += next->Output();
     }
     EXPECT_NE(out.find("(played slower than real time); it leaves the queue"), std::string::npos) << out;
