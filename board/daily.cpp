@@ -26,6 +26,7 @@ eLiveTiming LiveTiming(std::int64_t ageSeconds, std::int64_t recordedMs) {
     if (ageSeconds > kLiveWindowSeconds) return eLiveTiming::kLate;
     const std::int64_t allowedMs = kLiveToleranceSeconds * 1000 + recordedMs * kLiveTolerancePercent / 100;
     if (ageSeconds * 1000 - recordedMs > allowedMs) return eLiveTiming::kSlower;
+    if (recordedMs - ageSeconds * 1000 > kLiveEarlySeconds * 1000) return eLiveTiming::kBeforeStart;
     return eLiveTiming::kInTime;
 }
 

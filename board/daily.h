@@ -19,6 +19,11 @@ constexpr int kLiveWindowSeconds = static_cast<int>(kReplayMaxPlayMs / 1000) + k
 // by kLiveTolerancePercent of the recorded time.
 constexpr int kLiveToleranceSeconds = 10;
 constexpr int kLiveTolerancePercent = 5;
+// The recorded time counts from the click, which comes after the start was
+// handed out: it may pass the wall time only by the start's age in whole
+// seconds and the clocks' rounding. A run whose recorded time passes the
+// wall's by more was played before its start (found offline and sent at once).
+constexpr int kLiveEarlySeconds = 2;
 
 inline constexpr char kDailyNotOpen[] =
     "a day's runs are watched, while the day lasts, only by players who have made its ranked attempt";
@@ -27,7 +32,7 @@ inline constexpr char kDailyNotOpen[] =
 // and daily marks of runs.
 std::vector<std::string> SchemaDaily();
 
-enum class eLiveTiming { kInTime, kLate, kSlower };
+enum class eLiveTiming { kInTime, kLate, kSlower, kBeforeStart };
 // From the start's age at the arrival and the replay's recorded time.
 eLiveTiming LiveTiming(std::int64_t ageSeconds, std::int64_t recordedMs);
 

@@ -274,11 +274,17 @@ bool SameText(const std::string& a, const char* b) { return strcasecmp(a.c_str()
 int CheckHead(sRequestState& s, const std::string& method, const std::string& version, std::string& message) {
     sHttpRequest& req = s.req;
     std::size_t block = 0;
-    int contentLengths = 0, transferEncodings = 0;
+    int contentLengths = 0, transferEncodings = 0, ownTwice = 0;
+    // The board's own headers name one key, one name, one start: given twice,
+    // a proxy in front may keep the other one.
+    static const char* const kOnce[] = {"X-Glowchain-Key", "X-Glowchain-Name", "X-Glowchain-Start", "Content-Type"};
+    int seen[sizeof kOnce / sizeof kOnce[0]] = {};
     for (const auto& h : req.headers) {
         block += h.first.size() + h.second.size() + 4;
         if (SameText(h.first, "Content-Length")) ++contentLengths;
         if (SameText(h.first, "Transfer-Encoding")) ++transferEncodings;
+        for (std::size_t i = 0; i < sizeof kOnce / sizeof kOnce[0]; ++i)
+            if (SameText(h.first, kOnce[i]) && ++seen[i] > 1) ++ownTwice;
     }
     if (method.size() + s.rawUri.size() + version.size() + 4 > kRequestLineMax) {
         message = "the request line is longer than 8 KiB";
@@ -293,6 +299,10 @@ int CheckHead(sRequestState& s, const std::string& method, const std::string& ve
     if (contentLengths > 1 || transferEncodings > 1 || (contentLengths && transferEncodings) ||
         (transferEncodings && !SameText(req.Header("Transfer-Encoding"), "chunked"))) {
         message = "conflicting Content-Length or Transfer-Encoding";
+        return 400;
+    }
+    if (ownTwice) {
+        message = "a header given twice (X-Glowchain-Key, X-Glowchain-Name, X-Glowchain-Start or Content-Type)";
         return 400;
     }
     const std::size_t query = s.rawUri.find('?');

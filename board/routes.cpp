@@ -2,6 +2,8 @@
 #include "board/ids.h"
 #include "board/routes.h"
 
+#include <strings.h>
+
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -76,6 +78,14 @@ bool ReplaySeconds(const std::string& bytes, int& seconds, std::int64_t& recorde
     return true;
 }
 
+// A media type's name is case-insensitive and may carry parameters
+// ("application/octet-stream; charset=binary").
+bool IsOctetStream(const std::string& type) {
+    std::string name = type.substr(0, type.find(';'));
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    return strcasecmp(name.c_str(), "application/octet-stream") == 0;
+}
+
 // The sender's name from X-Glowchain-Name: a name beyond ASCII comes
 // %XX-escaped (NameHeaderValue), since a header's bytes are not text. False,
 // with the answer given, for a bad escape or a name outside the rule.
@@ -109,7 +119,7 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
     const std::string key = req.Header("X-Glowchain-Key");
     if (!ReadNameHeader(req, res, name)) return;
     if (!ValidBoardKey(key)) return Error(res, 400, "X-Glowchain-Key must be 32 to 128 hex digits");
-    if (req.Header("Content-Type") != "application/octet-stream")
+    if (!IsOctetStream(req.Header("Content-Type")))
         return Error(res, 415, "the body must be a replay file sent as application/octet-stream");
     const std::string keyHash = Sha256Hex(NameKey(key));
     const int keyWait = gRate.Take("k " + keyHash, gConfig->runsPerMinute);
@@ -170,6 +180,7 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
             case eSubmit::kNotTodaysStart: return Error(res, 422, RefusalWords(eRunRefusal::kNotDaysStart, ""));
             case eSubmit::kLate: return Error(res, 422, RefusalWords(eRunRefusal::kLate, ""));
             case eSubmit::kSlower: return Error(res, 422, RefusalWords(eRunRefusal::kSlower, ""));
+            case eSubmit::kBeforeStart: return Error(res, 422, RefusalWords(eRunRefusal::kBeforeStart, ""));
             case eSubmit::kNew: WakeWorker(); break;
             case eSubmit::kAgain: posted.again = true; break;
         }

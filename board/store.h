@@ -65,7 +65,7 @@ enum class eSubmit {
     kNew, kAgain, kNameTaken, kReplayTaken, kKeyQueueFull, kAddressQueueFull, kTooManyNames,
     // A run sent with a start (board/daily.h): the start is not this key's, or
     // was sent with another run; a day's run from another start, late or slowed.
-    kStartUnknown, kStartUsed, kNotTodaysStart, kLate, kSlower
+    kStartUnknown, kStartUsed, kNotTodaysStart, kLate, kSlower, kBeforeStart
 };
 
 struct sClaim {

@@ -63,6 +63,7 @@ eSubmit cStore::CheckStart(const sSubmission& run, bool& live, std::string& day,
     if (!SameRandomState(run.startRandom, DailyState(DailySecret(), day))) return eSubmit::kNotTodaysStart;
     if (timing == eLiveTiming::kLate) return eSubmit::kLate;
     if (timing == eLiveTiming::kSlower) return eSubmit::kSlower;
+    if (timing == eLiveTiming::kBeforeStart) return eSubmit::kBeforeStart;
     live = true;
     return eSubmit::kNew;
 }

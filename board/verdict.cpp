@@ -26,6 +26,7 @@ const sKindRow kKinds[] = {
     {eRunRefusal::kSlower, "slower-than-real-time", "played slower than real time", ""},
     {eRunRefusal::kLate, "late", "late: a live run reaches the board within its game's length and a minute", ""},
     {eRunRefusal::kNotDaysStart, "not-days-start", "not started from the day's start", ""},
+    {eRunRefusal::kBeforeStart, "before-start", "played before its start: a live run's recorded time cannot pass the time since its start", ""},
     {eRunRefusal::kOther, "other", "refused", ""},
 };
 

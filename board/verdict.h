@@ -25,6 +25,7 @@ enum class eRunRefusal {
     kSlower,         // a live run whose recorded time outran the wall's (board/daily.h)
     kLate,           // a live run that came after its window
     kNotDaysStart,   // a day's run not started from the day's start
+    kBeforeStart,    // a live run whose recorded time passed the time since its start
     kOther,          // a run refused by a board before kinds: detail holds its words
 };
 

@@ -1,6 +1,7 @@
 // Whose play a run is: near-copies of a listed run refused whatever was done
 // to them, honest games of many players all listed, the first received owning
 // its play whichever check ends first, and nobody taking a pending run.
+#include <memory>
 #include <algorithm>
 
 #include "board/copies.h"
@@ -207,13 +208,15 @@ TEST_P(BoardTest, TheFirstReceivedOwnsItsPlayWhicheverCheckEndsFirstAndAPendingR
 // third key is not.
 TEST_P(BoardTest, PlayersOfOneDaysStartAreAllListedAndACopyOfOneIsNot) {
     // A Friday, 2026-12-18 10:00 UTC.
-    Board board(database_, {"--workers", "2", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(1797588000));
+    const std::int64_t friday = 1797588000;
+    auto starts = std::make_unique<Board>(database_, std::vector<std::string>{"--workers", "0"}, "127.0.0.1",
+                                          ClockAt(friday));
     const std::string keyC = "c0c0c0c0" + kKeyA.substr(8);
     std::vector<std::string> tokens;
     std::string start;
     for (const auto& who : {std::make_pair("Ann", kKeyA), std::make_pair("Bob", kKeyB), std::make_pair("Cy", keyC)}) {
         httplib::Headers headers = {{"X-Glowchain-Name", who.first}, {"X-Glowchain-Key", who.second}};
-        auto res = board.Client().Post("/api/daily/start", headers, "", "application/octet-stream");
+        auto res = starts->Client().Post("/api/daily/start", headers, "", "application/octet-stream");
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << res->body;
         const json answer = json::parse(res->body);
@@ -230,6 +233,11 @@ TEST_P(BoardTest, PlayersOfOneDaysStartAreAllListedAndACopyOfOneIsNot) {
         ASSERT_EQ(autoplay.WaitExit(120s), 0) << autoplay.Output();
         runs.push_back(ReadWholeFile(path));
     }
+    // The unseen bot plays in no time: the runs reach a board whose clock has moved on from their
+    // starts by as long as they played, as live runs do.
+    starts.reset();
+    Board board(database_, {"--workers", "2", "--runs-per-minute", "1000"}, "127.0.0.1",
+                ClockAt(friday + PlaySeconds(runs[0]) + 1));
     auto send = [&](const std::string& bytes, const std::string& name, const std::string& key, const std::string& token) {
         httplib::Headers headers = {{"X-Glowchain-Name", name}, {"X-Glowchain-Key", key}, {"X-Glowchain-Start", token}};
         return IdOf(board.Client().Post("/api/runs", headers, bytes, "application/octet-stream"));

@@ -2,6 +2,7 @@
 // secret, one ranked attempt a key, the check that a day's run started from
 // the day's state, live runs measured against the board's clock, the day's
 // board and who may watch a day's runs while it lasts.
+#include <memory>
 #include "board/daily.h"
 #include "board/verdict.h"
 #include "saves/daily_start.h"
@@ -87,7 +88,7 @@ TEST(DailyStartText, ReadsBackAndRefusesWhatNoGeneratorHolds) {
     EXPECT_EQ(DailyDayOf(midnight - 1), "2026-12-16");
 }
 
-TEST(LiveTiming, LateOutsideTheWindowSlowerPastTheTolerance) {
+TEST(LiveTiming, LateOutsideTheWindowSlowerPastTheToleranceBeforeItsStartWhenItOutranTheWall) {
     struct sCase {
         std::int64_t age, recordedMs;
         eLiveTiming expect;
@@ -96,7 +97,9 @@ TEST(LiveTiming, LateOutsideTheWindowSlowerPastTheTolerance) {
         {21, 10000, eLiveTiming::kSlower},  {40, 20000, eLiveTiming::kSlower},
         {320, 306000, eLiveTiming::kInTime}, {612, 306000, eLiveTiming::kLate},
         {kLiveWindowSeconds, 306000, eLiveTiming::kSlower}, {kLiveWindowSeconds + 1, 0, eLiveTiming::kLate},
-        {0, 306000, eLiveTiming::kInTime},
+        {0, 306000, eLiveTiming::kBeforeStart}, {1, 306000, eLiveTiming::kBeforeStart},
+        {10, 12000, eLiveTiming::kInTime},      {10, 12001, eLiveTiming::kBeforeStart},
+        {300, 306000, eLiveTiming::kBeforeStart}, {304, 306000, eLiveTiming::kInTime},
     };
     for (const sCase& c : cases) EXPECT_EQ(LiveTiming(c.age, c.recordedMs), c.expect) << c.age << " " << c.recordedMs;
 }
@@ -155,81 +158,100 @@ TEST_P(BoardTest, OneDailyStartADayAndOneRankedAttemptAKey) {
 }
 
 TEST_P(BoardTest, TheDaysRunsRankOnTheDaysBoard) {
-    Board board(database_, {"--workers", "2", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
-    const json ann = DailyStart(board, "Ann", kKeyA);
-    const json bob = DailyStart(board, "Bob", kKeyB);
+    // The bot plays faster than the wall: each run reaches a board whose clock has moved on from its
+    // start by as long as it played, as a live run does.
+    const std::vector<std::string> options = {"--workers", "2", "--runs-per-minute", "1000"};
+    auto board = std::make_unique<Board>(database_, options, "127.0.0.1", ClockAt(kThursday));
+    const json ann = DailyStart(*board, "Ann", kKeyA);
+    const json bob = DailyStart(*board, "Bob", kKeyB);
     const std::string start = ann["start"];
     const std::string annRun = PlayFrom(start, 10);
     const std::string bobRun = PlayFrom(start, 10, "casual");
     EXPECT_TRUE(SameRandomState(Decode(annRun).startRandom, Decode(bobRun).startRandom));
     EXPECT_FALSE(SameRandomState(Decode(annRun).startRandom, Decode(Game().bytes).startRandom))
         << "an ordinary game starts from another state";
+    board = std::make_unique<Board>(database_, options, "127.0.0.1", ClockAt(kThursday + PlaySeconds(annRun) + 1));
 
     // What a start does not vouch for changes nothing.
-    EXPECT_EQ(Error(SendWith(board, Game().bytes, "Ann", kKeyA, ann["token"])), "422 " + RefusalWords(eRunRefusal::kNotDaysStart, ""));
-    EXPECT_EQ(Error(SendWith(board, annRun, "Bob", kKeyB, ann["token"])), "409 no such start for this key");
-    EXPECT_EQ(Error(SendWith(board, annRun, "Ann", kKeyA, "0123456789abcdef0123456789abcdef")),
+    EXPECT_EQ(Error(SendWith(*board, Game().bytes, "Ann", kKeyA, ann["token"])), "422 " + RefusalWords(eRunRefusal::kNotDaysStart, ""));
+    EXPECT_EQ(Error(SendWith(*board, annRun, "Bob", kKeyB, ann["token"])), "409 no such start for this key");
+    EXPECT_EQ(Error(SendWith(*board, annRun, "Ann", kKeyA, "0123456789abcdef0123456789abcdef")),
               "409 no such start for this key");
-    EXPECT_EQ(Error(SendWith(board, annRun, "Ann", kKeyA, "not-a-token")).substr(0, 3), "400");
+    EXPECT_EQ(Error(SendWith(*board, annRun, "Ann", kKeyA, "not-a-token")).substr(0, 3), "400");
 
-    const std::string annId = IdOf(SendWith(board, annRun, "Ann", kKeyA, ann["token"]));
-    const std::string bobId = IdOf(SendWith(board, bobRun, "Bob", kKeyB, bob["token"]));
+    const std::string annId = IdOf(SendWith(*board, annRun, "Ann", kKeyA, ann["token"]));
+    const std::string bobId = IdOf(SendWith(*board, bobRun, "Bob", kKeyB, bob["token"]));
     ASSERT_NE(annId, "");
     ASSERT_NE(bobId, "");
     // Sent again (its answer lost): the same run, never a used start.
-    EXPECT_EQ(IdOf(SendWith(board, annRun, "Ann", kKeyA, ann["token"])), annId);
-    const json annChecked = board.WaitChecked(annId);
-    ASSERT_EQ(annChecked["status"], "listed") << annChecked.dump() << board.Output();
+    EXPECT_EQ(IdOf(SendWith(*board, annRun, "Ann", kKeyA, ann["token"])), annId);
+    const json annChecked = board->WaitChecked(annId);
+    ASSERT_EQ(annChecked["status"], "listed") << annChecked.dump() << board->Output();
     EXPECT_EQ(annChecked["live"], true);
     EXPECT_EQ(annChecked["daily"], "2026-12-17");
     EXPECT_EQ(annChecked["ranked"], true);
-    ASSERT_EQ(board.WaitChecked(bobId)["status"], "listed");
+    ASSERT_EQ(board->WaitChecked(bobId)["status"], "listed");
 
     // A second start the same day is practice: listed, live, off the day's board.
-    const json practice = DailyStart(board, "Ann", kKeyA);
+    const std::int64_t practiceAt = kThursday + 120;
+    board = std::make_unique<Board>(database_, options, "127.0.0.1", ClockAt(practiceAt));
+    const json practice = DailyStart(*board, "Ann", kKeyA);
     ASSERT_EQ(practice["ranked"], false);
     const std::string practiceRun = PlayFrom(start, 12);
-    EXPECT_EQ(Error(SendWith(board, practiceRun, "Ann", kKeyA, bob["token"])), "409 no such start for this key");
-    const std::string practiceId = IdOf(SendWith(board, practiceRun, "Ann", kKeyA, practice["token"]));
+    board = std::make_unique<Board>(database_, options, "127.0.0.1", ClockAt(practiceAt + PlaySeconds(practiceRun) + 1));
+    EXPECT_EQ(Error(SendWith(*board, practiceRun, "Ann", kKeyA, bob["token"])), "409 no such start for this key");
+    const std::string practiceId = IdOf(SendWith(*board, practiceRun, "Ann", kKeyA, practice["token"]));
     ASSERT_NE(practiceId, "");
     // One run a start.
-    EXPECT_EQ(Error(SendWith(board, PlayFrom(start, 11), "Ann", kKeyA, practice["token"])),
+    EXPECT_EQ(Error(SendWith(*board, PlayFrom(start, 11), "Ann", kKeyA, practice["token"])),
               "409 this start was sent with another run");
-    const json practiceChecked = board.WaitChecked(practiceId);
+    const json practiceChecked = board->WaitChecked(practiceId);
     ASSERT_EQ(practiceChecked["status"], "listed") << practiceChecked.dump();
     EXPECT_EQ(practiceChecked["ranked"], false);
 
-    const json day = board.Settled("/api/board?daily=2026-12-17", 2);
+    const json day = board->Settled("/api/board?daily=2026-12-17", 2);
     std::vector<std::string> expect = {"Ann", "Bob"};
-    if (annChecked["total"] < board.Get("/api/runs/" + bobId)["total"]) std::swap(expect[0], expect[1]);
+    if (annChecked["total"] < board->Get("/api/runs/" + bobId)["total"]) std::swap(expect[0], expect[1]);
     EXPECT_EQ(Names(day), (std::vector<std::string>{expect[0] + "#1", expect[1] + "#2"})) << day.dump();
     EXPECT_EQ(day["daily"], "2026-12-17");
     for (const json& row : day["runs"]) {
         EXPECT_EQ(row["live"], true);
         EXPECT_NE(row["id"], practiceId);
     }
-    EXPECT_EQ(Names(board.Get("/api/board?daily=2026-12-17&limit=1&offset=1")),
+    EXPECT_EQ(Names(board->Get("/api/board?daily=2026-12-17&limit=1&offset=1")),
               (std::vector<std::string>{expect[1] + "#2"}));
-    const json around = board.Get("/api/board?daily=2026-12-17&around=" + expect[1]);
+    const json around = board->Get("/api/board?daily=2026-12-17&around=" + expect[1]);
     EXPECT_EQ(around["rank"], 2);
-    EXPECT_EQ(board.Get("/api/board?daily=2026-12-16")["runs"].size(), 0u);
+    EXPECT_EQ(board->Get("/api/board?daily=2026-12-16")["runs"].size(), 0u);
     for (const char* bad : {"2026-12-32", "yesterday", "2026-12-17%27%20OR%201=1", ""})
-        EXPECT_TRUE(board.Get(std::string("/api/board?daily=") + bad, 400).contains("error")) << bad;
+        EXPECT_TRUE(board->Get(std::string("/api/board?daily=") + bad, 400).contains("error")) << bad;
 }
 
 // The board's clock moves by starting it again on the same store.
 TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
-    json ranked, live, lateLive;
+    json ranked, live, lateLive, fresh, early;
     {
         Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday));
         ranked = DailyStart(board, "Ann", kKeyA);
         live = PostStart(board, "/api/live/start", "Ann", kKeyA);
         lateLive = PostStart(board, "/api/live/start", "Ann", kKeyA);
+        fresh = PostStart(board, "/api/live/start", "Ann", kKeyA);
+        early = PostStart(board, "/api/live/start", "Ann", kKeyA);
     }
     const std::string start = ranked["start"];
     const std::string daily = PlayFrom(start, 10);  // 10 s of play
     const std::string ordinary = Game().bytes;
     const std::string other = Record(8).bytes;
+    {
+        // A second after the start: 10 s of play found before it (offline, by a bot's search of the
+        // day's start) is no day's run, and an ordinary game played before its start is no live one.
+        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday + 1));
+        EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])),
+                  "422 " + RefusalWords(eRunRefusal::kBeforeStart, ""));
+        const std::string earlyId = IdOf(SendWith(board, Record(6).bytes, "Ann", kKeyA, early["token"]));
+        ASSERT_NE(earlyId, "");
+        EXPECT_EQ(board.WaitChecked(earlyId)["live"], false);
+    }
     {
         // 40 s after the start: 10 s of play took 40 s of the wall's.
         Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday + 40));
@@ -241,8 +263,11 @@ TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
         EXPECT_EQ(off["status"], "listed");
         EXPECT_EQ(off["live"], false);
         EXPECT_FALSE(off.contains("daily"));
-        // And one in its time is live.
-        const json fresh = PostStart(board, "/api/live/start", "Ann", kKeyA);
+    }
+    {
+        // One that arrives as long after its start as it played is live.
+        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1",
+                    ClockAt(kThursday + PlaySeconds(other) + 2));
         const std::string liveId = IdOf(SendWith(board, other, "Ann", kKeyA, fresh["token"]));
         ASSERT_NE(liveId, "");
         EXPECT_EQ(board.WaitChecked(liveId)["live"], true);
@@ -260,10 +285,17 @@ TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
 
 TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
     std::string annId;
+    json ann;
     {
-        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
-        const json ann = DailyStart(board, "Ann", kKeyA);
-        annId = IdOf(SendWith(board, PlayFrom(ann["start"], 10), "Ann", kKeyA, ann["token"]));
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday));
+        ann = DailyStart(board, "Ann", kKeyA);
+    }
+    const std::string run = PlayFrom(ann["start"], 10);
+    {
+        // Sent as long after its start as it played.
+        Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1",
+                    ClockAt(kThursday + PlaySeconds(run) + 1));
+        annId = IdOf(SendWith(board, run, "Ann", kKeyA, ann["token"]));
         ASSERT_NE(annId, "");
         ASSERT_EQ(board.WaitChecked(annId)["status"], "listed");
         EXPECT_EQ(ReplayStatus(board, annId, kKeyA), 200) << "its own player";
@@ -296,10 +328,15 @@ TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
 }
 
 TEST_P(BoardTest, RankedLiveOnlyRanksLiveRunsAndListsTheRest) {
+    json start;
+    {
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday));
+        start = PostStart(board, "/api/live/start", "On", kKeyB);
+    }
+    // The live run arrives as long after its start as it played.
     Board board(database_, {"--workers", "1", "--runs-per-minute", "1000", "--ranked-live-only"}, "127.0.0.1",
-                ClockAt(kThursday));
+                ClockAt(kThursday + PlaySeconds(Game().bytes) + 2));
     const std::string offline = IdOf(board.Send(LongGame().bytes, "Off", kKeyA));
-    const json start = PostStart(board, "/api/live/start", "On", kKeyB);
     const std::string live = IdOf(SendWith(board, Game().bytes, "On", kKeyB, start["token"]));
     ASSERT_NE(offline, "");
     ASSERT_NE(live, "");
@@ -314,9 +351,16 @@ TEST_P(BoardTest, RankedLiveOnlyRanksLiveRunsAndListsTheRest) {
 }
 
 TEST_P(BoardTest, TodaysDailyBoardIsTheBoardsOwnToday) {
-    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
-    const json ann = DailyStart(board, "Ann", kKeyA);
-    const std::string id = IdOf(SendWith(board, PlayFrom(ann["start"], 10), "Ann", kKeyA, ann["token"]));
+    json ann;
+    {
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday));
+        ann = DailyStart(board, "Ann", kKeyA);
+    }
+    // The bot plays faster than the wall: the run reaches the board as long after its start as it played.
+    const std::string run = PlayFrom(ann["start"], 10);
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1",
+                ClockAt(kThursday + PlaySeconds(run) + 1));
+    const std::string id = IdOf(SendWith(board, run, "Ann", kKeyA, ann["token"]));
     ASSERT_NE(id, "");
     ASSERT_EQ(board.WaitChecked(id)["status"], "listed");
     const json today = board.Settled("/api/board?daily=today", 1);

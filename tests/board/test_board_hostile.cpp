@@ -134,6 +134,10 @@ TEST(BoardHostile, MalformedHeadsAndPathsAreRefusedWithTheirStatus) {
         {"a plain file", Head("/play/glowchain.html"), 200},
         {"two Content-Length", post + "Content-Length: 4\r\nContent-Length: 40\r\n\r\nabcd", 400},
         {"Content-Length and chunked", post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n", 400},
+        {"two keys", post + "X-Glowchain-Name: Ann\r\nX-Glowchain-Key: " + std::string(32, 'a') + "\r\nX-glowchain-key: " +
+                         std::string(32, 'b') + "\r\nContent-Length: 4\r\n\r\nabcd", 400},
+        {"two names", post + "X-Glowchain-Name: Ann\r\nX-Glowchain-Name: Bob\r\nContent-Length: 4\r\n\r\nabcd", 400},
+        {"two media types", post + "Content-Type: text/plain\r\nContent-Length: 4\r\n\r\nabcd", 400},
         {"a NUL in the path", Head("/play/glowchain.html%00.js"), 400},
         {"a bad escape", Head("/play/glowchain%zz.html"), 400},
         {"a cut escape", Head("/api/board%4"), 400},
@@ -148,6 +152,12 @@ TEST(BoardHostile, MalformedHeadsAndPathsAreRefusedWithTheirStatus) {
         const std::string answer = board.Raw(c.request);
         EXPECT_EQ(Status(answer), c.status) << c.what << ":\n" << answer.substr(0, 400);
     }
+    // A media type's name in capitals, with a parameter, is the same type: the body is read (and found no replay).
+    const std::string typed = board.Raw("POST /api/runs HTTP/1.1\r\nHost: board\r\nConnection: close\r\n"
+                                        "Content-Type: APPLICATION/Octet-Stream; charset=binary\r\nX-Glowchain-Name: Ann\r\n"
+                                        "X-Glowchain-Key: " + std::string(32, 'a') + "\r\nContent-Length: 4\r\n\r\nabcd");
+    EXPECT_EQ(Status(typed), 400) << typed.substr(0, 400);
+    EXPECT_EQ(typed.find("sent as application/octet-stream"), std::string::npos) << typed.substr(0, 400);
     // A NUL never reaches a file: the page is not sent as a script.
     httplib::Client client("127.0.0.1", board.port());
     auto page = client.Get("/play/glowchain.html");
