@@ -28,6 +28,9 @@
 namespace {
 
 constexpr unsigned kDemoWaitDefaultMs = 60000;
+// A game the bot played at build time, installed with the data: the demo of a
+// fresh install, until the player has a game of their own to show.
+const char kBotDemoFile[] = "data/demo.glowchain-replay";
 
 // The splash screen's world as start-up left it, put back after watching.
 struct sSplashState {
@@ -175,8 +178,12 @@ eWatching RunDemo() {
     const ScoreTable table = CurrentTable();
     const std::string name = table.empty() ? std::string("last") : table.front().id;
     std::string path;
-    // Nothing to show: the demo stays away, quietly.
-    if (ReadRowReplay(name, path).Refused()) return eWatching::kNone;
-    std::cout << "demo: " << name << std::endl;
+    if (!ReadRowReplay(name, path).Refused()) {
+        std::cout << "demo: " << name << std::endl;
+        return StartWatching(true);
+    }
+    // Nothing to show, not even the bot's game: the demo stays away, quietly.
+    if (ReadReplay(kBotDemoFile, gWatch.replay).Refused()) return eWatching::kNone;
+    std::cout << "demo: bot" << std::endl;
     return StartWatching(true);
 }

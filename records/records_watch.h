@@ -38,6 +38,6 @@ unsigned DemoWaitMs(const char* seconds);
 bool DemoDue(bool touched, unsigned nowTicks);
 // The wait starts afresh at the next DemoDue.
 void RestartDemoWait();
-// The best game (the last one without a table) as the demo; kNone, quietly,
-// when there is nothing to show.
+// The best game (the last one without a table) as the demo, else the bot's
+// game installed with the data; kNone, quietly, when there is nothing to show.
 eWatching RunDemo();

@@ -123,7 +123,7 @@ TEST_F(Install, PutsTheGameItsDataAndItsDesktopFilesUnderThePrefix) {
     std::set<std::string> expected = content;
     for (const std::string& f : data) expected.insert("data/" + f);
     EXPECT_EQ(FilesBelow(p / "share/glowchain"), expected);
-    EXPECT_TRUE(data.count("Icon.png") && data.count("splash.png") && data.count("part1.ogg"));
+    EXPECT_TRUE(data.count("Icon.png") && data.count("splash.png") && data.count("part1.ogg") && data.count("demo.glowchain-replay"));
 
     for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) {
         std::string name = std::to_string(size) + "x" + std::to_string(size);
