@@ -330,8 +330,9 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
             } else {
                 EXPECT_GT(waited, 5s) << "the hanging read was given up before its time";
             }
-            // Generous for a loaded machine; a held frame would be seconds long.
-            EXPECT_LT(during.longestMs, std::max(500.0, 5 * before.longestMs));
+            // Generous for a loaded machine (at twice the cores one frame took 557 ms); a frame held by
+            // the read would be seconds long.
+            EXPECT_LT(during.longestMs, std::max(1500.0, 5 * before.longestMs));
             EXPECT_LT(during.meanMs, 2 * before.meanMs + 10);
             EXPECT_GT(during.frames, 10);
         }
