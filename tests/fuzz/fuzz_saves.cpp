@@ -90,7 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseRunEntry(bytes, name, replay, token) == PlayerFileRead::kOk) {
         if (!ValidBoardName(name) || replay.empty() || replay.size() > kBoardReplayLimit) std::abort();
         if (!token.empty() && token.size() != 32) std::abort();
-        if (FormatRunEntry(name, replay, token) != bytes) std::abort();
+        // Written again, it reads back as the same entry (a file edited elsewhere
+        // may end its first line with CR LF; ours never does).
+        std::string name2, replay2, token2;
+        if (ParseRunEntry(FormatRunEntry(name, replay, token), name2, replay2, token2) != PlayerFileRead::kOk ||
+            name2 != name || replay2 != replay || token2 != token)
+            std::abort();
     }
 
     // Through the files: whatever they hold, a result is recorded or refused
