@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "app/platform.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "settings/controls.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"

@@ -13,7 +13,7 @@
 #include "app/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "ghost/curve.h"
 #include "ghost/ghost.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "game/constants.h"
+#include "base/constants.h"
 #include "io/whole_number.h"
 #include "net/world_rows.h"
 #include "saves/board_identity.h"

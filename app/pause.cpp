@@ -10,7 +10,7 @@
 #include "app/input.h"
 #include "app/volume.h"
 #include "audio/audio.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"

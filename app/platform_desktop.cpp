@@ -21,7 +21,7 @@
 #include "net/start_answer.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "net/board_key.h"
 #include "net/sender.h"
 #include "net/start_client.h"

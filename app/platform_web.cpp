@@ -10,7 +10,7 @@
 #include "app/gamepad.h"
 #include "app/platform.h"
 #include "audio/ogg_decoder.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "render/image_decoder.h"
 
 namespace {

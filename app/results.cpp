@@ -7,7 +7,7 @@
 
 #include "app/frame.h"
 #include "app/platform.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/digits.h"

@@ -20,7 +20,7 @@
 #include "app/display.h"
 #include "app/window_mode.h"
 #include "bench/reference.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "ghost/ghost.h"
 #include "render/texture.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/digits.h"
 #include "render/texture.h"

@@ -22,7 +22,7 @@
 
 #include "app/shell.h"
 #include "app/window_mode.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "io/file_in.h"
 #include "replay/playback.h"
 #include "replay/replay_accept.h"

@@ -12,7 +12,7 @@
 
 #include "board/request.h"
 #include "board/verdict.h"
-#include "game/random.h"
+#include "base/random.h"
 
 struct sRunRecord {
     std::string id;

@@ -9,7 +9,7 @@
 
 #include "app/platform.h"
 #include "app/results.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "ghost/ghost.h"
 #include "render/draw.h"

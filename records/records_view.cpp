@@ -10,7 +10,7 @@
 #include "app/input.h"
 #include "app/results.h"
 #include "app/volume.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "io/file_in.h"
 #include "render/digits.h"
 #include "render/draw.h"

@@ -17,7 +17,7 @@
 #include "audio/audio.h"
 #include "core/quit.h"
 #include "fx/particles.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "game/world.h"
 #include "io/whole_number.h"
 #include "render/caption.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/input.h"
-#include "game/constants.h"
+#include "base/constants.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "daily/daily_run.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
 #include "replay/frame_input.h"

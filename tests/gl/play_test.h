@@ -17,7 +17,7 @@
 #include "audio/audio.h"
 #include "audio/bank.h"
 #include "fx/particles.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/texture.h"

@@ -12,7 +12,7 @@
 
 #include "app/frame.h"
 #include "fx/particles.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"

@@ -8,7 +8,7 @@
 #include "replay/frame_input.h"
 #include "app/input.h"
 #include "app/volume.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "saves/settings.h"
 #include "settings/controls.h"
 

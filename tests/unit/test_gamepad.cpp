@@ -11,7 +11,7 @@
 #include "app/input.h"
 #include "app/platform.h"
 #include "app/shell.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/input.h"
 #include "app/display.h"
-#include "game/constants.h"
+#include "base/constants.h"
 
 class InputTest : public ::testing::Test {
 protected:

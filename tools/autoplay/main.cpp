@@ -24,7 +24,7 @@
 #include "app/shell.h"
 #include "app/window_mode.h"
 #include "daily/daily_run.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "replay/playback.h"
 #include "replay/recording.h"
