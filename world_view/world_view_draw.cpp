@@ -271,7 +271,9 @@ void DrawWorldView() {
     static int madeKind = -1;
     static std::string madeFrom;
     const int kind = gSettings.board.empty() ? 1 : !v.loaded ? 2 : !v.page.reached ? 3 : 0;
-    const std::string_view from = kind == 1 ? PlatformNoBoardHint() : kind == 3 ? v.page.reason : "";
+    std::string_view from;
+    if (kind == 1) from = PlatformNoBoardHint();
+    if (kind == 3) from = v.page.reason;
     if (kind != madeKind || from != madeFrom) {
         madeKind = kind;
         madeFrom = from;
