@@ -1,9 +1,9 @@
-#include "app/display.h"
+#include "core/display.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "base/constants.h"
 #include "settings/controls.h"
 #include "render/draw.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "replay/frame_input.h"
-#include "app/input.h"
-#include "app/volume.h"
+#include "core/input.h"
+#include "core/volume.h"
 #include "base/constants.h"
 #include "saves/settings.h"
 #include "settings/controls.h"
