@@ -553,3 +553,63 @@ TEST_P(BoardTest, ARefusedSendHoldsNoNameAndLeavesNoSenderRow) {
                   0);
     }
 }
+
+// Every listed run keeps its replay: one address's replays taken in a day stay
+// within a room (below the copy rule's floor one replay could otherwise be
+// listed again and again under fresh keys, a MiB each time).
+TEST_P(BoardTest, AnAddressSendsAtMostItsRoomOfReplaysADay) {
+    std::vector<std::string> replays;
+    std::size_t largest = 0;
+    for (int i = 0; i < 9; ++i) {
+        replays.push_back(EndedAt(Game().bytes, static_cast<std::uint32_t>(300 + i)));
+        largest = std::max(largest, replays.back().size());
+    }
+    const std::vector<std::string> options = {"--workers", "0", "--runs-per-minute", "1000", "--trusted-proxy",
+                                              "127.0.0.1", "--replay-bytes-per-address",
+                                              std::to_string(3 * largest + largest / 2)};
+    auto board = std::make_unique<Board>(database_, options);
+    std::string firstId;
+    const auto send = [&](int i, const std::string& address, std::string* retryAfter = nullptr) {
+        httplib::Headers headers = {{"X-Glowchain-Name", "Room" + std::to_string(i)},
+                                    {"X-Glowchain-Key", KeyOf(1000 + i)},
+                                    {"X-Forwarded-For", address}};
+        auto res = board->Client().Post("/api/runs", headers, replays[i], "application/octet-stream");
+        if (res && retryAfter) *retryAfter = res->get_header_value("Retry-After");
+        if (res && i == 0 && res->status == 202) firstId = IdOf(res);
+        return res ? res->status : -1;
+    };
+    const struct {
+        const char* what;
+        int run;
+        const char* address;
+        int status;
+    } steps[] = {
+        {"three fit", 0, "192.0.2.20", 202},
+        {"three fit", 1, "192.0.2.20", 202},
+        {"three fit", 2, "192.0.2.20", 202},
+        {"a fourth does not", 3, "192.0.2.20", 429},
+        {"the first sent again, its answer lost", 0, "192.0.2.20", 202},
+        {"another address has its own room", 4, "192.0.2.21", 202},
+        {"an IPv6 /64", 5, "2001:db8:20::1", 202},
+        {"an IPv6 /64", 6, "2001:db8:20::2", 202},
+        {"an IPv6 /64", 7, "2001:db8:20::3", 202},
+        {"the same /64 from another host", 8, "2001:db8:20::4", 429},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::int64_t runs = StoreCount(database_, "SELECT COUNT(*) FROM runs");
+        std::string retryAfter;
+        EXPECT_EQ(send(step.run, step.address, &retryAfter), step.status);
+        if (step.status == 429) {
+            EXPECT_EQ(retryAfter, std::to_string(kReplayRoomRetryAfterSeconds));
+            EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM runs"), runs) << "nothing kept";
+        }
+    }
+    ASSERT_NE(firstId, "");
+    // A day later the room is free again.
+    board.reset();
+    board = std::make_unique<Board>(database_, options, "127.0.0.1",
+                                    ClockAt(static_cast<std::int64_t>(std::time(nullptr)) + 24 * 60 * 60 + 60));
+    EXPECT_EQ(send(3, "192.0.2.20"), 202);
+    EXPECT_EQ(send(8, "2001:db8:20::4"), 202);
+}
