@@ -17,7 +17,7 @@
 #include "ghost/ghost.h"
 #include "records/records_view.h"
 #include "records/records_watch.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "render/framebuffer.h"
 #include "saves/downloads.h"
 #include "saves/player_files.h"
