@@ -1,11 +1,11 @@
-#include "app/display.h"
+#include "core/display.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "base/constants.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
 

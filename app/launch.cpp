@@ -1,4 +1,5 @@
 #include "app/launch.h"
+#include "core/version.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,14 +1,14 @@
-#include "app/pause.h"
+#include "core/pause.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
 #include <algorithm>
 
-#include "app/display.h"
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "core/volume.h"
 #include "audio/audio.h"
 #include "base/constants.h"
 #include "game/world.h"

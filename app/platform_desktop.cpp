@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
+#include "core/volume.h"
 #include "net/start_answer.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/platform.h"
+#include "core/display.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
 #include "audio/ogg_decoder.h"
 #include "base/constants.h"
 #include "render/image_decoder.h"

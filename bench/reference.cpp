@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
+#include "core/frame.h"
 #include "base/constants.h"
 #include "game/world.h"
 #include "render/digits.h"

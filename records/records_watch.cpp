@@ -7,13 +7,13 @@
 #include <iostream>
 #include <vector>
 
-#include "app/console.h"
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/pause.h"
-#include "app/platform.h"
-#include "app/results.h"
-#include "app/volume.h"
+#include "core/console.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "core/pause.h"
+#include "core/platform.h"
+#include "core/results.h"
+#include "core/volume.h"
 #include "audio/audio.h"
 #include "core/quit.h"
 #include "fx/particles.h"

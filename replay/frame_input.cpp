@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/input.h"
+#include "core/input.h"
 #include "base/constants.h"
 
 namespace {

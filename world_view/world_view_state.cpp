@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/platform.h"
+#include "core/volume.h"
 #include "render/glyph_text.h"
 
 sWorldView gView;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/input.h"
+#include "core/frame.h"
+#include "core/input.h"
 #include "app/shell.h"
 #include "audio/audio.h"
 #include "audio/bank.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
+#include "core/frame.h"
 #include "fx/particles.h"
 #include "base/random.h"
 #include "game/world.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/platform.h"
+#include "core/gamepad.h"
+#include "core/input.h"
+#include "core/platform.h"
 #include "app/shell.h"
 #include "base/constants.h"
 #include "game/world.h"

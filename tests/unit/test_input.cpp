@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include "app/input.h"
-#include "app/display.h"
+#include "core/input.h"
+#include "core/display.h"
 #include "base/constants.h"
 
 class InputTest : public ::testing::Test {
