@@ -125,6 +125,9 @@ public:
     // ranked; empty when the name has no listed run then.
     std::vector<sRunRecord> Around(const std::string& name, std::int64_t since);
     bool Replay(const std::string& id, std::string& bytes);
+    // The run's curve as its check found it (board/run_curve.h); false when it
+    // has none, or what is kept does not read as one.
+    bool Curve(const std::string& id, sRunCurve& curve);
     // Takes the next pending run whose lease ran out (board/queue.h), leasing it
     // for leaseUntil - now seconds of the database's clock (board/lease.h).
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
@@ -199,6 +202,7 @@ private:
     // Each name's look by this board's rule, when the store's were made by another (board/names.cpp).
     void RelookNames();
     void KeepIfBest(const std::string& id);
+    void KeepCurve(const std::string& id, const sRunCurve& curve);
     void ForgetPlay(std::int64_t seq);
     // Board without its own transaction.
     std::vector<sRunRecord> BoardPage(int limit, int offset, std::int64_t since);

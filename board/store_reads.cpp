@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "board/request.h"
+#include "board/run_curve.h"
 #include "board/store.h"
 #include "board/store_sql.h"
 
@@ -139,5 +140,13 @@ bool cStore::Replay(const std::string& id, std::string& bytes) {
         if (rows.empty()) return false;
         bytes = Text(rows[0][0]);
         return true;
+    });
+}
+
+bool cStore::Curve(const std::string& id, sRunCurve& curve) {
+    curve.points.clear();
+    return InTransaction(false, [&] {
+        const std::vector<tRow> rows = Exec("SELECT curve FROM curves WHERE id = $1", {sValue::Text(id)});
+        return !rows.empty() && DecodeCurve(Text(rows[0][0]), curve);
     });
 }
