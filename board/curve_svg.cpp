@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/constants.h"
+#include "base/constants.h"
 
 // Seconds with the milliseconds only where there are some: "41", "300.517".
 std::string SecondsText(std::int32_t ms) {

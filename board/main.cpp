@@ -16,7 +16,7 @@
 #include "board/request.h"
 #include "board/queue.h"
 #include "board/server.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "io/whole_number.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 
 #include "board/request.h"
 #include "board/verdict.h"
-#include "game/random.h"
+#include "base/random.h"
 
 struct sRunRecord {
     std::string id;
@@ -124,7 +124,9 @@ public:
     // The name's best (since, as Board) with the two names above and below it,
     // ranked; empty when the name has no listed run then.
     std::vector<sRunRecord> Around(const std::string& name, std::int64_t since);
-    bool Replay(const std::string& id, std::string& bytes);
+    // A run's replay as the asker (its key's hash, "" for none) may have it.
+    enum class eReplay { kServed, kNone, kGone, kNotYours };
+    eReplay Replay(const std::string& id, const std::string& keyHash, std::string& bytes);
     // The run's curve as its check found it (board/run_curve.h); false when it
     // has none, or what is kept does not read as one.
     bool Curve(const std::string& id, sRunCurve& curve);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/input.h"
-#include "game/constants.h"
+#include "core/input.h"
+#include "base/constants.h"
 
 namespace {
 

@@ -7,16 +7,15 @@
 #include <iostream>
 #include <optional>
 
-#include "app/console.h"
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/launch.h"
-#include "app/pause.h"
-#include "app/results.h"
+#include "core/console.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "core/pause.h"
+#include "core/results.h"
 #include "core/quit.h"
 #include "fx/particles.h"
-#include "game/constants.h"
-#include "game/random.h"
+#include "base/constants.h"
+#include "base/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
 #include "ghost/curve.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/gamepad.h"
-#include "app/platform.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
 #include "audio/audio.h"
 #include "settings/controls.h"
 
