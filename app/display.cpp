@@ -5,7 +5,7 @@
 
 #include "core/platform.h"
 #include "base/constants.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
 

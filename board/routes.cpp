@@ -180,6 +180,10 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
                 res.SetHeader("Retry-After", std::to_string(kPendingRetryAfterSeconds));
                 return Error(res, 429, "this address has " + std::to_string(kPendingPerAddress) +
                                            " runs waiting to be checked; try again later");
+            case eSubmit::kAddressRoomFull:
+                res.SetHeader("Retry-After", std::to_string(kReplayRoomRetryAfterSeconds));
+                return Error(res, 429, "this address has sent " + std::to_string(ReplayRoomPerAddress() >> 20) +
+                                           " MiB of replays in the last day; try again later");
             case eSubmit::kStartUnknown: return Error(res, 409, "no such start for this key");
             case eSubmit::kStartUsed: return Error(res, 409, "this start was sent with another run");
             // Known at its arrival, before any check: answered, and nothing kept.

@@ -83,6 +83,8 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     steps.push_back(SchemaClaims());
     // Refused replays kept within a room.
     steps.push_back(SchemaRefusedRoom());
+    // The replays taken from an address in a day, within a room.
+    steps.push_back(SchemaReplayRoom());
     // A run's curve from its check; runs checked before have none.
     steps.push_back(SchemaCurves());
     const std::pair<const char*, eColumn> types[] = {
@@ -210,6 +212,11 @@ eSubmit cStore::SubmitOnce(const sSubmission& run, std::string& id) {
             rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND address = $1",
                         {sValue::Text(run.address)});
             if (!rows.empty() && Int(rows[0][0]) >= kPendingPerAddress) return refuse(eSubmit::kAddressQueueFull);
+            rows = Exec("SELECT COALESCE(SUM(size), 0) FROM runs WHERE address = $1 AND submitted > $2",
+                        {sValue::Text(run.address), sValue::Int(run.now - 24 * 60 * 60)});
+            const std::int64_t taken = rows.empty() ? 0 : Int(rows[0][0]);
+            if (taken + static_cast<std::int64_t>(run.replay.size()) > ReplayRoomPerAddress())
+                return refuse(eSubmit::kAddressRoomFull);
             id = RandomRunId();
             rows = Exec(
                 "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "

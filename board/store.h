@@ -63,6 +63,8 @@ struct sDailyDay {
 
 enum class eSubmit {
     kNew, kAgain, kNameTaken, kReplayTaken, kKeyQueueFull, kAddressQueueFull, kTooManyNames,
+    // The address's replays of the last day fill its room (board/queue.h).
+    kAddressRoomFull,
     // A run sent with a start (board/daily.h): the start is not this key's, or
     // was sent with another run; a day's run from another start, late or slowed.
     kStartUnknown, kStartUsed, kNotTodaysStart, kLate, kSlower, kBeforeStart

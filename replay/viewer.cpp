@@ -8,7 +8,7 @@
 #include "core/gamepad.h"
 #include "core/platform.h"
 #include "audio/audio.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 
 namespace {
 

@@ -181,17 +181,26 @@ TEST_P(BoardTest, AFloodOfBodiesStaysWithinTheBudgetAndItsMemoryGoesBack) {
             if (i % 20 == 0) most = std::max(most, RssMiB(board.pid()));
         }
         for (int i = 0; i < 10; ++i, std::this_thread::sleep_for(50ms)) most = std::max(most, RssMiB(board.pid()));
+        // 64 bodies fit; the others were turned away before their bodies were
+        // read. The answers are read as they come: a loaded machine's board
+        // may be a while at writing them all.
         int busy = 0;
-        for (sHeldBody& h : held) {
-            char buffer[512];
-            const ssize_t n = recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
+        for (const auto until = std::chrono::steady_clock::now() + 30s;;) {
+            busy = 0;
+            for (sHeldBody& h : held) {
+                char buffer[512];
+                const ssize_t n = recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
+                if (h.answer.rfind("HTTP/1.1 503", 0) == 0) ++busy;
+            }
+            if (busy >= connections - 64 || std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        for (const sHeldBody& h : held) {
             if (h.answer.rfind("HTTP/1.1 503", 0) == 0) {
-                ++busy;
                 EXPECT_NE(h.answer.find("Retry-After: 5"), std::string::npos) << h.answer;
             }
         }
-        // 64 bodies fit; the others were turned away before their bodies were read.
         EXPECT_GE(busy, connections - 64) << "answered 503";
         EXPECT_LT(most - before, 64 + 24 + 40) << "MiB held during the flood, from " << before;
         // Reads go on beside it.
@@ -543,4 +552,64 @@ TEST_P(BoardTest, ARefusedSendHoldsNoNameAndLeavesNoSenderRow) {
                              {sValue::Text(Sha256Hex(NameKey(KeyOf(900 + 2 * round))))}),
                   0);
     }
+}
+
+// Every listed run keeps its replay: one address's replays taken in a day stay
+// within a room (below the copy rule's floor one replay could otherwise be
+// listed again and again under fresh keys, a MiB each time).
+TEST_P(BoardTest, AnAddressSendsAtMostItsRoomOfReplaysADay) {
+    std::vector<std::string> replays;
+    std::size_t largest = 0;
+    for (int i = 0; i < 9; ++i) {
+        replays.push_back(EndedAt(Game().bytes, static_cast<std::uint32_t>(300 + i)));
+        largest = std::max(largest, replays.back().size());
+    }
+    const std::vector<std::string> options = {"--workers", "0", "--runs-per-minute", "1000", "--trusted-proxy",
+                                              "127.0.0.1", "--replay-bytes-per-address",
+                                              std::to_string(3 * largest + largest / 2)};
+    auto board = std::make_unique<Board>(database_, options);
+    std::string firstId;
+    const auto send = [&](int i, const std::string& address, std::string* retryAfter = nullptr) {
+        httplib::Headers headers = {{"X-Glowchain-Name", "Room" + std::to_string(i)},
+                                    {"X-Glowchain-Key", KeyOf(1000 + i)},
+                                    {"X-Forwarded-For", address}};
+        auto res = board->Client().Post("/api/runs", headers, replays[i], "application/octet-stream");
+        if (res && retryAfter) *retryAfter = res->get_header_value("Retry-After");
+        if (res && i == 0 && res->status == 202) firstId = IdOf(res);
+        return res ? res->status : -1;
+    };
+    const struct {
+        const char* what;
+        int run;
+        const char* address;
+        int status;
+    } steps[] = {
+        {"three fit", 0, "192.0.2.20", 202},
+        {"three fit", 1, "192.0.2.20", 202},
+        {"three fit", 2, "192.0.2.20", 202},
+        {"a fourth does not", 3, "192.0.2.20", 429},
+        {"the first sent again, its answer lost", 0, "192.0.2.20", 202},
+        {"another address has its own room", 4, "192.0.2.21", 202},
+        {"an IPv6 /64", 5, "2001:db8:20::1", 202},
+        {"an IPv6 /64", 6, "2001:db8:20::2", 202},
+        {"an IPv6 /64", 7, "2001:db8:20::3", 202},
+        {"the same /64 from another host", 8, "2001:db8:20::4", 429},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::int64_t runs = StoreCount(database_, "SELECT COUNT(*) FROM runs");
+        std::string retryAfter;
+        EXPECT_EQ(send(step.run, step.address, &retryAfter), step.status);
+        if (step.status == 429) {
+            EXPECT_EQ(retryAfter, std::to_string(kReplayRoomRetryAfterSeconds));
+            EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM runs"), runs) << "nothing kept";
+        }
+    }
+    ASSERT_NE(firstId, "");
+    // A day later the room is free again.
+    board.reset();
+    board = std::make_unique<Board>(database_, options, "127.0.0.1",
+                                    ClockAt(static_cast<std::int64_t>(std::time(nullptr)) + 24 * 60 * 60 + 60));
+    EXPECT_EQ(send(3, "192.0.2.20"), 202);
+    EXPECT_EQ(send(8, "2001:db8:20::4"), 202);
 }
