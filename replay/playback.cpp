@@ -13,6 +13,7 @@
 #include "app/launch.h"
 #include "app/pause.h"
 #include "app/results.h"
+#include "core/keys.h"
 #include "core/quit.h"
 #include "fx/particles.h"
 #include "game/constants.h"
@@ -100,7 +101,7 @@ eReplayStep StepReplay() {
 
     ApplyFrameInput(frame);
     SetPaused(frame.paused);
-    if (IsKeyDown(SDLK_ESCAPE)) gQuit = true;
+    if (IsKeyDown(kKeyEscape)) gQuit = true;
     p.ticks += static_cast<unsigned>(frame.delta);
     RunPausableFrame(p.ticks);
     // The total and rank under the end caption, as when it was played.
