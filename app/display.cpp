@@ -1,11 +1,11 @@
-#include "app/display.h"
+#include "core/display.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include "app/platform.h"
-#include "core/keys.h"
-#include "game/constants.h"
+#include "core/platform.h"
+#include "base/constants.h"
+#include "base/keys.h"
 #include "settings/controls.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"

@@ -1,13 +1,13 @@
-#include "app/events.h"
+#include "core/events.h"
 
 #include <SDL.h>
 
-#include "app/display.h"
-#include "app/input.h"
-#include "app/pause.h"
-#include "app/platform.h"
-#include "app/volume.h"
-#include "core/keys.h"
+#include "core/display.h"
+#include "core/input.h"
+#include "core/pause.h"
+#include "core/platform.h"
+#include "core/volume.h"
+#include "base/keys.h"
 #include "core/quit.h"
 #include "daily/daily_screen.h"
 #include "records/records.h"

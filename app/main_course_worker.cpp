@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "replay/run_replay.h"
+#include "app/run_replay.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "app/ahead.h"
-#include "app/board.h"
-#include "app/frame.h"
+#include "core/board.h"
+#include "core/frame.h"
 #include "app/game_records.h"
 #include "app/launch.h"
-#include "app/pause.h"
-#include "app/results.h"
+#include "core/pause.h"
+#include "core/results.h"
 #include "app/shell.h"
 #include "daily/daily_screen.h"
 #include "ghost/curve.h"

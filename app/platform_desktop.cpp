@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
+#include "core/volume.h"
 #include "net/start_answer.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
-#include "core/keys.h"
-#include "game/constants.h"
+#include "base/constants.h"
+#include "base/keys.h"
 #include "net/board_key.h"
 #include "net/sender.h"
 #include "net/start_client.h"

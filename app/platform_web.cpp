@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/platform.h"
+#include "core/display.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
 #include "audio/ogg_decoder.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "io/file_in.h"
 #include "saves/replay_file.h"
 #include "render/image_decoder.h"

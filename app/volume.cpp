@@ -1,10 +1,10 @@
-#include "app/volume.h"
+#include "core/volume.h"
 
 #include <GL/glew.h>
 
 #include <iostream>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "audio/audio.h"
 #include "game/world.h"
 #include "render/digits.h"

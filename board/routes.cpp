@@ -174,6 +174,10 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
                 res.SetHeader("Retry-After", std::to_string(kPendingRetryAfterSeconds));
                 return Error(res, 429, "this address has " + std::to_string(kPendingPerAddress) +
                                            " runs waiting to be checked; try again later");
+            case eSubmit::kAddressRoomFull:
+                res.SetHeader("Retry-After", std::to_string(kReplayRoomRetryAfterSeconds));
+                return Error(res, 429, "this address has sent " + std::to_string(ReplayRoomPerAddress() >> 20) +
+                                           " MiB of replays in the last day; try again later");
             case eSubmit::kStartUnknown: return Error(res, 409, "no such start for this key");
             case eSubmit::kStartUsed: return Error(res, 409, "this start was sent with another run");
             // Known at its arrival, before any check: answered, and nothing kept.
@@ -241,16 +245,19 @@ void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
     const std::string id = req.matches[1];
     if (!IsValidRunId(id)) return Error(res, 404, "no such run");
     WithStore(res, [&](cStore& store) {
-        if (!store.MayWatch(id, KeyHashOf(req), Now()))
-            return Error(res, 403, kDailyNotOpen);
+        const std::string keyHash = KeyHashOf(req);
+        if (!store.MayWatch(id, keyHash, Now())) return Error(res, 403, kDailyNotOpen);
         std::string bytes;
-        if (!store.Replay(id, bytes)) {
-            sRunRecord run;
-            // A pending run's play is not yet its sender's: nobody takes it before it is checked.
-            if (store.GetRun(id, run) && run.status == "refused")
-                return Error(res, 410,
-                             "a refused run's replay is deleted a day after its verdict, or sooner once its "
-                             "sender's refused replays fill their room");
+        switch (store.Replay(id, keyHash, bytes)) {
+        case cStore::eReplay::kServed:
+            break;
+        case cStore::eReplay::kNotYours:
+            return Error(res, 403, "a refused run's replay is served only to its sender (X-Glowchain-Key)");
+        case cStore::eReplay::kGone:
+            return Error(res, 410,
+                         "a refused run's replay is deleted a day after its verdict, or sooner once its "
+                         "sender's refused replays fill their room");
+        case cStore::eReplay::kNone:
             return Error(res, 404, "no such run");
         }
         res.status = 200;

@@ -12,7 +12,7 @@
 
 #include "board/request.h"
 #include "board/verdict.h"
-#include "game/random.h"
+#include "base/random.h"
 
 struct sRunRecord {
     std::string id;
@@ -63,6 +63,8 @@ struct sDailyDay {
 
 enum class eSubmit {
     kNew, kAgain, kNameTaken, kReplayTaken, kKeyQueueFull, kAddressQueueFull, kTooManyNames,
+    // The address's replays of the last day fill its room (board/queue.h).
+    kAddressRoomFull,
     // A run sent with a start (board/daily.h): the start is not this key's, or
     // was sent with another run; a day's run from another start, late or slowed.
     kStartUnknown, kStartUsed, kNotTodaysStart, kLate, kSlower, kBeforeStart
@@ -124,7 +126,9 @@ public:
     // The name's best (since, as Board) with the two names above and below it,
     // ranked; empty when the name has no listed run then.
     std::vector<sRunRecord> Around(const std::string& name, std::int64_t since);
-    bool Replay(const std::string& id, std::string& bytes);
+    // A run's replay as the asker (its key's hash, "" for none) may have it.
+    enum class eReplay { kServed, kNone, kGone, kNotYours };
+    eReplay Replay(const std::string& id, const std::string& keyHash, std::string& bytes);
     // Takes the next pending run whose lease ran out (board/queue.h), leasing it
     // for leaseUntil - now seconds of the database's clock (board/lease.h).
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <iostream>
 
-#include "app/input.h"
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/input.h"
+#include "core/platform.h"
+#include "core/volume.h"
 #include "world_view/world_view.h"
 #include "world_view/world_view_state.h"
 #include "net/start_answer.h"

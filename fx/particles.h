@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/vec.h"
+#include "base/vec.h"
 
 struct sParticle {
     Vec2f pos;

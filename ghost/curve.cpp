@@ -6,9 +6,9 @@
 #include <mutex>
 #include <string>
 
-#include "app/platform.h"
-#include "app/results.h"
-#include "game/constants.h"
+#include "core/platform.h"
+#include "core/results.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "ghost/ghost.h"
 #include "render/draw.h"

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <mutex>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/frame.h"
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/platform.h"
-#include "app/volume.h"
-#include "core/keys.h"
+#include "core/frame.h"
+#include "core/gamepad.h"
+#include "core/input.h"
+#include "core/platform.h"
+#include "core/volume.h"
+#include "base/keys.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "ghost/ghost.h"

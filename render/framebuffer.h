@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "game/vec.h"
+#include "base/vec.h"
 
 namespace vorn {
 

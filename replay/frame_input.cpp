@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/input.h"
-#include "core/keys.h"
-#include "game/constants.h"
+#include "core/input.h"
+#include "base/constants.h"
+#include "base/keys.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/gamepad.h"
-#include "app/platform.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
 #include "audio/audio.h"
-#include "core/keys.h"
+#include "base/keys.h"
 #include "settings/controls.h"
 
 namespace {

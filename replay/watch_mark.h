@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/vec.h"
+#include "base/vec.h"
 
 enum class eWatchMark { kNone, kReplay, kDemo };
 // kNone also takes the caption away.

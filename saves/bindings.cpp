@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/keys.h"
+#include "base/keys.h"
 
 namespace {
 

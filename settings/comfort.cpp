@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/display.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/volume.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"

@@ -8,13 +8,13 @@
 #include <iostream>
 #include <string>
 
-#include "app/display.h"
-#include "app/frame.h"
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/volume.h"
-#include "app/window_mode.h"
-#include "core/keys.h"
+#include "core/display.h"
+#include "core/frame.h"
+#include "core/gamepad.h"
+#include "core/input.h"
+#include "core/volume.h"
+#include "core/window_mode.h"
+#include "base/keys.h"
 #include "game/world.h"
 #include "records/records.h"
 #include "records/records_watch.h"

@@ -7,13 +7,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/platform.h"
-#include "app/results.h"
-#include "app/volume.h"
-#include "core/keys.h"
+#include "core/display.h"
+#include "core/gamepad.h"
+#include "core/input.h"
+#include "core/platform.h"
+#include "core/results.h"
+#include "core/volume.h"
+#include "base/keys.h"
 #include "ghost/ghost.h"
 #include "records/records.h"
 #include "replay/replay_accept.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/display.h"
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "core/platform.h"
+#include "core/volume.h"
 #include "names/name_rule.h"
 #include "render/draw.h"
 #include "render/image_names.h"

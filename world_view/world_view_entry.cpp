@@ -5,10 +5,10 @@
 
 #include <iostream>
 
-#include "app/board.h"
-#include "app/platform.h"
-#include "app/volume.h"
-#include "core/keys.h"
+#include "core/board.h"
+#include "core/platform.h"
+#include "core/volume.h"
+#include "base/keys.h"
 #include "names/utf8.h"
 #include "render/draw.h"
 #include "saves/board_identity.h"

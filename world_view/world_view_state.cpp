@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/platform.h"
+#include "core/volume.h"
 
 sWorldView gView;
 

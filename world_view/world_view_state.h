@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/vec.h"
+#include "base/vec.h"
 #include "net/world_rows.h"
 #include "saves/replay_file.h"
 

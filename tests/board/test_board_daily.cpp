@@ -4,6 +4,7 @@
 // board and who may watch a day's runs while it lasts.
 #include <memory>
 #include "board/daily.h"
+#include "board/store.h"
 #include "board/verdict.h"
 #include "saves/daily_start.h"
 #include "tests/board/board_fixture.h"
@@ -387,4 +388,56 @@ TEST_P(BoardTest, TodaysDailyBoardIsTheBoardsOwnToday) {
     EXPECT_NE(page("/?daily=2026-12-16").find("No ranked runs of this day"), std::string::npos);
     EXPECT_NE(page("/").find("<td class=\"x\">live</td>"), std::string::npos);
     for (const char* bad : {"/?daily=2026-02-30", "/?daily=%3Cscript%3E", "/?daily="}) page(bad, 400);
+}
+
+// Keys are free, so a ranked start never sent would keep a row for ever: once
+// its day and window are long past it goes with the ordinary and practice
+// starts. A start sent with its run stays beside it.
+TEST_P(BoardTest, StartsNeverSentGoOnceTheirDayIsLongPast) {
+    const auto starts = [&](const std::string& where) {
+        std::string error;
+        std::unique_ptr<cStore> store = OpenStore(database_, error);
+        EXPECT_TRUE(store) << error;
+        std::int64_t n = -1;
+        if (store)
+            store->Atomically(false, [&] {
+                const std::vector<tRow> rows = store->Query("SELECT COUNT(*) FROM starts WHERE " + where, {});
+                if (!rows.empty() && !rows[0].empty()) n = rows[0][0].number;
+            });
+        return n;
+    };
+    json sent;
+    {
+        Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
+        sent = DailyStart(board, "Ann", kKeyA);
+        ASSERT_EQ(sent["ranked"], true);
+        DailyStart(board, "Ann", kKeyA);  // practice
+        for (int i = 0; i < 5; ++i) {
+            const std::string key = "5ca1ab1e" + std::to_string(10000000 + i) + kKeyB.substr(16);
+            EXPECT_EQ(DailyStart(board, "Fresh" + std::to_string(i), key)["ranked"], true);
+        }
+        PostStart(board, "/api/live/start", "Ann", kKeyA);
+    }
+    const std::string run = PlayFrom(sent["start"], 10);
+    std::string id;
+    {
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + PlaySeconds(run) + 1));
+        id = IdOf(SendWith(board, run, "Ann", kKeyA, sent["token"]));
+        ASSERT_NE(id, "");
+    }
+    EXPECT_EQ(starts("1 = 1"), 8);
+    {
+        // The day after: every start still there once the board has checked (its
+        // housekeeping comes before its first check).
+        Board board(database_, {"--workers", "1"}, "127.0.0.1", ClockAt(kThursday + 86400));
+        ASSERT_EQ(board.WaitChecked(id)["status"], "listed") << board.Output();
+        EXPECT_EQ(starts("1 = 1"), 8);
+    }
+    // Two days after: the checking board's housekeeping at its start.
+    Board board(database_, {"--workers", "1"}, "127.0.0.1", ClockAt(kThursday + 2 * 86400 + 60));
+    for (int i = 0; i < 100 && starts("1 = 1") != 1; ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(starts("1 = 1"), 1);
+    EXPECT_EQ(starts("token = '" + sent.value("token", "") + "' AND run_id IS NOT NULL"), 1);
+    // Its day's run is on its day's board as before.
+    EXPECT_EQ(Names(board.Get("/api/board?daily=2026-12-17")), std::vector<std::string>{"Ann#1"});
 }

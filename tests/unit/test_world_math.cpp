@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "game/vec.h"
+#include "base/vec.h"
 
 namespace {
 

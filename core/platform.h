@@ -10,8 +10,6 @@
 // The seam's parts that the mixer and the texture loader call are declared
 // beside them: PlatformOpenOgg and PlatformAudioDeviceFrames in
 // audio/ogg_decoder.h, PlatformImages in render/image_decoder.h.
-#include "audio/ogg_decoder.h"
-#include "render/image_decoder.h"
 
 struct sPadState;
 struct sWorldAsk;
