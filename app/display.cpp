@@ -6,7 +6,7 @@
 #include "core/platform.h"
 #include "base/constants.h"
 #include "base/keys.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
 

@@ -12,7 +12,7 @@
 #include "daily/daily_screen.h"
 #include "records/records.h"
 #include "replay/viewer.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "settings/settings_screen.h"
 #include "game/world.h"
 #include "world_view/world_view.h"

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/action_keys.h"
 #include "core/frame.h"
 #include "core/gamepad.h"
 #include "core/input.h"
 #include "core/platform.h"
+#include "core/results.h"
 #include "core/volume.h"
 #include "base/keys.h"
 #include "game/world.h"
@@ -18,7 +20,6 @@
 #include "ghost/ghost.h"
 #include "records/records_view.h"
 #include "records/records_watch.h"
-#include "settings/controls.h"
 #include "render/framebuffer.h"
 #include "saves/downloads.h"
 #include "saves/player_files.h"
@@ -51,6 +52,14 @@ void AfterWatching() {
 bool Watched(eWatching watching) {
     if (watching == eWatching::kOver) AfterWatching();
     return watching == eWatching::kGoing;
+}
+
+// A world run's replay, watched as a record is; the records come back after it.
+void WatchWorldRun(const sReplay& replay, int rank) {
+    SetWatchedReplay(replay);
+    Watched(StartWatching(false));
+    // Its end caption gives its rank on the board, not in the local table.
+    WatchBoardRun(rank);
 }
 
 enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage, kGhost, kExport };
@@ -301,11 +310,6 @@ bool RecordsWatching() { return Watching(); }
 
 bool RecordsOpen() { return gInput.open; }
 
-void WatchFromRecords(const sReplay& replay) {
-    SetWatchedReplay(replay);
-    Watched(StartWatching(false));
-}
-
 bool RecordsWatchPass() {
     const eWatching watching = WatchingPass();
     if (watching == eWatching::kOver) AfterWatching();
@@ -328,7 +332,11 @@ bool RecordsPass(unsigned nowTicks) {
         OpenPass(pad, was, moved);
     }
     // A world run's replay may have come: watched from here.
-    if (in.open && in.world) UpdateWorldView();
+    if (in.open && in.world) {
+        UpdateWorldView();
+        int rank = 0;
+        if (const sReplay* run = TakeWorldRunToWatch(rank)) WatchWorldRun(*run, rank);
+    }
     // A replay begun here has the frame clock at its own start.
     if (Watching()) return true;
     // The time spent in the records is no part of the next game's; the

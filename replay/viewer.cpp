@@ -9,7 +9,7 @@
 #include "core/platform.h"
 #include "audio/audio.h"
 #include "base/keys.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 
 namespace {
 

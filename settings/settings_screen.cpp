@@ -25,7 +25,7 @@
 #include "replay/watch_mark.h"
 #include "saves/player_files.h"
 #include "settings/comfort.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "world_view/world_view.h"
 
 namespace {

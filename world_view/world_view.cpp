@@ -11,11 +11,9 @@
 #include "core/gamepad.h"
 #include "core/input.h"
 #include "core/platform.h"
-#include "core/results.h"
 #include "core/volume.h"
 #include "base/keys.h"
 #include "ghost/ghost.h"
-#include "records/records.h"
 #include "replay/replay_accept.h"
 #include "replay/watch_mark.h"
 #include "saves/identity_code.h"
@@ -52,7 +50,10 @@ void WatchChosen(bool race = false) {
     PlatformWorldAsk(ask);
 }
 
-// The replay of the chosen run came: it plays here, or says why not.
+// A run's replay came and waits for the records to watch it.
+bool gWatchDue = false;
+
+// The replay of the chosen run came: it is to be watched, or says why not.
 void WatchCame(sWorldPage& page) {
     sWorldView& v = gView;
     v.watchSerial = 0;
@@ -87,9 +88,7 @@ void WatchCame(sWorldPage& page) {
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s, rank %d", v.watched.name.c_str(), v.watched.rank);
     SetWatchCaption(caption);
-    WatchFromRecords(v.replay);
-    // Its end caption gives its rank on the board, not in the local table.
-    WatchBoardRun(v.watched.rank);
+    gWatchDue = true;
 }
 
 void ChoosePeriod(int period) {
@@ -176,6 +175,13 @@ void WorldViewPointer(bool clicked) {
             return;
         }
     }
+}
+
+const sReplay* TakeWorldRunToWatch(int& rank) {
+    if (!gWatchDue) return nullptr;
+    gWatchDue = false;
+    rank = gView.watched.rank;
+    return &gView.replay;
 }
 
 void UpdateWorldView() {

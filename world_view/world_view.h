@@ -8,6 +8,7 @@
 #include <string_view>
 
 struct sPadState;
+struct sReplay;
 
 // The page is shown: a read of the chosen period begins (the view never
 // waits for it), and the runs still in the local queue are counted.
@@ -20,8 +21,11 @@ bool WorldViewPad(const sPadState& pad, const sPadState& was);
 // click watches it.
 void WorldViewPointer(bool clicked);
 // Takes a read once it is done, with its line on standard output; a world
-// run's replay that came is watched (WatchFromRecords) or says why not.
+// run's replay that came is kept to be watched or says why not.
 void UpdateWorldView();
+// The world run whose replay came in the last UpdateWorldView, once, with its
+// rank on the board: the records watch it. nullptr when none came.
+const sReplay* TakeWorldRunToWatch(int& rank);
 void DrawWorldView();
 
 // The playfield frame begun with the backdrop and the records' panel, blending on.

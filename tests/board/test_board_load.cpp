@@ -181,17 +181,26 @@ TEST_P(BoardTest, AFloodOfBodiesStaysWithinTheBudgetAndItsMemoryGoesBack) {
             if (i % 20 == 0) most = std::max(most, RssMiB(board.pid()));
         }
         for (int i = 0; i < 10; ++i, std::this_thread::sleep_for(50ms)) most = std::max(most, RssMiB(board.pid()));
+        // 64 bodies fit; the others were turned away before their bodies were
+        // read. The answers are read as they come: a loaded machine's board
+        // may be a while at writing them all.
         int busy = 0;
-        for (sHeldBody& h : held) {
-            char buffer[512];
-            const ssize_t n = recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
+        for (const auto until = std::chrono::steady_clock::now() + 30s;;) {
+            busy = 0;
+            for (sHeldBody& h : held) {
+                char buffer[512];
+                const ssize_t n = recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
+                if (h.answer.rfind("HTTP/1.1 503", 0) == 0) ++busy;
+            }
+            if (busy >= connections - 64 || std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        for (const sHeldBody& h : held) {
             if (h.answer.rfind("HTTP/1.1 503", 0) == 0) {
-                ++busy;
                 EXPECT_NE(h.answer.find("Retry-After: 5"), std::string::npos) << h.answer;
             }
         }
-        // 64 bodies fit; the others were turned away before their bodies were read.
         EXPECT_GE(busy, connections - 64) << "answered 503";
         EXPECT_LT(most - before, 64 + 24 + 40) << "MiB held during the flood, from " << before;
         // Reads go on beside it.

@@ -3,6 +3,7 @@
 // game, and a board that is stopped or hangs holding nothing of the game.
 #include "tests/e2e/board_fixture.h"
 #include "tests/support/fifo_lines.h"
+#include "tests/support/frame_gaps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -247,37 +248,6 @@ TEST_F(BoardTest, AHangingBoardNeverHoldsThePageOrQuitting) {
     std::this_thread::sleep_for(500ms);
     EXPECT_LT(Escape(*game), 1500ms) << game->Output();
 }
-
-// The frames the game showed between two reports (tests/support/frame_gaps.c).
-struct sFrameGaps {
-    long frames = 0;
-    double meanMs = 0, longestMs = 0;
-};
-
-class FrameGaps {
-public:
-    explicit FrameGaps(const std::string& dir) : lines_(dir, "frame_gaps"), report_(dir + "/frame_gaps.report") {}
-    std::vector<std::string> Env() const {
-        return {"LD_PRELOAD=" GLOWCHAIN_FRAME_GAPS, "FRAME_GAPS_FIFO=" + lines_.fifo(),
-                "FRAME_GAPS_DONE=" + lines_.done(), "FRAME_GAPS_REPORT=" + report_};
-    }
-    // Those since the last call, and a new count from now.
-    sFrameGaps Take() {
-        lines_.Send("report");
-        sFrameGaps gaps;
-        long long mean = 0, longest = 0;
-        const std::string text = ReadWholeFile(report_);
-        EXPECT_EQ(std::sscanf(text.c_str(), "frames %ld mean_us %lld longest_us %lld", &gaps.frames, &mean, &longest), 3)
-            << text;
-        gaps.meanMs = mean / 1000.0;
-        gaps.longestMs = longest / 1000.0;
-        return gaps;
-    }
-
-private:
-    FifoLines lines_;
-    std::string report_;
-};
 
 // With the board stopped the world page says so at once; with one that takes
 // the connection and never answers, its read waits out its time. Over the
