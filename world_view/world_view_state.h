@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/vec.h"
+#include "game/vec.h"
 #include "net/world_rows.h"
 #include "saves/replay_file.h"
 

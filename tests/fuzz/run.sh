@@ -72,7 +72,7 @@ prepare() {
   asan=
   case $target in
     definitions)
-      build fuzz_definitions "game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp base/vec.cpp base/random.cpp
+      build fuzz_definitions "game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp game/vec.cpp base/random.cpp
         io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_definitions.cpp" "game/*.h base/*.h io/*.h tests/support/files.h" \
         "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/corpus
