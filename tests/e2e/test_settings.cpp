@@ -3,6 +3,7 @@
 // plays back the same with the default keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -265,10 +266,12 @@ Image ReadShot(const std::string& path) {
     return image;
 }
 
-// Sweeps until the first hit, then takes pictures of the next frames the game
-// shows, each as it swaps it in (so a slow machine's frames are all there):
-// the HUD's level number, which the clear's shake moves with the arena (window
-// rows 76 to 140 at rest). How many of them show it elsewhere than the one before.
+// Sweeps until the first hit, which clears the level, and takes pictures of
+// the frames the game shows from the one after its hit line on, each as it
+// swaps it in (so that a slow machine's frames are all there and none comes
+// late): the HUD's level number, which the clear's shake moves with the arena
+// (window rows 76 to 140 at rest). How many of them show it elsewhere than
+// the one before.
 int HudMovesInTheClear(const std::string& settings) {
     constexpr int kFrames = 40;
     const std::string dir = MakeGameDir(true);
@@ -276,44 +279,54 @@ int HudMovesInTheClear(const std::string& settings) {
     WriteSettings(dir, settings);
     FifoLines shots(dir, "shots");
     std::vector<std::string> env = PlayerFolders(dir);
-    for (const std::string& e : std::vector<std::string>({std::string("LD_PRELOAD=" GLOWCHAIN_FRAME_SHOTS), "FRAME_SHOTS_FIFO=" + shots.fifo(),
-                                 "FRAME_SHOTS_DONE=" + shots.done(), "FRAME_SHOTS_DIR=" + dir,
-                                 std::string("FRAME_SHOTS_WINDOW_HEIGHT=768")}))
+    for (const std::string& e : std::vector<std::string>(
+             {std::string("LD_PRELOAD=" GLOWCHAIN_FRAME_SHOTS), "FRAME_SHOTS_FIFO=" + shots.fifo(),
+              "FRAME_SHOTS_DONE=" + shots.done(), "FRAME_SHOTS_DIR=" + dir, std::string("FRAME_SHOTS_WINDOW_HEIGHT=768"),
+              std::string("FRAME_SHOTS_AFTER=enemy colliding with outsent projectile")}))
         env.push_back(e);
     GameProcess game(dir, env);
     EXPECT_NE(game.WaitForWindow(30s), "") << game.Output();
     std::this_thread::sleep_for(800ms);
+    shots.Send("take " + std::to_string(kFrames) + " 0 40 160 140");
     game.MouseMove(512, 384);
     game.Click();
     EXPECT_TRUE(SweepUntil(game, "enemy colliding with outsent projectile", 0ms)) << game.Output();
     game.MouseUp();
-    // The shake lasts while the shield dots fly out, about a second of the
-    // game's clock: it begins in the frame after the hit.
-    shots.Send("take " + std::to_string(kFrames) + " 0 40 160 140", 180s);
+    const std::string last = dir + "/" + std::to_string(kFrames - 1) + ".ppm";
+    for (auto end = std::chrono::steady_clock::now() + 180s;
+         !fs::exists(last) && std::chrono::steady_clock::now() < end && game.Running();)
+        std::this_thread::sleep_for(50ms);
     QuitGame(game);
-    int moved = 0;
-    Image before = ReadShot(dir + "/0.ppm");
-    EXPECT_EQ(before.width, 160) << game.Output();
-    for (int i = 1; i < kFrames; ++i) {
-        const Image shot = ReadShot(dir + "/" + std::to_string(i) + ".ppm");
-        EXPECT_EQ(shot.width, 160) << i;
-        if (shot.width != 160 || before.width != 160) return -1;
-        moved += MeanDifference(before, shot, 30, 20, 100, 116) > 8.0;
-        before = shot;
+    std::vector<Image> frames;
+    for (int i = 0; i < kFrames; ++i) {
+        frames.push_back(ReadShot(dir + "/" + std::to_string(i) + ".ppm"));
+        EXPECT_EQ(frames.back().width, 160) << i << "\n" << game.Output();
+        if (frames.back().width != 160) return -1;
     }
-    std::cout << (settings.empty() ? "full" : settings.substr(0, settings.size() - 1)) << ": " << moved << " of "
-              << kFrames - 1 << " frames moved" << std::endl;
-    return moved;
+    // At rest the number is the level's, 1 and then 2 in its place: a frame
+    // far from both the first and the last picture has it thrown elsewhere.
+    // However long a loaded machine's frames, the clear's first is shaken.
+    int thrown = 0;
+    double most = 0;
+    for (const Image& frame : frames) {
+        const double away = std::min(MeanDifference(frame, frames.front(), 30, 20, 100, 116),
+                                     MeanDifference(frame, frames.back(), 30, 20, 100, 116));
+        most = std::max(most, away);
+        thrown += away > 12.0;
+    }
+    std::cout << (settings.empty() ? "full" : settings.substr(0, settings.size() - 1)) << ": " << thrown << " of "
+              << kFrames << " frames thrown, the farthest by " << most << std::endl;
+    return thrown;
 }
 
 // The level's clear shakes the view; with motion reduced it stays put (the
-// number turns from 1 to 2 once, and a shield dot flying out may cross it once).
+// number turns from 1 to 2 in its place; a shield dot flying out over it
+// changes it far less than the shake throws it).
 // A game without the setting shows first that the pictures catch the shake.
 TEST(Settings, ReducedMotionHoldsTheViewStillThroughALevelClear) {
-    ASSERT_GE(HudMovesInTheClear(""), 3) << "the clear should shake the view";
+    ASSERT_GE(HudMovesInTheClear(""), 1) << "the clear should shake the view";
     const int still = HudMovesInTheClear("motion reduced\n");
-    EXPECT_GE(still, 0);
-    EXPECT_LE(still, 2) << "motion reduced: the HUD should stay put";
+    EXPECT_EQ(still, 0) << "motion reduced: the HUD should stay put";
 }
 
 // A 2:1 window keeps the playfield 4:3 between black bars, and the pointer

@@ -3,14 +3,21 @@
 // The test writes lines into the FIFO named by FRAME_SHOTS_FIFO:
 //   take N X Y W H   the next N frames' rectangle at window pixels X, Y (from
 //                    the top left), W by H, written as FRAME_SHOTS_DIR/N.ppm
-//                    (0 to N-1, bottom row first as GL reads them); the
-//                    count of pictures taken goes to FRAME_SHOTS_DONE once all are
+//                    (0 to N-1, bottom row first as GL reads them), from the
+//                    frame after the game writes FRAME_SHOTS_AFTER on its
+//                    standard output (at once when that is not set); the
+//                    line counts as done in FRAME_SHOTS_DONE once it is read
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "tests/support/preload_count.h"
 
@@ -26,6 +33,7 @@ static void (*gPixelStore)(unsigned, int);
 static void (*gReadBuffer)(unsigned);
 static pthread_mutex_t gLock = PTHREAD_MUTEX_INITIALIZER;
 static int gLeft, gTaken, gX, gY, gW, gH;  // frames still to take, taken
+static int gArmed;                         // frames to take once the game writes the text
 
 static void* Listen(void* unused) {
     (void)unused;
@@ -38,16 +46,42 @@ static void* Listen(void* unused) {
             w * h > 4096 * 4096)
             continue;
         pthread_mutex_lock(&gLock);
-        gLeft = n;
+        if (getenv("FRAME_SHOTS_AFTER") != NULL)
+            gArmed = n;
+        else
+            gLeft = n;
         gTaken = 0;
         gX = x;
         gY = y;
         gW = w;
         gH = h;
         pthread_mutex_unlock(&gLock);
+        CountDone("FRAME_SHOTS_DONE", 1);
     }
     fclose(in);
     return NULL;
+}
+
+// Whether the game's standard output (a file) holds the text by now: read
+// through a second opening of it, from where the last look ended.
+static int WroteText(const char* text) {
+    static int fd = -2;
+    static off_t seen;
+    if (fd == -2) fd = open("/proc/self/fd/1", O_RDONLY);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size <= seen) return 0;
+    const size_t length = strlen(text);
+    // A line cut at the last look's end is read again whole.
+    const off_t from = seen > (off_t)length ? seen - (off_t)length : 0;
+    const size_t size = (size_t)(st.st_size - from);
+    char* bytes = malloc(size);
+    if (bytes == NULL) return 0;
+    const ssize_t got = pread(fd, bytes, size, from);
+    const int found = got > 0 && memmem(bytes, (size_t)got, text, length) != NULL;
+    free(bytes);
+    if (got > 0) seen = from + got;
+    return found;
 }
 
 __attribute__((constructor)) static void StartListening(void) {
@@ -94,16 +128,19 @@ static void Take(int index, int x, int y, int w, int h) {
 
 void SDL_GL_SwapBuffers(void) {
     pthread_mutex_lock(&gLock);
+    const char* after = getenv("FRAME_SHOTS_AFTER");
+    if (gArmed > 0 && after != NULL && WroteText(after)) {
+        gLeft = gArmed;
+        gArmed = 0;
+    }
     const int take = gLeft > 0, index = gTaken, x = gX, y = gY, w = gW, h = gH;
     pthread_mutex_unlock(&gLock);
     if (take) {
         Take(index, x, y, w, h);
         pthread_mutex_lock(&gLock);
         ++gTaken;
-        const int done = --gLeft == 0;
-        const int taken = gTaken;
+        --gLeft;
         pthread_mutex_unlock(&gLock);
-        if (done) CountDone("FRAME_SHOTS_DONE", taken);
     }
     if (gRealSwap != NULL) gRealSwap();
 }
