@@ -107,7 +107,7 @@ prepare() {
       # The game's folders, as CMakeLists.txt's CORE_SOURCES lists them (those that exist).
       game_dirs=$(for d in app records world_view replay ghost settings render audio game base fx io saves net daily; do [ -d $d ] && echo $d; done)
       core=$(for d in $game_dirs; do ls $d/*.cpp; done | grep -v \
-        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
+        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/main_course_worker.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
       build fuzz_replay "$(echo $core) $names tests/fuzz/fuzz_replay.cpp" \
