@@ -50,15 +50,22 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     EXPECT_GT(shipPixels(after) - wasThere, 150) << "the ship should stay where D took it";
 
     // Play has replaced the splash, and the hints follow each other: about 1.5 s
-    // after the click the first shows (0.5 to 4 s), about 5 s after it the second (4.5 to 8 s).
-    std::this_thread::sleep_for(3500ms);
-    Image second = game->Screenshot();
+    // after the click the first shows (0.5 to 4 s), about 5 s after it the second
+    // (4.5 to 8 s), by the game's clock: the second is looked for until it shows.
     EXPECT_GT(MeanDifference(splash, after, 0, 0, 1024, 768), 10.0);
     const std::vector<CaptionPixel> wasd = CaptionImage("Text TutorialWASD.png");
     const std::vector<CaptionPixel> drag = CaptionImage("Text TutorialDrag.png");
     EXPECT_GT(ShareShown(after, wasd), 0.9);
     EXPECT_LT(ShareShown(after, drag), 0.5);
-    EXPECT_GT(ShareShown(second, drag), 0.9);
+    Image second;
+    EXPECT_TRUE(HoldUntilShown(
+        *game, [] {}, [] {},
+        [&](const Image& shot) {
+            second = shot;
+            return ShareShown(shot, drag) > 0.9;
+        },
+        30s))
+        << "the second hint should follow";
     EXPECT_LT(ShareShown(second, wasd), 0.5);
     QuitGame(*game);
 }
@@ -111,9 +118,12 @@ TEST_F(GameTest, TapsShorterThanAFrameCount) {
         }
         game->MouseMove(900, 700);
         ASSERT_NO_FATAL_FAILURE(Tap("button 1", gap));
-        // The first hint shows from 0.5 to 4 s after the click.
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_GT(ShareShown(game->Screenshot(), wasd), 0.9) << "the tap did not start play\n" << game->Output();
+        // The first hint shows from 0.5 to 4 s after the click, by the game's
+        // clock: looked for until it shows.
+        EXPECT_TRUE(HoldUntilShown(
+            *game, [] {}, [] {}, [&](const Image& shot) { return ShareShown(shot, wasd) > 0.9; }, 30s))
+            << "the tap did not start play\n"
+            << game->Output();
         ASSERT_NO_FATAL_FAILURE(Tap("key r", gap));
         std::this_thread::sleep_for(300ms);
         ASSERT_NO_FATAL_FAILURE(Tap("key Escape", gap));
