@@ -11,7 +11,7 @@
 #include "render/draw.h"
 #include "render/texture.h"
 #include "saves/player_files.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "settings/comfort.h"
 
 sSettings gSettings;

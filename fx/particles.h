@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/vec.h"
+#include "game/vec.h"
 
 struct sParticle {
     Vec2f pos;

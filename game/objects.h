@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "base/vec.h"
+#include "game/vec.h"
 
 // minimum + RandRange(range): the game's way of drawing integer ranges.
 // A range of 0 or less adds nothing and does not consume a random number,

@@ -2,7 +2,7 @@
 // the HUD, the chain's order, the records' columns, the volume.
 #pragma once
 
-#include "base/vec.h"
+#include "game/vec.h"
 #include "render/texture.h"
 
 // The image of one character: a digit, or one of the few others drawn ("-").

@@ -10,7 +10,7 @@
 // these calls, so both ways draw the same picture.
 #pragma once
 
-#include "base/vec.h"
+#include "game/vec.h"
 
 void DrawQuad(Vec2f centre, Vec2f size);
 void DrawSquare(float x, float y, float side);

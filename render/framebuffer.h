@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "base/vec.h"
+#include "game/vec.h"
 
 namespace vorn {
 

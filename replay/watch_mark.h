@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/vec.h"
+#include "game/vec.h"
 
 enum class eWatchMark { kNone, kReplay, kDemo };
 // kNone also takes the caption away.

@@ -11,7 +11,7 @@
 #include "render/caption.h"
 #include "render/draw.h"
 #include "render/glyph_text.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 
 namespace {
 

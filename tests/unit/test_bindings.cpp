@@ -10,7 +10,7 @@
 #include "core/volume.h"
 #include "base/constants.h"
 #include "saves/settings.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "base/vec.h"
+#include "game/vec.h"
 
 namespace {
 

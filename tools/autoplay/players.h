@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "base/vec.h"
+#include "game/vec.h"
 #include "game/world.h"
 
 // One frame's input, the aim in playfield units.

@@ -1,4 +1,4 @@
-#include "settings/controls.h"
+#include "core/action_keys.h"
 
 #include "core/volume.h"
 

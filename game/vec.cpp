@@ -1,7 +1,7 @@
 // The world's sine and cosine, from + - * / only, so that every platform and
 // library version computes the same bits (a library's own may pick another code
 // path on another processor, and the browser build has its own library).
-#include "base/vec.h"
+#include "game/vec.h"
 
 #include <cmath>
 #include <cstdint>
