@@ -20,6 +20,7 @@
 #include "core/window_mode.h"
 #include "daily/daily_screen.h"
 #include "audio/audio.h"
+#include "base/keys.h"
 #include "game/world.h"
 #include "ghost/curve.h"
 #include "ghost/ghost.h"
@@ -99,7 +100,7 @@ bool MainLoopPass() {
     }
     // Escape still held from the records quits nothing until let go.
     const bool escapeHeldOver = EscapeHeldOver() | SettingsEscapeHeldOver();
-    if ((IsKeyDown(SDLK_ESCAPE) && !escapeHeldOver) || gQuitRequested) gQuit = true;
+    if ((IsKeyDown(kKeyEscape) && !escapeHeldOver) || gQuitRequested) gQuit = true;
     // Start works as P does.
     if (IsPausePressed()) TogglePause();
     const unsigned now = SDL_GetTicks();

@@ -14,6 +14,7 @@
 #include "core/platform.h"
 #include "core/results.h"
 #include "core/volume.h"
+#include "base/keys.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "ghost/ghost.h"
@@ -74,28 +75,28 @@ bool TakeKey(int& sym) {
 
 bool EscapeQueued() {
     const sRecordsInput& in = gInput;
-    return std::find(in.keys, in.keys + in.keyCount, static_cast<int>(SDLK_ESCAPE)) != in.keys + in.keyCount;
+    return std::find(in.keys, in.keys + in.keyCount, static_cast<int>(kKeyEscape)) != in.keys + in.keyCount;
 }
 
 eAsk KeyAsk(int sym) {
     if (IsActionKey(kActionRecords, sym)) return eAsk::kOpen;
     switch (sym) {
-    case SDLK_UP:
+    case kKeyUp:
         return eAsk::kUp;
-    case SDLK_DOWN:
+    case kKeyDown:
         return eAsk::kDown;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case kKeyReturn:
+    case kKeyPadEnter:
         return eAsk::kWatch;
-    case SDLK_g:
+    case 'g':
         return eAsk::kGhost;
-    case SDLK_x:
+    case 'x':
         return eAsk::kExport;
-    case SDLK_ESCAPE:
+    case kKeyEscape:
         return eAsk::kBack;
-    case SDLK_LEFT:
+    case kKeyLeft:
         return eAsk::kRecordsPage;
-    case SDLK_RIGHT:
+    case kKeyRight:
         return eAsk::kWorldPage;
     default:
         return IsActionKey(kActionWorld, sym) ? eAsk::kWorldPage : eAsk::kNone;
@@ -260,7 +261,7 @@ void OpenPass(const sPadState& pad, const sPadState& was, bool moved) {
         // An Escape that came right after in the same frame would end the
         // watching at once: the records stay, and that Escape is spent.
         if (ask == eAsk::kWatch && EscapeQueued()) {
-            while (TakeKey(sym) && sym != SDLK_ESCAPE) {
+            while (TakeKey(sym) && sym != kKeyEscape) {
             }
             ask = eAsk::kNone;
         }
@@ -301,7 +302,7 @@ void NoteRecordsKey(int sym) {
 }
 
 bool EscapeHeldOver() {
-    if (gInput.holdEscape && !IsKeyDown(SDLK_ESCAPE)) gInput.holdEscape = false;
+    if (gInput.holdEscape && !IsKeyDown(kKeyEscape)) gInput.holdEscape = false;
     return gInput.holdEscape;
 }
 

@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "core/pause.h"
 #include "core/results.h"
+#include "base/keys.h"
 #include "core/quit.h"
 #include "fx/particles.h"
 #include "base/constants.h"
@@ -99,7 +100,7 @@ eReplayStep StepReplay() {
 
     ApplyFrameInput(frame);
     SetPaused(frame.paused);
-    if (IsKeyDown(SDLK_ESCAPE)) gQuit = true;
+    if (IsKeyDown(kKeyEscape)) gQuit = true;
     p.ticks += static_cast<unsigned>(frame.delta);
     RunPausableFrame(p.ticks);
     // The total and rank under the end caption, as when it was played.

@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "core/platform.h"
 #include "core/volume.h"
+#include "base/keys.h"
 #include "ghost/ghost.h"
 #include "replay/replay_accept.h"
 #include "replay/watch_mark.h"
@@ -106,41 +107,41 @@ void OpenWorldView() {
 
 bool WorldViewKey(int sym) {
     switch (sym) {
-    case SDLK_1:
-    case SDLK_2:
-    case SDLK_3:
-    case SDLK_4:
-        ChoosePeriod(sym - SDLK_1);
+    case kKey1:
+    case kKey1 + 1:
+    case kKey1 + 2:
+    case kKey4:
+        ChoosePeriod(sym - kKey1);
         return true;
-    case SDLK_p:
+    case 'p':
         ChoosePeriod(static_cast<int>(gView.period) + 1);
         return true;
-    case SDLK_F5:
+    case kKeyF5:
         AskWorldPage();
         return true;
-    case SDLK_n:
+    case 'n':
         if (!gSettings.board.empty()) StartWorldTyping(false);
         return true;
-    case SDLK_i: {
+    case 'i': {
         gView.showCode = !gView.showCode;
         std::string key;
         gView.code = gView.showCode && PlatformBoardKey(key) ? GroupedIdentityCode(key) : std::string();
         return true;
     }
-    case SDLK_k:
+    case 'k':
         StartWorldTyping(true);
         return true;
-    case SDLK_UP:
+    case kKeyUp:
         Choose(gView.chosen - 1);
         return true;
-    case SDLK_DOWN:
+    case kKeyDown:
         Choose(gView.chosen + 1);
         return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case kKeyReturn:
+    case kKeyPadEnter:
         WatchChosen();
         return true;
-    case SDLK_g:
+    case 'g':
         WatchChosen(true);
         return true;
     default:

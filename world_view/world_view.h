@@ -31,7 +31,7 @@ void DrawWorldView();
 // The playfield frame begun with the backdrop and the records' panel, blending on.
 void DrawRecordsPanel();
 // A name is being typed in the page: every key goes to it (NoteWorldTyping,
-// from the key events, with Shift and the character the key typed, 0 for
+// from the key events: the key as PlatformKeyIndex gives it, Shift and the character the key typed, 0 for
 // none), none to the game's other keys.
 bool WorldViewTyping();
 void NoteWorldTyping(int sym, bool shift, char32_t typed);
@@ -41,6 +41,6 @@ void NoteWorldTyping(int sym, bool shift, char32_t typed);
 void DrawRecordsTabs(bool world);
 int TabUnderPointer();
 
-// Text in the view's letters (UTF-8: printable ASCII and the letters of
-// names), left edge at x, centred on y.
-void DrawWorldText(std::string_view text, float x, float y, float height);
+// Text in the game's letters (UTF-8: printable ASCII and the letters of
+// names), the pen starting at x, centred on y (render/glyph_text.h).
+void DrawWorldText(std::string_view text, float x, float y, float height, float squeeze = 1);

@@ -107,7 +107,7 @@ prepare() {
       # The game's folders, as CMakeLists.txt's CORE_SOURCES lists them (those that exist).
       game_dirs=$(for d in app records world_view replay ghost settings render audio game base fx io saves net daily; do [ -d $d ] && echo $d; done)
       core=$(for d in $game_dirs; do ls $d/*.cpp; done | grep -v \
-        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
+        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/main_course_worker.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
       build fuzz_replay "$(echo $core) $names tests/fuzz/fuzz_replay.cpp" \
@@ -121,8 +121,8 @@ prepare() {
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp board/copies.cpp saves/check_record.cpp $basics $names tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h board/copies.h saves/check_record.h saves/board_identity.h io/*.h names/*.h" \
+      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp board/copies.cpp board/run_curve.cpp board/curve_svg.cpp saves/check_record.cpp $basics $names tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h board/copies.h board/run_curve.h board/curve_svg.h saves/check_record.h saves/board_identity.h io/*.h names/*.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl) $icu
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
