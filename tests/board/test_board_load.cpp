@@ -617,8 +617,22 @@ TEST_P(BoardTest, AnAddressSendsAtMostItsRoomOfReplaysADay) {
     ASSERT_NE(firstId, "");
     // A day later the room is free again.
     board.reset();
-    board = std::make_unique<Board>(database_, options, "127.0.0.1",
-                                    ClockAt(static_cast<std::int64_t>(std::time(nullptr)) + 24 * 60 * 60 + 60));
+    const std::int64_t dayLater = static_cast<std::int64_t>(std::time(nullptr)) + 24 * 60 * 60 + 60;
+    board = std::make_unique<Board>(database_, options, "127.0.0.1", ClockAt(dayLater));
     EXPECT_EQ(send(3, "192.0.2.20"), 202);
     EXPECT_EQ(send(8, "2001:db8:20::4"), 202);
+
+    // Sent at once from one address to two boards on the store: three fit, whatever the order.
+    Board other(database_, options, "127.0.0.1", ClockAt(dayLater));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string address = "198.51.100." + std::to_string(round + 1);
+        std::vector<sAtOnce> sends;
+        for (int i = 0; i < 6; ++i)
+            sends.push_back({i % 2 ? &other : board.get(), EndedAt(Game().bytes, static_cast<std::uint32_t>(400 + 6 * round + i)),
+                             "Rush" + std::to_string(6 * round + i), KeyOf(1100 + 6 * round + i), address});
+        const std::vector<int> got = SendAtOnce(sends);
+        EXPECT_EQ(CountOf(got, 202), 3);
+        EXPECT_EQ(CountOf(got, 429), 3);
+    }
 }
