@@ -266,7 +266,10 @@ TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
         Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday + 1));
         EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])),
                   "422 " + RefusalWords(eRunRefusal::kBeforeStart, ""));
-        const std::string earlyId = IdOf(SendWith(board, Record(6).bytes, "Ann", kKeyA, early["token"]));
+        // 30 s of play: the board's clock runs on from the second it was set to
+        // while a loaded machine starts it and sends the run, so the run's play
+        // must pass that by far more than the 2 s allowed.
+        const std::string earlyId = IdOf(SendWith(board, Record(30).bytes, "Ann", kKeyA, early["token"]));
         ASSERT_NE(earlyId, "");
         EXPECT_EQ(board.WaitChecked(earlyId)["live"], false);
     }
