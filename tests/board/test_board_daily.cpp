@@ -61,6 +61,23 @@ int ReplayStatus(const Board& board, const std::string& id, const std::string& k
     return res ? res->status : -1;
 }
 
+// Whether the run's curve is shown to the key ("" for none): in its JSON, and
+// drawn on its page.
+bool CurveShown(const Board& board, const std::string& id, const std::string& key) {
+    httplib::Headers headers;
+    if (!key.empty()) headers = {{"X-Glowchain-Key", key}};
+    auto api = board.Client().Get(("/api/runs/" + id).c_str(), headers);
+    auto page = board.Client().Get(("/runs/" + id).c_str(), headers);
+    if (!api || !page || api->status != 200 || page->status != 200) {
+        ADD_FAILURE() << id;
+        return false;
+    }
+    const bool inJson = json::parse(api->body, nullptr, false).contains("curve");
+    const bool drawn = page->body.find("<polyline class=\"run\"") != std::string::npos;
+    EXPECT_EQ(inJson, drawn) << page->body;
+    return inJson && drawn;
+}
+
 }  // namespace
 
 TEST(DailyStartText, ReadsBackAndRefusesWhatNoGeneratorHolds) {
@@ -249,7 +266,10 @@ TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
         Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday + 1));
         EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])),
                   "422 " + RefusalWords(eRunRefusal::kBeforeStart, ""));
-        const std::string earlyId = IdOf(SendWith(board, Record(6).bytes, "Ann", kKeyA, early["token"]));
+        // 30 s of play: the board's clock runs on from the second it was set to
+        // while a loaded machine starts it and sends the run, so the run's play
+        // must pass that by far more than the 2 s allowed.
+        const std::string earlyId = IdOf(SendWith(board, Record(30).bytes, "Ann", kKeyA, early["token"]));
         ASSERT_NE(earlyId, "");
         EXPECT_EQ(board.WaitChecked(earlyId)["live"], false);
     }
@@ -303,6 +323,10 @@ TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
         EXPECT_EQ(ReplayStatus(board, annId, ""), 403);
         EXPECT_EQ(ReplayStatus(board, annId, "zz"), 403);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 403) << "no attempt today";
+        // Its curve goes as its replay does.
+        EXPECT_TRUE(CurveShown(board, annId, kKeyA));
+        EXPECT_FALSE(CurveShown(board, annId, ""));
+        EXPECT_FALSE(CurveShown(board, annId, kKeyB));
         // A ranked start not yet sent: its time is not up.
         EXPECT_EQ(DailyStart(board, "Bob", kKeyB)["ranked"], true);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 403);
@@ -319,12 +343,15 @@ TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 200);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 403);
         EXPECT_EQ(ReplayStatus(board, annId, ""), 403);
+        EXPECT_TRUE(CurveShown(board, annId, kKeyB));
+        EXPECT_FALSE(CurveShown(board, annId, kKeyC));
     }
     {
         // The next day: open to all.
         Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + 14 * 3600));
         EXPECT_EQ(ReplayStatus(board, annId, ""), 200);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 200);
+        EXPECT_TRUE(CurveShown(board, annId, ""));
     }
 }
 
@@ -388,6 +415,14 @@ TEST_P(BoardTest, TodaysDailyBoardIsTheBoardsOwnToday) {
     EXPECT_NE(page("/?daily=2026-12-16").find("No ranked runs of this day"), std::string::npos);
     EXPECT_NE(page("/").find("<td class=\"x\">live</td>"), std::string::npos);
     for (const char* bad : {"/?daily=2026-02-30", "/?daily=%3Cscript%3E", "/?daily="}) page(bad, 400);
+    // Nor on the board's other pages, where the link would only be answered 403; the day after, it is there.
+    const std::string replayLink = "/api/runs/" + id + "/replay";
+    for (const char* path : {"/", "/?period=day", "/?name=Ann"})
+        EXPECT_EQ(page(path).find(replayLink), std::string::npos) << path;
+    Board after(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + 14 * 3600));
+    auto next = after.Client().Get("/?name=Ann");
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->body.find(replayLink), std::string::npos) << next->body;
 }
 
 // Keys are free, so a ranked start never sent would keep a row for ever: once
