@@ -53,6 +53,8 @@ constexpr unsigned kIdleSeconds = 5;  // no byte either way: closed (an idle kee
 // clients can make the board hold (docs/board-limits.md).
 constexpr std::size_t kBodyBytesInFlight = 64u << 20;
 constexpr int kBusyRetryAfterSeconds = 5;
+// At a stop, the longest wait for answers given later.
+constexpr int kLaterStopSeconds = 30;
 // Bodies of this size and more are mapped and unmapped on their own, so that
 // their memory goes back to the system as each request ends.
 constexpr int kOwnMappingBytes = 128 * 1024;
@@ -81,6 +83,10 @@ struct sRequestState {
     bool busy = false;         // the bodies' budget was spent: answered 503
     std::size_t reserved = 0;  // of the bodies' budget
     bool begun = false;
+    // Answered later (sHttpRequest::later): the connection is suspended until
+    // the finisher has put the answer here.
+    bool later = false;
+    sHttpResponse laterAnswer;
     tClock::time_point started = tClock::now();
     ~sRequestState() {
         if (reserved > 0) gBodyBytes -= reserved;
@@ -106,6 +112,12 @@ MHD_Daemon* gDaemon = nullptr;
 std::mutex gConnMutex;
 std::unordered_set<sConnection*> gConnections;
 std::unordered_map<std::string, int> gPerAddress;
+
+// Connections suspended for an answer given later: the daemon may stop only
+// once none is left.
+std::mutex gLaterMutex;
+std::condition_variable gLaterChanged;
+int gLaterWaiting = 0;
 
 std::thread gWatchdog;
 std::mutex gWatchMutex;
@@ -414,8 +426,28 @@ MHD_Result Access(void*, MHD_Connection* c, const char*, const char* method, con
         busy.SetHeader("Retry-After", std::to_string(kBusyRetryAfterSeconds));
         return Answer(c, *s, busy);
     }
+    // Back from waiting: the answer the route gave later.
+    if (s->later) return Answer(c, *s, s->laterAnswer);
+    s->req.later = [c, s] {
+        s->later = true;
+        {
+            std::lock_guard<std::mutex> lock(gLaterMutex);
+            ++gLaterWaiting;
+        }
+        MHD_suspend_connection(c);
+        return [c, s](sHttpResponse answer) {
+            s->laterAnswer = std::move(answer);
+            // Resumed, the connection comes back to Access with the answer
+            // (MHD allows this before the handler that suspended it returns).
+            MHD_resume_connection(c);
+            std::lock_guard<std::mutex> lock(gLaterMutex);
+            --gLaterWaiting;
+            gLaterChanged.notify_all();
+        };
+    };
     sHttpResponse res;
     s->route->handle(s->req, res);
+    if (s->later) return MHD_YES;
     return Answer(c, *s, res);
 }
 
@@ -447,7 +479,7 @@ bool StartHttpFront(const sBoardConfig& config, const std::vector<sHttpRoute>& r
         LogEvent("cannot_listen", {{"address", config.host + ":" + port}});
         return false;
     }
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
     if (found->ai_family == AF_INET6) flags |= MHD_USE_IPv6;
     sockaddr_storage address{};
     std::memcpy(&address, found->ai_addr, found->ai_addrlen);
@@ -481,6 +513,19 @@ bool StartHttpFront(const sBoardConfig& config, const std::vector<sHttpRoute>& r
 
 void StopHttpFront() {
     if (!gDaemon) return;
+    // No new connection; each answer given later comes (a commit, bounded by
+    // the store's own timeouts) before the daemon may stop.
+    const MHD_socket listening = MHD_quiesce_daemon(gDaemon);
+    if (listening != MHD_INVALID_SOCKET) close(listening);
+    {
+        std::unique_lock<std::mutex> lock(gLaterMutex);
+        if (!gLaterChanged.wait_for(lock, std::chrono::seconds(kLaterStopSeconds), [] { return gLaterWaiting == 0; })) {
+            // Stopping the daemon now would free connections still waited on: the process ends with them.
+            LogEvent("stopped_with_answers_waiting", {{"count", std::to_string(gLaterWaiting)}});
+            gDaemon = nullptr;
+            return;
+        }
+    }
     MHD_stop_daemon(gDaemon);
     gDaemon = nullptr;
     {
