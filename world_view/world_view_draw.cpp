@@ -232,7 +232,7 @@ void DrawWorldView() {
             DrawQuad(WorldRowAt(v.chosen) + Vec2f(230, 0), Vec2f(476, step));
             QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
         }
-        if (!v.why.empty()) DrawWorldText(v.why.substr(0, 80), 40, 84, 22);
+        if (!v.why.empty()) DrawTwoLines(v.why, 40, 84, 22, 80);
         DrawWorldText("World top 10", 40, top, h);
         for (std::size_t i = 0; i < v.page.top.size(); ++i)
             DrawWorldText(v.topLines[i], 40, top - step * static_cast<float>(i + 1), h);
