@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "audio/audio.h"
 #include "render/image_decoder.h"
 #include "render/texture.h"

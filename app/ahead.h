@@ -3,7 +3,7 @@
 // samples.
 #pragma once
 
-// Decodes the first frame's images while the window opens (app/platform.h: a
+// Decodes the first frame's images while the window opens (core/platform.h: a
 // thread on the desktop, at once in the browser); the first frame waits for
 // them where it loads them. Call after the last other use of the image
 // library before the first frame (the window icon). Once a run: later calls

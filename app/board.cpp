@@ -1,9 +1,10 @@
-#include "app/board.h"
+#include "core/board.h"
 
 #include <iostream>
 
-#include "app/platform.h"
-#include "app/volume.h"
+#include "app/launch.h"
+#include "core/platform.h"
+#include "core/volume.h"
 #include "daily/daily_screen.h"
 
 namespace {

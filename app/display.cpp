@@ -1,11 +1,12 @@
-#include "app/display.h"
+#include "core/display.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include "app/platform.h"
-#include "game/constants.h"
-#include "settings/controls.h"
+#include "core/platform.h"
+#include "base/constants.h"
+#include "base/keys.h"
+#include "core/action_keys.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"
 
@@ -55,8 +56,9 @@ void ResizeWindow(int width, int height) {
 }
 
 bool IsFullscreenKey(int sym, int mod) {
-    if (IsActionKey(kActionFullscreen, PlatformKeyIndex(sym))) return true;
-    return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0;
+    const int key = PlatformKeyIndex(sym);
+    if (IsActionKey(kActionFullscreen, key)) return true;
+    return (key == kKeyReturn || key == kKeyPadEnter) && (mod & KMOD_ALT) != 0;
 }
 
 void ToggleFullscreen() {

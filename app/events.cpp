@@ -1,17 +1,18 @@
-#include "app/events.h"
+#include "core/events.h"
 
 #include <SDL.h>
 
-#include "app/display.h"
-#include "app/input.h"
-#include "app/pause.h"
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/input.h"
+#include "core/pause.h"
+#include "core/platform.h"
+#include "core/volume.h"
+#include "base/keys.h"
 #include "core/quit.h"
 #include "daily/daily_screen.h"
 #include "records/records.h"
 #include "replay/viewer.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "settings/settings_screen.h"
 #include "game/world.h"
 #include "world_view/world_view.h"
@@ -28,25 +29,27 @@ bool OnCommonKey(const SDL_keysym& key) {
 }
 
 // Commands taken from key events, so that a short tap is never missed between frames.
+// Every screen is given the key as the game numbers it (PlatformKeyIndex).
 void OnPlayKey(const SDL_keysym& key) {
-    LatchKeyPress(PlatformKeyIndex(key.sym));
+    const int code = PlatformKeyIndex(key.sym);
+    LatchKeyPress(code);
     // The settings screen takes every key: one being bound does nothing else.
     if (SettingsOpen()) {
-        NoteSettingsKey(PlatformKeyIndex(key.sym));
+        NoteSettingsKey(code);
         return;
     }
     if (WorldViewTyping()) {
-        NoteWorldTyping(key.sym, (key.mod & KMOD_SHIFT) != 0, PlatformTypedCharacter(key.sym, key.unicode));
+        NoteWorldTyping(code, (key.mod & KMOD_SHIFT) != 0, PlatformTypedCharacter(key.sym, key.unicode));
         return;
     }
-    if (gWorld.showSplash && !RecordsOpen() && IsActionKey(kActionSettings, PlatformKeyIndex(key.sym))) {
+    if (gWorld.showSplash && !RecordsOpen() && IsActionKey(kActionSettings, code)) {
         OpenSettings();
         return;
     }
-    NoteRecordsKey(PlatformKeyIndex(key.sym));
-    if (IsActionKey(kActionPause, PlatformKeyIndex(key.sym))) {
+    NoteRecordsKey(code);
+    if (IsActionKey(kActionPause, code)) {
         TogglePause();
-    } else if (key.sym == SDLK_y) {
+    } else if (code == 'y') {
         NoteDailyKey();
     } else {
         OnCommonKey(key);
@@ -57,7 +60,7 @@ void OnWatchKey(sViewer& viewer, const SDL_keysym& key) {
     if (viewer.kind == eViewer::kDemo) {
         // Anything the player does ends the demo, and does nothing else.
         viewer.quit = true;
-    } else if (key.sym == SDLK_ESCAPE) {
+    } else if (PlatformKeyIndex(key.sym) == kKeyEscape) {
         viewer.quit = true;
     } else if (!OnCommonKey(key)) {
         OnViewerKey(viewer, PlatformKeyIndex(key.sym));

@@ -1,4 +1,4 @@
-#include "app/frame.h"
+#include "core/frame.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/display.h"
-#include "app/input.h"
-#include "app/results.h"
+#include "core/display.h"
+#include "core/input.h"
+#include "core/results.h"
 #include "daily/daily_screen.h"
-#include "app/volume.h"
+#include "core/volume.h"
 #include "audio/audio.h"
 #include "fx/particles.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "ghost/curve.h"
 #include "ghost/ghost.h"

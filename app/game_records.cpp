@@ -1,9 +1,9 @@
 #include "app/game_records.h"
 
-#include "app/board.h"
-#include "app/frame.h"
-#include "app/platform.h"
-#include "app/results.h"
+#include "core/board.h"
+#include "core/frame.h"
+#include "core/platform.h"
+#include "core/results.h"
 #include "game/world.h"
 #include "replay/recording.h"
 #include "saves/replay_folder.h"

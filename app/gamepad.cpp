@@ -1,4 +1,4 @@
-#include "app/gamepad.h"
+#include "core/gamepad.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "app/input.h"
+#include "core/input.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/platform.h"
-#include "app/display.h"
-#include "app/volume.h"
+#include "core/platform.h"
+#include "core/display.h"
+#include "core/volume.h"
 
 std::vector<std::uint8_t> gKeys;
 std::vector<std::uint8_t> gPrevKeys;

@@ -1,11 +1,12 @@
 #include "app/launch.h"
+#include "core/version.h"
 
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
 
-#include "game/constants.h"
+#include "base/constants.h"
 #include "io/whole_number.h"
 #include "net/world_rows.h"
 #include "saves/board_identity.h"

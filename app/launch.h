@@ -50,9 +50,6 @@ bool AnswerCommandLine(const sCommandLine& line, std::ostream& out, int& status)
 // installed beside the executable, if it holds one.
 std::string ChooseGameFolder(const std::string& workingDir, const std::string& executable);
 
-// The game's version, as --version prints it.
-const char* GameVersion();
-
 // ChooseGameFolder for this process (its working folder and /proc/self/exe),
 // and the change of folder. Prints nothing: the start-up lines come first.
 void EnterGameFolder();

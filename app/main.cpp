@@ -3,12 +3,12 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/board.h"
+#include "core/board.h"
 #include "app/launch.h"
 #include "app/shell.h"
 #include "daily/daily_screen.h"
 #include "ghost/ghost.h"
-#include "replay/run_replay.h"
+#include "app/run_replay.h"
 
 namespace {
 

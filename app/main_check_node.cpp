@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/launch.h"
-#include "replay/run_replay.h"
+#include "app/run_replay.h"
 
 int main(int argc, char** argv) {
     sCommandLine line;

@@ -10,14 +10,15 @@
 #include <string>
 
 #include "app/ahead.h"
-#include "app/board.h"
-#include "app/frame.h"
+#include "core/board.h"
+#include "core/frame.h"
 #include "app/game_records.h"
 #include "app/launch.h"
-#include "app/pause.h"
-#include "app/results.h"
+#include "core/pause.h"
+#include "core/results.h"
 #include "app/shell.h"
 #include "daily/daily_screen.h"
+#include "ghost/curve.h"
 #include "audio/audio.h"
 #include "records/records.h"
 #include "render/draw.h"
@@ -86,6 +87,19 @@ void Pass() {
     // The game ended (Escape, or its end after 306 seconds). The page keeps
     // its replay in the browser's storage for "Watch again".
     KeepGameRecords();
+    // The end panel draws the score's curves.
+    const sEndCurves curves = EndCurves();
+    if (curves.gameSeconds > 0) {
+        EM_ASM({
+            if (!Module.onGameCurve) return;
+            var ints = function(at, n) { return Array.from(HEAP32.subarray(at >> 2, (at >> 2) + n)); };
+            Module.onGameCurve({
+                game: ints($0, $1), gameLevels: ints($2, $3),
+                other: ints($4, $5), otherLevels: ints($6, $7), otherName: UTF8ToString($8)
+            });
+        }, curves.game, curves.gameSeconds, curves.gameLevels, curves.gameLevelCount, curves.other,
+            curves.otherSeconds, curves.otherLevels, curves.otherLevelCount, curves.otherName);
+    }
     const std::string replay = RecordedReplayBytes();
     if (!replay.empty()) {
         EM_ASM({

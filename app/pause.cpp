@@ -1,16 +1,16 @@
-#include "app/pause.h"
+#include "core/pause.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
 #include <algorithm>
 
-#include "app/display.h"
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "core/volume.h"
 #include "audio/audio.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"

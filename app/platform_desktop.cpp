@@ -14,14 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
+#include "core/volume.h"
 #include "net/start_answer.h"
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
-#include "game/constants.h"
+#include "base/constants.h"
+#include "base/keys.h"
 #include "net/board_key.h"
 #include "net/sender.h"
 #include "net/start_client.h"
@@ -36,6 +37,11 @@ cImageDecoder& PlatformImages() { return DevilImages(); }
 cOggDecoder* PlatformOpenOgg(const char* path, int& result) { return OpenVorbisFile(path, result); }
 
 static_assert(kKeyCount == SDLK_LAST, "the game's key array holds every SDL 1.2 key code");
+static_assert(kKeyUp == SDLK_UP && kKeyDown == SDLK_DOWN && kKeyLeft == SDLK_LEFT && kKeyRight == SDLK_RIGHT &&
+                  kKeyHome == SDLK_HOME && kKeyPadEnter == SDLK_KP_ENTER && kKeyPad0 == SDLK_KP0 &&
+                  kKeyPad9 == SDLK_KP9 && kKeyPadPeriod == SDLK_KP_PERIOD && kKeyF1 == SDLK_F1 && kKeyF5 == SDLK_F5 &&
+                  kKeyReturn == SDLK_RETURN && kKeyEscape == SDLK_ESCAPE && kKeyBackspace == SDLK_BACKSPACE,
+              "the game's key codes are SDL 1.2's");
 
 const std::uint8_t* PlatformKeyState(int* count) { return SDL_GetKeyState(count); }
 
@@ -125,7 +131,9 @@ void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
     gAside.emplace_back(work, std::cref(gAsideStop));
 }
 
-bool PlatformCourseOf(const std::string& replayPath, std::string& course) {
+namespace {
+
+bool CourseOf(const std::string& replayPath, std::string& course) {
     course.clear();
     char exe[4096];
     const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -175,6 +183,17 @@ bool PlatformCourseOf(const std::string& replayPath, std::string& course) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+void PlatformFindCourse(const std::string& replayPath, unsigned ticket, CourseFound found) {
+    if (gAsideStop) return;
+    gAside.emplace_back([replayPath, ticket, found] {
+        std::string course;
+        const bool ok = CourseOf(replayPath, course);
+        found(ticket, ok, course);
+    });
 }
 
 void PlatformStopAside() {

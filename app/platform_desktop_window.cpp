@@ -1,7 +1,7 @@
 // The desktop side's window title and icon (PlatformSetWindowIdentity).
 #include <SDL.h>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "render/small_image.h"
 
 namespace {

@@ -6,11 +6,13 @@
 
 #include <cstring>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/platform.h"
+#include "core/display.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
 #include "audio/ogg_decoder.h"
-#include "game/constants.h"
+#include "base/constants.h"
+#include "io/file_in.h"
+#include "saves/replay_file.h"
 #include "render/image_decoder.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr int kSpecial = 1 << 10;    // emscripten marks keys without a characte
 struct sKeyPair {
     int web, sdl12;
 };
+static_assert(SDLK_UP == (kSpecial | 82) && SDLK_HOME == (kSpecial | 74),
+              "emscripten numbers the keys without a character as this table has them");
 const sKeyPair kSpecialKeys[] = {
     {kSpecial | 82, 273}, {kSpecial | 81, 274}, {kSpecial | 79, 275}, {kSpecial | 80, 276},  // arrows
     {kSpecial | 73, 277}, {kSpecial | 74, 278}, {kSpecial | 77, 279},                        // insert, home, end
@@ -29,7 +33,7 @@ const sKeyPair kSpecialKeys[] = {
     {kSpecial | 229, 303}, {kSpecial | 225, 304}, {kSpecial | 228, 305}, {kSpecial | 224, 306},  // shift, ctrl
     {kSpecial | 230, 307}, {kSpecial | 226, 308}, {kSpecial | 227, 311}, {kSpecial | 231, 312},  // alt, super
     {kSpecial | 98, 256},  {kSpecial | 99, 266},  {kSpecial | 84, 267}, {kSpecial | 85, 268},  // keypad 0 . / *
-    {kSpecial | 86, 269},  {kSpecial | 87, 270},                                             // keypad - +
+    {kSpecial | 86, 269},  {kSpecial | 87, 270},  {kSpecial | 88, 271}, {kSpecial | 103, 272},  // keypad - + Enter =
 };
 // Runs of keys whose codes follow each other on both sides.
 struct sKeyRun {
@@ -149,8 +153,58 @@ void PlatformRunAside(void (*work)(const std::atomic<bool>& stop)) {
 
 void PlatformStopAside() {}
 
-// The page has no second process to check a ghost's replay in.
-bool PlatformCourseOf(const std::string&, std::string&) { return false; }
+namespace {
+
+// Courses asked of the page's worker and not yet answered: a ghost's and the
+// best game's at the most, and a few more chosen over them.
+struct sCourseAsk {
+    bool waiting = false;
+    unsigned ticket = 0;
+    CourseFound found = nullptr;
+};
+constexpr int kCourseAsks = 8;
+sCourseAsk gCourseAsks[kCourseAsks];
+std::string gCourseAnswer;
+
+}  // namespace
+
+// The game's own check runs in a Web Worker (web/course-worker.js): its own
+// instance of the game, whose globals are apart from this one's, so that the
+// check steps the replay at full speed while the page's frames go on.
+void PlatformFindCourse(const std::string& replayPath, unsigned ticket, CourseFound found) {
+    std::string bytes;
+    int slot = 0;
+    while (slot < kCourseAsks && gCourseAsks[slot].waiting) ++slot;
+    if (slot == kCourseAsks || !ReadFileWithin(replayPath, kReplayFileLimit, bytes) || bytes.empty()) {
+        found(ticket, false, std::string());
+        return;
+    }
+    gCourseAsks[slot] = sCourseAsk{true, ticket, found};
+    const int asked = EM_ASM_INT({
+        if (!Module.findCourse) return 0;
+        Module.findCourse($0, HEAPU8.slice($1, $1 + $2));
+        return 1;
+    }, slot, bytes.data(), bytes.size());
+    if (!asked) {
+        gCourseAsks[slot].waiting = false;
+        found(ticket, false, std::string());
+    }
+}
+
+// The page writes the worker's answer here, then calls glowchain_course_found.
+extern "C" EMSCRIPTEN_KEEPALIVE char* glowchain_course_buffer(int size) {
+    gCourseAnswer.assign(size > 0 && size <= (64 << 20) ? static_cast<std::size_t>(size) : 0, '\0');
+    return gCourseAnswer.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void glowchain_course_found(int slot, int ok) {
+    if (slot < 0 || slot >= kCourseAsks || !gCourseAsks[slot].waiting) return;
+    const sCourseAsk ask = gCourseAsks[slot];
+    gCourseAsks[slot].waiting = false;
+    std::string course;
+    course.swap(gCourseAnswer);
+    ask.found(ask.ticket, ok != 0, course);
+}
 
 // The page gives the title; a browser tab has no window icon to set.
 void PlatformSetWindowIdentity() {}

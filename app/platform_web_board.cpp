@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "net/board_answer.h"
 #include "net/start_answer.h"
 #include "net/world_read.h"

@@ -1,13 +1,13 @@
-#include "app/results.h"
+#include "core/results.h"
 
 #include <GL/glew.h>
 
 #include <ctime>
 #include <iostream>
 
-#include "app/frame.h"
-#include "app/platform.h"
-#include "game/constants.h"
+#include "core/frame.h"
+#include "core/platform.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/digits.h"

@@ -7,19 +7,20 @@
 #include <iostream>
 
 #include "app/ahead.h"
-#include "app/board.h"
-#include "app/display.h"
-#include "app/events.h"
-#include "app/frame.h"
+#include "core/board.h"
+#include "core/display.h"
+#include "core/events.h"
+#include "core/frame.h"
 #include "app/game_records.h"
-#include "app/input.h"
-#include "app/pause.h"
-#include "app/platform.h"
-#include "app/results.h"
-#include "app/volume.h"
-#include "app/window_mode.h"
+#include "core/input.h"
+#include "core/pause.h"
+#include "core/platform.h"
+#include "core/results.h"
+#include "core/volume.h"
+#include "core/window_mode.h"
 #include "daily/daily_screen.h"
 #include "audio/audio.h"
+#include "base/keys.h"
 #include "game/world.h"
 #include "ghost/curve.h"
 #include "ghost/ghost.h"
@@ -99,7 +100,7 @@ bool MainLoopPass() {
     }
     // Escape still held from the records quits nothing until let go.
     const bool escapeHeldOver = EscapeHeldOver() | SettingsEscapeHeldOver();
-    if ((IsKeyDown(SDLK_ESCAPE) && !escapeHeldOver) || gQuitRequested) gQuit = true;
+    if ((IsKeyDown(kKeyEscape) && !escapeHeldOver) || gQuitRequested) gQuit = true;
     // Start works as P does.
     if (IsPausePressed()) TogglePause();
     const unsigned now = SDL_GetTicks();

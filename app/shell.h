@@ -1,9 +1,9 @@
 // Program start-up, the window and the main loop. The window's mode:
-// app/window_mode.h; the command line's replays: replay/run_replay.h.
+// core/window_mode.h; the command line's replays: app/run_replay.h.
 #pragma once
 
-#include "app/console.h"  // the debug log
-#include "app/display.h"  // the window's size and ResizeWindow
+#include "core/console.h"  // the debug log
+#include "core/display.h"  // the window's size and ResizeWindow
 #include "core/quit.h"     // gQuit
 
 struct sResolution;

@@ -1,17 +1,17 @@
-#include "app/volume.h"
+#include "core/volume.h"
 
 #include <GL/glew.h>
 
 #include <iostream>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "audio/audio.h"
 #include "game/world.h"
 #include "render/digits.h"
 #include "render/draw.h"
 #include "render/texture.h"
 #include "saves/player_files.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "settings/comfort.h"
 
 sSettings gSettings;

@@ -1,4 +1,4 @@
-#include "app/window_mode.h"
+#include "core/window_mode.h"
 
 #include <SDL.h>
 

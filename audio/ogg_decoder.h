@@ -30,7 +30,7 @@ public:
 cOggDecoder* OpenVorbisFile(const char* path, int& result);
 cOggDecoder* OpenStbVorbis(const char* path, int& result);
 
-// The build's side of the platform seam (app/platform.h) defines these.
+// The build's side of the platform seam (core/platform.h) defines these.
 // Opens an Ogg Vorbis file with the build's decoder; null on failure, with
 // result set to a mixer result code.
 cOggDecoder* PlatformOpenOgg(const char* path, int& result);

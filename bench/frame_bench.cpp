@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/display.h"
-#include "app/window_mode.h"
+#include "core/frame.h"
+#include "core/display.h"
+#include "core/window_mode.h"
 #include "bench/reference.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "ghost/ghost.h"
 #include "render/texture.h"

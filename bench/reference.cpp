@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "game/constants.h"
+#include "core/frame.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/digits.h"
 #include "render/texture.h"

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "app/window_mode.h"
-#include "game/constants.h"
+#include "core/window_mode.h"
+#include "base/constants.h"
 #include "io/file_in.h"
 #include "replay/playback.h"
 #include "replay/replay_accept.h"
-#include "replay/run_replay.h"
+#include "app/run_replay.h"
 #include "saves/replay_file.h"
 
 namespace {

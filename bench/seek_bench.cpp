@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/console.h"
+#include "core/console.h"
 #include "replay/playback.h"
 #include "replay/replay_accept.h"
 #include "replay/replay_window.h"

@@ -12,7 +12,7 @@
 
 #include "app/shell.h"
 #include "bench/reference.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "tools/fixtures/full_load.h"

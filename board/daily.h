@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/random.h"
+#include "base/random.h"
 #include "saves/replay_file.h"
 
 // A run started from a token arrives within the longest game the replay

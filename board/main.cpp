@@ -16,7 +16,7 @@
 #include "board/request.h"
 #include "board/queue.h"
 #include "board/server.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "io/whole_number.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +55,8 @@ void Usage(FILE* out) {
                  "  --refused-bytes-per-address N  bytes of refused replays kept for one address\n"
                  "                      (default 16 MiB); the oldest verdict's go first\n"
                  "  --refused-bytes N   bytes of refused replays kept in all (default 512 MiB)\n"
+                 "  --replay-bytes-per-address N  bytes of replays taken from one address in a\n"
+                 "                      day (default 64 MiB); 429 past it\n"
                  "  --metrics-from ADDR also answer GET /metrics to this address (repeatable;\n"
                  "                      loopback always may)\n"
                  "  --ranked-live-only  rank only live runs (started from this board and sent in\n"
@@ -194,6 +196,12 @@ int main(int argc, char** argv) {
                 SetRefusedRoom(RefusedRoomPerAddress(), n);
             else
                 SetRefusedRoom(n, RefusedRoomInAll());
+        } else if (arg == "--replay-bytes-per-address" && hasValue) {
+            if (!ParseCount(value(), 1L << 40, n)) {
+                std::fprintf(stderr, "glowchain-board: --replay-bytes-per-address takes 0 to 2^40\n");
+                return 2;
+            }
+            SetReplayRoomPerAddress(n);
         } else if (arg == "--http-threads" && hasValue) {
             if (!ParseCount(value(), 256, n) || n < 1) {
                 std::fprintf(stderr, "glowchain-board: --http-threads takes 1 to 256\n");

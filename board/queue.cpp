@@ -57,6 +57,18 @@ void SetRefusedRoom(std::int64_t perAddress, std::int64_t inAll) {
     gRefusedInAll = inAll;
 }
 std::int64_t RefusedRoomPerAddress() { return gRefusedPerAddress; }
+
+namespace {
+std::int64_t gReplayRoomPerAddress = kReplayBytesPerAddressDay;
+}  // namespace
+
+void SetReplayRoomPerAddress(std::int64_t bytes) { gReplayRoomPerAddress = bytes; }
+std::int64_t ReplayRoomPerAddress() { return gReplayRoomPerAddress; }
+
+std::vector<std::string> SchemaReplayRoom() {
+    // The sizes too: the sum is read from the index alone.
+    return {"CREATE INDEX IF NOT EXISTS runs_by_address_submitted ON runs (address, submitted, size)"};
+}
 std::int64_t RefusedRoomInAll() { return gRefusedInAll; }
 
 std::vector<std::string> SchemaRefusedRoom() {

@@ -36,6 +36,17 @@ std::int64_t RefusedRoomPerAddress();
 std::int64_t RefusedRoomInAll();
 // The schema's step that counts the bytes of refused replays kept.
 std::vector<std::string> SchemaRefusedRoom();
+
+// Every listed run keeps its replay, and one address could send a replay of
+// up to 1 MiB 30 times a minute (below the copy rule's floor the same one
+// under fresh keys): the bytes taken from an address (an IPv6 one by its /64)
+// in the last day stay within this room, 429 past it. --replay-bytes-per-address sets it.
+constexpr std::int64_t kReplayBytesPerAddressDay = 64 << 20;
+constexpr int kReplayRoomRetryAfterSeconds = 3600;
+void SetReplayRoomPerAddress(std::int64_t bytes);
+std::int64_t ReplayRoomPerAddress();
+// The schema's step that finds an address's runs of the last day.
+std::vector<std::string> SchemaReplayRoom();
 // The row that counts every address's together.
 extern const char kAllAddresses[];
 

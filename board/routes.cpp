@@ -20,6 +20,7 @@
 #include "board/queue.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
+#include "board/run_page.h"
 #include "board/verdict.h"
 #include "board/web_files.h"
 #include "board/workers.h"
@@ -28,6 +29,11 @@
 #include "saves/replay_file.h"
 
 using nlohmann::json;
+
+std::string KeyHashOf(const sHttpRequest& req) {
+    const std::string key = req.Header("X-Glowchain-Key");
+    return ValidBoardKey(key) ? Sha256Hex(NameKey(key)) : std::string();
+}
 
 void StoreUnavailable(sHttpResponse& res, const std::exception& e) {
     LogEvent("store_error", {{"error", e.what()}});
@@ -175,6 +181,10 @@ void PostRun(const sHttpRequest& req, sHttpResponse& res, sPosted& posted) {
                 res.SetHeader("Retry-After", std::to_string(kPendingRetryAfterSeconds));
                 return Error(res, 429, "this address has " + std::to_string(kPendingPerAddress) +
                                            " runs waiting to be checked; try again later");
+            case eSubmit::kAddressRoomFull:
+                res.SetHeader("Retry-After", std::to_string(kReplayRoomRetryAfterSeconds));
+                return Error(res, 429, "this address has sent " + std::to_string(ReplayRoomPerAddress() >> 20) +
+                                           " MiB of replays in the last day; try again later");
             case eSubmit::kStartUnknown: return Error(res, 409, "no such start for this key");
             case eSubmit::kStartUsed: return Error(res, 409, "this start was sent with another run");
             // Known at its arrival, before any check: answered, and nothing kept.
@@ -228,30 +238,39 @@ void GetRun(const sHttpRequest& req, sHttpResponse& res) {
     WithStore(res, [&](cStore& store) {
         sRunRecord run;
         if (!store.GetRun(id, run)) return Error(res, 404, "no such run");
-        Reply(res, 200, RunJson(run));
+        json body = RunJson(run);
+        // Its course as the check found it, where the viewer may watch the run.
+        sRunCurve curve;
+        if (store.MayWatch(run.id, KeyHashOf(req), Now()) && store.Curve(run.id, curve)) {
+            json seconds = json::array(), totals = json::array(), levels = json::array();
+            for (const sCurvePoint& p : curve.points) {
+                seconds.push_back(p.ms / 1000.0);
+                totals.push_back(p.total);
+                levels.push_back(p.level);
+            }
+            body["curve"] = {{"seconds", seconds}, {"totals", totals}, {"levels", levels}};
+        }
+        Reply(res, 200, body);
     });
-}
-
-// The key's hash from X-Glowchain-Key, "" when there is none or it is no key.
-std::string KeyHashOf(const sHttpRequest& req) {
-    const std::string key = req.Header("X-Glowchain-Key");
-    return ValidBoardKey(key) ? Sha256Hex(NameKey(key)) : std::string();
 }
 
 void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
     const std::string id = req.matches[1];
     if (!IsValidRunId(id)) return Error(res, 404, "no such run");
     WithStore(res, [&](cStore& store) {
-        if (!store.MayWatch(id, KeyHashOf(req), Now()))
-            return Error(res, 403, kDailyNotOpen);
+        const std::string keyHash = KeyHashOf(req);
+        if (!store.MayWatch(id, keyHash, Now())) return Error(res, 403, kDailyNotOpen);
         std::string bytes;
-        if (!store.Replay(id, bytes)) {
-            sRunRecord run;
-            // A pending run's play is not yet its sender's: nobody takes it before it is checked.
-            if (store.GetRun(id, run) && run.status == "refused")
-                return Error(res, 410,
-                             "a refused run's replay is deleted a day after its verdict, or sooner once its "
-                             "sender's refused replays fill their room");
+        switch (store.Replay(id, keyHash, bytes)) {
+        case cStore::eReplay::kServed:
+            break;
+        case cStore::eReplay::kNotYours:
+            return Error(res, 403, "a refused run's replay is served only to its sender (X-Glowchain-Key)");
+        case cStore::eReplay::kGone:
+            return Error(res, 410,
+                         "a refused run's replay is deleted a day after its verdict, or sooner once its "
+                         "sender's refused replays fill their room");
+        case cStore::eReplay::kNone:
             return Error(res, 404, "no such run");
         }
         res.status = 200;
@@ -404,6 +423,7 @@ const std::vector<sHttpRoute>& BoardRoutes() {
         {"GET", "/api/runs", GetRunsByName, "runs_by_name"},
         {"GET", "/api/board", GetBoard, "board"},
         {"GET", "/", GetPage, "page"},
+        {"GET", "/runs/**", GetRunPage, "run_page"},
         {"GET", "/metrics", GetMetrics, "metrics"},
         {"GET", "/play", GetPlay, "play_start"},
         {"GET", "/play/", GetPlay, "play_start"},

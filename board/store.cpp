@@ -13,6 +13,7 @@
 #include "board/lease.h"
 #include "board/names.h"
 #include "board/queue.h"
+#include "board/run_curve.h"
 #include "board/request.h"
 #include "board/store_sql.h"
 
@@ -82,6 +83,10 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     steps.push_back(SchemaClaims());
     // Refused replays kept within a room.
     steps.push_back(SchemaRefusedRoom());
+    // The replays taken from an address in a day, within a room.
+    steps.push_back(SchemaReplayRoom());
+    // A run's curve from its check; runs checked before have none.
+    steps.push_back(SchemaCurves());
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -159,37 +164,59 @@ eSubmit cStore::SubmitOnce(const sSubmission& run, std::string& id) {
             // One sender's claims one after another, whatever board or machine takes
             // them: the key's row, then the address's, locked (always in that order)
             // until this transaction ends, before anything of theirs is counted.
+            std::vector<std::string> made;
             for (const std::string& sender : {KeySender(run.keyHash), AddressSender(run.address)}) {
-                Exec("INSERT INTO senders (sender) VALUES ($1) ON CONFLICT DO NOTHING", {sValue::Text(sender)});
+                if (!Exec("INSERT INTO senders (sender) VALUES ($1) ON CONFLICT DO NOTHING RETURNING sender",
+                          {sValue::Text(sender)})
+                         .empty())
+                    made.push_back(sender);
                 Exec("UPDATE senders SET sender = sender WHERE sender = $1", {sValue::Text(sender)});
             }
+            // A refused claim keeps no row it made: fresh keys and addresses whose
+            // every send is refused would grow the table without end. A claim waiting
+            // on such a row takes it over once this one ends.
+            bool claimed = false;  // the name was claimed by this request
+            const auto refuse = [&](eSubmit why) {
+                for (const std::string& sender : made) Exec("DELETE FROM senders WHERE sender = $1", {sValue::Text(sender)});
+                // Nor does it hold a name: a sender whose queue is full would claim names without a run.
+                if (claimed)
+                    Exec("DELETE FROM players WHERE name_key = $1 AND key_hash = $2",
+                         {sValue::Text(nameKey), sValue::Text(run.keyHash)});
+                return why;
+            };
             rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
-            if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+            if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return refuse(eSubmit::kNameTaken);
             if (rows.empty()) {
                 // A new name for this key: within its count, and with a look no other key holds.
                 rows = Exec("SELECT COUNT(*) FROM players WHERE key_hash = $1", {sValue::Text(run.keyHash)});
-                if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) return eSubmit::kTooManyNames;
+                if (!rows.empty() && Int(rows[0][0]) >= kBoardNamesPerKey) return refuse(eSubmit::kTooManyNames);
                 // A name that looks like another key's is that key's (board/names.h); one
                 // that looks like another of this key's holds no look of its own.
                 const std::string skeleton = NameLook(run.name);
                 rows = Exec("SELECT key_hash FROM players WHERE skeleton = $1", {sValue::Text(skeleton)});
-                if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+                if (!rows.empty() && Text(rows[0][0]) != run.keyHash) return refuse(eSubmit::kNameTaken);
                 // The unique index on the look decides between claims at once: the later
                 // waits for the earlier, then stores nothing and finds the name taken.
-                Exec("INSERT INTO players (name_key, name, key_hash, skeleton) VALUES ($1, $2, $3, $4) "
-                     "ON CONFLICT DO NOTHING",
-                     {sValue::Text(nameKey), sValue::Text(run.name), sValue::Text(run.keyHash),
-                      sValue::Text(rows.empty() ? skeleton : std::string())});
+                claimed = !Exec("INSERT INTO players (name_key, name, key_hash, skeleton) VALUES ($1, $2, $3, $4) "
+                                "ON CONFLICT DO NOTHING RETURNING name_key",
+                                {sValue::Text(nameKey), sValue::Text(run.name), sValue::Text(run.keyHash),
+                                 sValue::Text(rows.empty() ? skeleton : std::string())})
+                               .empty();
                 rows = Exec("SELECT key_hash FROM players WHERE name_key = $1", {sValue::Text(nameKey)});
-                if (rows.empty() || Text(rows[0][0]) != run.keyHash) return eSubmit::kNameTaken;
+                if (rows.empty() || Text(rows[0][0]) != run.keyHash) return refuse(eSubmit::kNameTaken);
             }
             // A sender waits while the queue holds enough of its runs.
             rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND key_hash = $1",
                         {sValue::Text(run.keyHash)});
-            if (!rows.empty() && Int(rows[0][0]) >= kPendingPerKey) return eSubmit::kKeyQueueFull;
+            if (!rows.empty() && Int(rows[0][0]) >= kPendingPerKey) return refuse(eSubmit::kKeyQueueFull);
             rows = Exec("SELECT COUNT(*) FROM runs WHERE status = 'pending' AND address = $1",
                         {sValue::Text(run.address)});
-            if (!rows.empty() && Int(rows[0][0]) >= kPendingPerAddress) return eSubmit::kAddressQueueFull;
+            if (!rows.empty() && Int(rows[0][0]) >= kPendingPerAddress) return refuse(eSubmit::kAddressQueueFull);
+            rows = Exec("SELECT COALESCE(SUM(size), 0) FROM runs WHERE address = $1 AND submitted > $2",
+                        {sValue::Text(run.address), sValue::Int(run.now - 24 * 60 * 60)});
+            const std::int64_t taken = rows.empty() ? 0 : Int(rows[0][0]);
+            if (taken + static_cast<std::int64_t>(run.replay.size()) > ReplayRoomPerAddress())
+                return refuse(eSubmit::kAddressRoomFull);
             id = RandomRunId();
             rows = Exec(
                 "INSERT INTO runs (id, name, name_key, key_hash, replay_hash, size, seconds, submitted, "
@@ -243,7 +270,15 @@ void cStore::Finish(const std::string& id, const sCheckOutcome& v, std::int64_t 
               sValue::Int(v.total), sValue::Int(v.cleared), sValue::Int(v.level), sValue::Int(now)});
         if (v.listed) KeepIfBest(id);
         if (!v.listed) KeepRefusedBytes(id);
+        KeepCurve(id, v.curve);
     });
+}
+
+// What the check found the run's course to be, whatever it became.
+void cStore::KeepCurve(const std::string& id, const sRunCurve& curve) {
+    if (curve.points.empty()) return;
+    Exec("INSERT INTO curves (id, curve) VALUES ($1, $2) ON CONFLICT (id) DO UPDATE SET curve = excluded.curve",
+         {sValue::Text(id), sValue::Blob(EncodeCurve(curve))});
 }
 
 // The name's best, should this listed run be it: more points, or as many and
@@ -352,6 +387,7 @@ sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std:
              sValue::Text(claim.token)});
         done.late = finished.empty();
         if (!done.late && !verdict.listed) KeepRefusedBytes(id);
+        if (!done.late) KeepCurve(id, o.curve);
         if (done.late || !verdict.listed) return done;
         if (compared) {
             Exec("INSERT INTO plays (seq, id, key_hash, features) VALUES ($1, $2, $3, $4)",

@@ -12,7 +12,7 @@
 
 #include "board/request.h"
 #include "board/verdict.h"
-#include "game/random.h"
+#include "base/random.h"
 
 struct sRunRecord {
     std::string id;
@@ -63,6 +63,8 @@ struct sDailyDay {
 
 enum class eSubmit {
     kNew, kAgain, kNameTaken, kReplayTaken, kKeyQueueFull, kAddressQueueFull, kTooManyNames,
+    // The address's replays of the last day fill its room (board/queue.h).
+    kAddressRoomFull,
     // A run sent with a start (board/daily.h): the start is not this key's, or
     // was sent with another run; a day's run from another start, late or slowed.
     kStartUnknown, kStartUsed, kNotTodaysStart, kLate, kSlower, kBeforeStart
@@ -124,7 +126,12 @@ public:
     // The name's best (since, as Board) with the two names above and below it,
     // ranked; empty when the name has no listed run then.
     std::vector<sRunRecord> Around(const std::string& name, std::int64_t since);
-    bool Replay(const std::string& id, std::string& bytes);
+    // A run's replay as the asker (its key's hash, "" for none) may have it.
+    enum class eReplay { kServed, kNone, kGone, kNotYours };
+    eReplay Replay(const std::string& id, const std::string& keyHash, std::string& bytes);
+    // The run's curve as its check found it (board/run_curve.h); false when it
+    // has none, or what is kept does not read as one.
+    bool Curve(const std::string& id, sRunCurve& curve);
     // Takes the next pending run whose lease ran out (board/queue.h), leasing it
     // for leaseUntil - now seconds of the database's clock (board/lease.h).
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
@@ -199,6 +206,7 @@ private:
     // Each name's look by this board's rule, when the store's were made by another (board/names.cpp).
     void RelookNames();
     void KeepIfBest(const std::string& id);
+    void KeepCurve(const std::string& id, const sRunCurve& curve);
     void ForgetPlay(std::int64_t seq);
     // Board without its own transaction.
     std::vector<sRunRecord> BoardPage(int limit, int offset, std::int64_t since);

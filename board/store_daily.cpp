@@ -148,8 +148,11 @@ bool cStore::MayWatch(const std::string& id, const std::string& keyHash, std::in
 
 long cStore::DropOldStarts(std::int64_t before) {
     return InTransaction(true, [&] {
-        // A day's ranked start stays: it is the key's attempt of that day.
+        // A ranked start is the key's attempt only while its day lasts; one never sent
+        // goes too, or fresh keys would keep a row each for ever. A sent one stays with its run.
         return static_cast<long>(
-            Exec("DELETE FROM starts WHERE ranked = 0 AND issued < $1 RETURNING token", {sValue::Int(before)}).size());
+            Exec("DELETE FROM starts WHERE (ranked = 0 OR run_id IS NULL) AND issued < $1 RETURNING token",
+                 {sValue::Int(before)})
+                .size());
     });
 }

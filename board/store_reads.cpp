@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "board/request.h"
+#include "board/run_curve.h"
 #include "board/store.h"
 #include "board/store_sql.h"
 
@@ -130,14 +131,27 @@ std::vector<sRunRecord> cStore::Around(const std::string& name, std::int64_t sin
     });
 }
 
-bool cStore::Replay(const std::string& id, std::string& bytes) {
+cStore::eReplay cStore::Replay(const std::string& id, const std::string& keyHash, std::string& bytes) {
     return InTransaction(false, [&] {
-        const std::vector<tRow> rows = Exec(
-            std::string("SELECT replay FROM replays WHERE id = $1 AND id IN (SELECT id FROM runs WHERE "
-                        "status <> 'pending' AND") + kVisible + ")",
-            {sValue::Text(id)});
-        if (rows.empty()) return false;
+        // The run's own row: a run refused as its key's earlier one is still the refused one here.
+        const std::vector<tRow> runs = Exec(
+            std::string("SELECT status, key_hash FROM runs WHERE id = $1 AND") + kVisible, {sValue::Text(id)});
+        // A pending run's play is not yet its sender's: nobody takes it before it is checked.
+        if (runs.empty() || Text(runs[0][0]) == "pending") return eReplay::kNone;
+        // A refused run owns no play, so anyone else could send its bytes as theirs:
+        // they are kept for its sender to see why, and for no one else.
+        if (Text(runs[0][0]) == "refused" && Text(runs[0][1]) != keyHash) return eReplay::kNotYours;
+        const std::vector<tRow> rows = Exec("SELECT replay FROM replays WHERE id = $1", {sValue::Text(id)});
+        if (rows.empty()) return Text(runs[0][0]) == "refused" ? eReplay::kGone : eReplay::kNone;
         bytes = Text(rows[0][0]);
-        return true;
+        return eReplay::kServed;
+    });
+}
+
+bool cStore::Curve(const std::string& id, sRunCurve& curve) {
+    curve.points.clear();
+    return InTransaction(false, [&] {
+        const std::vector<tRow> rows = Exec("SELECT curve FROM curves WHERE id = $1", {sValue::Text(id)});
+        return !rows.empty() && DecodeCurve(Text(rows[0][0]), curve);
     });
 }

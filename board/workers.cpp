@@ -53,7 +53,7 @@ void PurgeRefusedReplays(std::int64_t& last) {
     try {
         const long dropped = ThreadStore()->DropRefusedReplays(now - kRefusedReplayKeptSeconds);
         if (dropped > 0) LogEvent("dropped_refused_replays", {{"count", std::to_string(dropped)}});
-        // An ordinary or practice start is of no use once its window is long past.
+        // A start is of no use once its window and its day are long past.
         const long starts = ThreadStore()->DropOldStarts(now - 2 * 86400);
         if (starts > 0) LogEvent("dropped_old_starts", {{"count", std::to_string(starts)}});
     } catch (const std::exception& e) {

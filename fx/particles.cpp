@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 
 #include "core/clock.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "render/draw.h"
 #include "render/texture.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/clock.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "io/fnv1a.h"

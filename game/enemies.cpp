@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "core/clock.h"
-#include "game/constants.h"
-#include "game/random.h"
+#include "base/constants.h"
+#include "base/random.h"
 #include "game/world.h"
 
 // A wave or burst size from a definition file is tried at most once per slot of

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/random.h"
+#include "base/random.h"
 
 int RandRange(int range) { return range > 0 ? GameRand() % range : 0; }
 

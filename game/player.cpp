@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/controls.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"

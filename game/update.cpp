@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/controls.h"
 #include "core/quit.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/digits.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/labels.h"
 #include "io/file_in.h"
-#include "game/random.h"
+#include "base/random.h"
 
 sGameWorld gWorld;
 std::string gLevelFolder;

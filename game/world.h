@@ -104,7 +104,7 @@ extern const char* gFlyCaptionImage;
 void InitGame();
 
 // The definition files each level folder holds (the level list's name:
-// game/constants.h).
+// base/constants.h).
 extern const char* const kDefinitionFiles[7];
 // Reads a level list: its folders and goals in order.
 void ReadLevelList(const std::string& path, std::vector<std::string>& folders, std::vector<int>& goals);

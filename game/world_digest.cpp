@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/clock.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "game/world.h"
 #include "io/fnv1a.h"
 

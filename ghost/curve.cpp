@@ -3,13 +3,12 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <string>
 
-#include "app/platform.h"
-#include "app/results.h"
-#include "game/constants.h"
+#include "core/platform.h"
+#include "core/results.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "ghost/ghost.h"
 #include "render/draw.h"
@@ -42,7 +41,6 @@ const char* gOtherName = "";
 // The best game's course, found off the main loop.
 struct sBestFinding {
     std::mutex lock;
-    std::string path;
     bool done = false, ok = false;
     unsigned generation = 0;
     sCourse course;
@@ -63,17 +61,9 @@ void FromCourse(const sCourse& course, sCurve& curve) {
             curve.levelSeconds[curve.levels++] = course.points[i].ms / 1000;
 }
 
-void FindBest(const std::atomic<bool>&) {
-    std::string path;
-    unsigned generation = 0;
-    {
-        std::lock_guard<std::mutex> hold(gBest.lock);
-        path = gBest.path;
-        generation = gBest.generation;
-    }
-    std::string text;
+void BestFound(unsigned generation, bool checked, const std::string& text) {
     sCourse course;
-    const bool ok = PlatformCourseOf(path, text) && ReadCourse(text, course) && !course.points.empty();
+    const bool ok = checked && ReadCourse(text, course) && !course.points.empty();
     std::lock_guard<std::mutex> hold(gBest.lock);
     if (generation != gBest.generation) return;
     gBest.done = true;
@@ -139,10 +129,27 @@ void FindBestCurve() {
     {
         std::lock_guard<std::mutex> hold(gBest.lock);
         gBestWanted = ++gBest.generation;
-        gBest.path = path;
         gBest.done = false;
     }
-    PlatformRunAside(FindBest);
+    PlatformFindCourse(path, gBestWanted, BestFound);
+}
+
+sEndCurves EndCurves() {
+    sEndCurves c;
+    if (gGame.last < 0) return c;
+    TakeOther();
+    c.game = gGame.totals;
+    c.gameSeconds = gGame.last + 1;
+    c.gameLevels = gGame.levelSeconds;
+    c.gameLevelCount = gGame.levels;
+    if (gOtherKnown) {
+        c.other = gOther.totals;
+        c.otherSeconds = gOther.last + 1;
+        c.otherName = gOtherName;
+        c.otherLevels = gOther.levelSeconds;
+        c.otherLevelCount = gOther.levels;
+    }
+    return c;
 }
 
 void DrawEndCurve(int elapsedMs) {

@@ -12,3 +12,20 @@ void NoteGameCurve(int elapsedMs);
 void FindBestCurve();
 // Drawn over the playfield while the end caption and the numbers show.
 void DrawEndCurve(int elapsedMs);
+
+// The same curves for a page that draws its own end panel: this game's total
+// at each second it was played (none before the click), the other's (the
+// ghost's, or else the best game's) at each second of a whole game once it is
+// known, and the seconds at which each one's level went up.
+struct sEndCurves {
+    const int* game = nullptr;
+    int gameSeconds = 0;
+    const int* other = nullptr;
+    int otherSeconds = 0;
+    const char* otherName = "";
+    const int* gameLevels = nullptr;
+    int gameLevelCount = 0;
+    const int* otherLevels = nullptr;
+    int otherLevelCount = 0;
+};
+sEndCurves EndCurves();

@@ -2,12 +2,11 @@
 
 #include <GL/glew.h>
 
-#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"
@@ -18,12 +17,11 @@ namespace {
 
 constexpr int kPaceEveryMs = 30000;
 
-// What the thread finds for the chosen ghost; the generation tells a course
-// found for an earlier choice from the current one's.
+// What is found for the chosen ghost, off the main loop; the generation tells
+// a course found for an earlier choice from the current one's.
 struct sFinding {
     std::mutex lock;
     unsigned generation = 0;
-    std::string path;
     bool done = false;
     bool ok = false;
     sCourse course;
@@ -44,17 +42,9 @@ struct sRace {
 };
 sRace gRace;
 
-void FindCourse(const std::atomic<bool>&) {
-    std::string path;
-    unsigned generation = 0;
-    {
-        std::lock_guard<std::mutex> hold(gFinding.lock);
-        path = gFinding.path;
-        generation = gFinding.generation;
-    }
-    std::string text;
+void GhostCourseFound(unsigned generation, bool checked, const std::string& text) {
     sCourse course;
-    const bool ok = PlatformCourseOf(path, text) && ReadCourse(text, course) && !course.points.empty();
+    const bool ok = checked && ReadCourse(text, course) && !course.points.empty();
     std::lock_guard<std::mutex> hold(gFinding.lock);
     if (generation != gFinding.generation) return;
     gFinding.done = true;
@@ -79,11 +69,10 @@ void ChooseGhost(const std::string& replayPath, const std::string& id, const std
     {
         std::lock_guard<std::mutex> hold(gFinding.lock);
         r.generation = ++gFinding.generation;
-        gFinding.path = replayPath;
         gFinding.done = false;
         gFinding.course.points.clear();
     }
-    PlatformRunAside(FindCourse);
+    PlatformFindCourse(replayPath, r.generation, GhostCourseFound);
 }
 
 void RaceKnownCourse(const sCourse& course, const std::string& id, const std::string& name) {

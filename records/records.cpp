@@ -7,17 +7,19 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/frame.h"
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/action_keys.h"
+#include "core/frame.h"
+#include "core/gamepad.h"
+#include "core/input.h"
+#include "core/platform.h"
+#include "core/results.h"
+#include "core/volume.h"
+#include "base/keys.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "ghost/ghost.h"
 #include "records/records_view.h"
 #include "records/records_watch.h"
-#include "settings/controls.h"
 #include "render/framebuffer.h"
 #include "saves/downloads.h"
 #include "saves/player_files.h"
@@ -52,6 +54,14 @@ bool Watched(eWatching watching) {
     return watching == eWatching::kGoing;
 }
 
+// A world run's replay, watched as a record is; the records come back after it.
+void WatchWorldRun(const sReplay& replay, int rank) {
+    SetWatchedReplay(replay);
+    Watched(StartWatching(false));
+    // Its end caption gives its rank on the board, not in the local table.
+    WatchBoardRun(rank);
+}
+
 enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage, kGhost, kExport };
 
 bool TakeKey(int& sym) {
@@ -65,28 +75,28 @@ bool TakeKey(int& sym) {
 
 bool EscapeQueued() {
     const sRecordsInput& in = gInput;
-    return std::find(in.keys, in.keys + in.keyCount, static_cast<int>(SDLK_ESCAPE)) != in.keys + in.keyCount;
+    return std::find(in.keys, in.keys + in.keyCount, static_cast<int>(kKeyEscape)) != in.keys + in.keyCount;
 }
 
 eAsk KeyAsk(int sym) {
     if (IsActionKey(kActionRecords, sym)) return eAsk::kOpen;
     switch (sym) {
-    case SDLK_UP:
+    case kKeyUp:
         return eAsk::kUp;
-    case SDLK_DOWN:
+    case kKeyDown:
         return eAsk::kDown;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case kKeyReturn:
+    case kKeyPadEnter:
         return eAsk::kWatch;
-    case SDLK_g:
+    case 'g':
         return eAsk::kGhost;
-    case SDLK_x:
+    case 'x':
         return eAsk::kExport;
-    case SDLK_ESCAPE:
+    case kKeyEscape:
         return eAsk::kBack;
-    case SDLK_LEFT:
+    case kKeyLeft:
         return eAsk::kRecordsPage;
-    case SDLK_RIGHT:
+    case kKeyRight:
         return eAsk::kWorldPage;
     default:
         return IsActionKey(kActionWorld, sym) ? eAsk::kWorldPage : eAsk::kNone;
@@ -251,7 +261,7 @@ void OpenPass(const sPadState& pad, const sPadState& was, bool moved) {
         // An Escape that came right after in the same frame would end the
         // watching at once: the records stay, and that Escape is spent.
         if (ask == eAsk::kWatch && EscapeQueued()) {
-            while (TakeKey(sym) && sym != SDLK_ESCAPE) {
+            while (TakeKey(sym) && sym != kKeyEscape) {
             }
             ask = eAsk::kNone;
         }
@@ -292,18 +302,13 @@ void NoteRecordsKey(int sym) {
 }
 
 bool EscapeHeldOver() {
-    if (gInput.holdEscape && !IsKeyDown(SDLK_ESCAPE)) gInput.holdEscape = false;
+    if (gInput.holdEscape && !IsKeyDown(kKeyEscape)) gInput.holdEscape = false;
     return gInput.holdEscape;
 }
 
 bool RecordsWatching() { return Watching(); }
 
 bool RecordsOpen() { return gInput.open; }
-
-void WatchFromRecords(const sReplay& replay) {
-    SetWatchedReplay(replay);
-    Watched(StartWatching(false));
-}
 
 bool RecordsWatchPass() {
     const eWatching watching = WatchingPass();
@@ -327,7 +332,11 @@ bool RecordsPass(unsigned nowTicks) {
         OpenPass(pad, was, moved);
     }
     // A world run's replay may have come: watched from here.
-    if (in.open && in.world) UpdateWorldView();
+    if (in.open && in.world) {
+        UpdateWorldView();
+        int rank = 0;
+        if (const sReplay* run = TakeWorldRunToWatch(rank)) WatchWorldRun(*run, rank);
+    }
     // A replay begun here has the frame clock at its own start.
     if (Watching()) return true;
     // The time spent in the records is no part of the next game's; the

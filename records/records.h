@@ -27,10 +27,6 @@ bool RecordsWatchPass();
 bool RecordsWatching();
 // The records (or the world page) show over the splash screen.
 bool RecordsOpen();
-// Watches a replay read from elsewhere (a world run) as a record is watched;
-// the records come back after it.
-void WatchFromRecords(const sReplay& replay);
-
 // Escape still held from the records or a replay watched: it quits nothing
 // until it is let go.
 bool EscapeHeldOver();

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/input.h"
-#include "app/results.h"
-#include "app/volume.h"
-#include "game/constants.h"
+#include "core/input.h"
+#include "core/results.h"
+#include "core/volume.h"
+#include "base/constants.h"
 #include "io/file_in.h"
 #include "render/digits.h"
 #include "render/draw.h"

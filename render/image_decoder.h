@@ -74,5 +74,5 @@ int MaxTextureSide();
 void SetMaxTextureSide(int side);
 
 // The image decoder the texture loader uses: the build's side of the platform
-// seam (app/platform.h) defines it.
+// seam (core/platform.h) defines it.
 cImageDecoder& PlatformImages();

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/input.h"
-#include "game/constants.h"
+#include "core/input.h"
+#include "base/constants.h"
+#include "base/keys.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const struct {
 template <class Frame, class Link>
 void LinkFrameInput(Frame& frame, Link&& link) {
     for (const auto& k : kRecordedActions) link.Action(frame.keys, k.bit, k.action);
-    link.Key(frame.keys, kReplayKeyEscape, SDLK_ESCAPE);
+    link.Key(frame.keys, kReplayKeyEscape, kKeyEscape);
     link.Value(frame.button, gMouseDown);
     link.Value(frame.pointerX, gMouseX);
     link.Value(frame.pointerY, gMouseY);

@@ -7,16 +7,16 @@
 #include <iostream>
 #include <optional>
 
-#include "app/console.h"
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/launch.h"
-#include "app/pause.h"
-#include "app/results.h"
+#include "core/console.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "core/pause.h"
+#include "core/results.h"
+#include "base/keys.h"
 #include "core/quit.h"
 #include "fx/particles.h"
-#include "game/constants.h"
-#include "game/random.h"
+#include "base/constants.h"
+#include "base/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
 #include "ghost/curve.h"
@@ -100,7 +100,7 @@ eReplayStep StepReplay() {
 
     ApplyFrameInput(frame);
     SetPaused(frame.paused);
-    if (IsKeyDown(SDLK_ESCAPE)) gQuit = true;
+    if (IsKeyDown(kKeyEscape)) gQuit = true;
     p.ticks += static_cast<unsigned>(frame.delta);
     RunPausableFrame(p.ticks);
     // The total and rank under the end caption, as when it was played.

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <utility>
 
-#include "app/launch.h"
+#include "core/version.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
 #include "io/file_in.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/console.h"
-#include "app/events.h"
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/pause.h"
-#include "app/platform.h"
-#include "app/results.h"
+#include "core/console.h"
+#include "core/events.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "core/pause.h"
+#include "core/platform.h"
+#include "core/results.h"
 #include "audio/audio.h"
 #include "core/quit.h"
 #include "game/world.h"

@@ -5,24 +5,13 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/gamepad.h"
-#include "app/platform.h"
+#include "core/gamepad.h"
+#include "core/platform.h"
 #include "audio/audio.h"
-#include "settings/controls.h"
+#include "base/keys.h"
+#include "core/action_keys.h"
 
 namespace {
-
-// The viewer's keys as PlatformKeyIndex gives them: SDL 1.2's codes in every
-// build (the page's SDL headers number the keys without a character otherwise).
-enum : int {
-    kKeySpace = 32,
-    kKeyPeriod = 46,
-    kKeyUp = 273,
-    kKeyDown = 274,
-    kKeyRight = 275,
-    kKeyLeft = 276,
-    kKeyHome = 278,
-};
 
 void Pause(sViewer& viewer) {
     if (viewer.paused) {

@@ -1,13 +1,13 @@
 // The replay viewer's own controls, apart from the recorded game, which never
 // sees them: Escape or the window closing ends the watching, P pauses it, the
-// fullscreen and volume keys work as in play (app/events.h takes them all in
+// fullscreen and volume keys work as in play (core/events.h takes them all in
 // one place). While watching: Left and Right seek 10 s, Up and Down change the
 // speed, Space pauses, "." steps one frame while paused, Home starts again;
 // the pad's shoulders seek and its triggers change the speed. A demo ends at
 // anything the player does.
 #pragma once
 
-#include "app/gamepad.h"
+#include "core/gamepad.h"
 
 enum class eViewer { kWatch, kDemo };
 

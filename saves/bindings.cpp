@@ -2,12 +2,10 @@
 
 #include <cctype>
 
+#include "base/keys.h"
+
 namespace {
 
-// SDL 1.2's key codes: printable keys are their ASCII code, the rest fixed
-// numbers (SDL_keysym.h), the same in every build of the game.
-constexpr int kKeyBackspace = 8, kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32, kKeyDelete = 127;
-constexpr int kKeyPad0 = 256, kKeyUp = 273, kKeyF1 = 282;
 
 struct sNamedKey {
     int code;

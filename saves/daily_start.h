@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/random.h"
+#include "base/random.h"
 
 // A start as the game holds it.
 struct sDailyStart {

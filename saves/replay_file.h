@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/constants.h"
-#include "game/random.h"
+#include "base/constants.h"
+#include "base/random.h"
 
 constexpr std::uint32_t kReplayFormatVersion = 1;
 // Far above a whole game with a long pause; bounds what a reader takes in.

@@ -8,12 +8,13 @@
 #include <iostream>
 #include <string>
 
-#include "app/display.h"
-#include "app/frame.h"
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/volume.h"
-#include "app/window_mode.h"
+#include "core/display.h"
+#include "core/frame.h"
+#include "core/gamepad.h"
+#include "core/input.h"
+#include "core/volume.h"
+#include "core/window_mode.h"
+#include "base/keys.h"
 #include "game/world.h"
 #include "records/records.h"
 #include "records/records_watch.h"
@@ -24,7 +25,7 @@
 #include "replay/watch_mark.h"
 #include "saves/player_files.h"
 #include "settings/comfort.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 #include "world_view/world_view.h"
 
 namespace {
@@ -49,8 +50,6 @@ const int kWindowChoices[][2] = {{800, 600}, {1024, 768}, {1280, 960}, {1600, 12
 constexpr const char* kResolutionFile = "resolution.vimt";
 
 constexpr int kKeyQueue = 16;
-constexpr int kKeyEscape = 27, kKeyReturn = 13, kKeySpace = 32, kKeyPadEnter = 271;
-constexpr int kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276;
 
 enum class eWaiting { kNothing, kKey, kPadButton };
 
@@ -226,7 +225,6 @@ void Choose(int row) {
     gScreen.chosen = row;
 }
 
-constexpr int kKeyBackspace = 8;
 
 void TakeBoundKey(int key) {
     sScreen& v = gScreen;

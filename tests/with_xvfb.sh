@@ -33,7 +33,10 @@ first=$((300 + RANDOM % 600))
 display=""
 for n in $(seq "$first" 999) $(seq 300 $((first - 1))); do
   [ -e "/tmp/.X${n}-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$log" 2>&1 &
+  # -noreset: by default the server starts over each time its last client
+  # goes (a probe below, a tool of the test's, a game between two games), and
+  # a loaded machine's restart refuses whoever connects meanwhile.
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$log" 2>&1 &
   xvfb_pid=$!
   xvfb_start=$(state 22)
   # Ours once the lock file names our server; a server that lost the number
@@ -45,12 +48,13 @@ for n in $(seq "$first" 999) $(seq 300 $((first - 1))); do
   done
   if [ -n "$display" ]; then
     export DISPLAY=":$display"
+    answered=""
     for _ in $(seq 1 300); do
-      xdpyinfo >/dev/null 2>&1 && running && break
+      xdpyinfo >/dev/null 2>&1 && running && { answered=1; break; }
       running || break
       sleep 0.1
     done
-    running && xdpyinfo >/dev/null 2>&1 && break
+    [ -n "$answered" ] && break
     # Our server, gone before the command starts: said, and another number tried.
     if running; then echo "with_xvfb: Xvfb did not answer on :$display"; cat "$log"; exit 1; fi
     ended "$display"

@@ -3,7 +3,7 @@
 #   cmake -DPAGE_DIR=<folder with glowchain.html> -DTEMPLATE=<offline-worker.js> -P offline.cmake
 # Run after every link of the page, and by the browser test on a changed page.
 set(files glowchain.html glowchain.js glowchain.wasm glowchain.data glowchain.webmanifest
-    glowchain-192.png glowchain-512.png)
+    glowchain-192.png glowchain-512.png glowchain-course.js glowchain-course.wasm)
 set(entries "")
 set(digests "")
 set(total 0)

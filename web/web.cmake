@@ -86,6 +86,17 @@ target_link_libraries(glowchain-check PRIVATE glowchain_core)
 target_link_options(glowchain-check PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/check-node-pre.js")
 
+# The page's course finder (glowchain-course.js and .wasm), run in a Web
+# Worker: the game's check of a ghost's or the best game's replay, in an
+# instance of its own beside the page's game.
+add_executable(glowchain-course ${CMAKE_SOURCE_DIR}/app/main_course_worker.cpp)
+set_target_properties(glowchain-course PROPERTIES SUFFIX ".js"
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/course-worker.js)
+target_link_libraries(glowchain-course PRIVATE glowchain_core)
+target_link_options(glowchain-course PRIVATE -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,ccall
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/course-worker.js")
+add_dependencies(glowchain glowchain-course)
+
 # Installable and playable offline: the app manifest with its two icons beside
 # the page, and the worker that caches them all, written from their digests.
 set(GLOWCHAIN_WEB_ICON_192 ${GLOWCHAIN_HOST_BUILD}/icons/hicolor/192x192/apps/${GLOWCHAIN_APP_ID}.png)
@@ -136,6 +147,11 @@ set_tests_properties(web_records PROPERTIES LABELS web PROCESSORS 2 COST 100 TIM
 add_test(NAME web_replays COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/replays.mjs ${CMAKE_BINARY_DIR}
   ${GLOWCHAIN_HOST_BUILD})
 set_tests_properties(web_replays PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 400)
+# A record raced in the page: the records' arrows, the ghost's course found by a
+# worker, the pace against the host build's checks of both replays, the end panel's curves.
+add_test(NAME web_race COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/race.mjs ${CMAKE_BINARY_DIR}
+  ${GLOWCHAIN_HOST_BUILD})
+set_tests_properties(web_race PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 400)
 add_test(NAME web_tabs COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/tabs.mjs ${CMAKE_BINARY_DIR})
 set_tests_properties(web_tabs PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 # The page served by a real world board (the desktop build's glowchain-board).

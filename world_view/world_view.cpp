@@ -7,14 +7,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/platform.h"
-#include "app/results.h"
-#include "app/volume.h"
+#include "core/display.h"
+#include "core/gamepad.h"
+#include "core/input.h"
+#include "core/platform.h"
+#include "core/volume.h"
+#include "base/keys.h"
 #include "ghost/ghost.h"
-#include "records/records.h"
 #include "replay/replay_accept.h"
 #include "replay/watch_mark.h"
 #include "saves/identity_code.h"
@@ -51,7 +50,10 @@ void WatchChosen(bool race = false) {
     PlatformWorldAsk(ask);
 }
 
-// The replay of the chosen run came: it plays here, or says why not.
+// A run's replay came and waits for the records to watch it.
+bool gWatchDue = false;
+
+// The replay of the chosen run came: it is to be watched, or says why not.
 void WatchCame(sWorldPage& page) {
     sWorldView& v = gView;
     v.watchSerial = 0;
@@ -86,9 +88,7 @@ void WatchCame(sWorldPage& page) {
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s, rank %d", v.watched.name.c_str(), v.watched.rank);
     SetWatchCaption(caption);
-    WatchFromRecords(v.replay);
-    // Its end caption gives its rank on the board, not in the local table.
-    WatchBoardRun(v.watched.rank);
+    gWatchDue = true;
 }
 
 void ChoosePeriod(int period) {
@@ -107,41 +107,41 @@ void OpenWorldView() {
 
 bool WorldViewKey(int sym) {
     switch (sym) {
-    case SDLK_1:
-    case SDLK_2:
-    case SDLK_3:
-    case SDLK_4:
-        ChoosePeriod(sym - SDLK_1);
+    case kKey1:
+    case kKey1 + 1:
+    case kKey1 + 2:
+    case kKey4:
+        ChoosePeriod(sym - kKey1);
         return true;
-    case SDLK_p:
+    case 'p':
         ChoosePeriod(static_cast<int>(gView.period) + 1);
         return true;
-    case SDLK_F5:
+    case kKeyF5:
         AskWorldPage();
         return true;
-    case SDLK_n:
+    case 'n':
         if (!gSettings.board.empty()) StartWorldTyping(false);
         return true;
-    case SDLK_i: {
+    case 'i': {
         gView.showCode = !gView.showCode;
         std::string key;
         gView.code = gView.showCode && PlatformBoardKey(key) ? GroupedIdentityCode(key) : std::string();
         return true;
     }
-    case SDLK_k:
+    case 'k':
         StartWorldTyping(true);
         return true;
-    case SDLK_UP:
+    case kKeyUp:
         Choose(gView.chosen - 1);
         return true;
-    case SDLK_DOWN:
+    case kKeyDown:
         Choose(gView.chosen + 1);
         return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case kKeyReturn:
+    case kKeyPadEnter:
         WatchChosen();
         return true;
-    case SDLK_g:
+    case 'g':
         WatchChosen(true);
         return true;
     default:
@@ -175,6 +175,13 @@ void WorldViewPointer(bool clicked) {
             return;
         }
     }
+}
+
+const sReplay* TakeWorldRunToWatch(int& rank) {
+    if (!gWatchDue) return nullptr;
+    gWatchDue = false;
+    rank = gView.watched.rank;
+    return &gView.replay;
 }
 
 void UpdateWorldView() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 struct sPadState;
+struct sReplay;
 
 // The page is shown: a read of the chosen period begins (the view never
 // waits for it), and the runs still in the local queue are counted.
@@ -20,14 +21,17 @@ bool WorldViewPad(const sPadState& pad, const sPadState& was);
 // click watches it.
 void WorldViewPointer(bool clicked);
 // Takes a read once it is done, with its line on standard output; a world
-// run's replay that came is watched (WatchFromRecords) or says why not.
+// run's replay that came is kept to be watched or says why not.
 void UpdateWorldView();
+// The world run whose replay came in the last UpdateWorldView, once, with its
+// rank on the board: the records watch it. nullptr when none came.
+const sReplay* TakeWorldRunToWatch(int& rank);
 void DrawWorldView();
 
 // The playfield frame begun with the backdrop and the records' panel, blending on.
 void DrawRecordsPanel();
 // A name is being typed in the page: every key goes to it (NoteWorldTyping,
-// from the key events, with Shift and the character the key typed, 0 for
+// from the key events: the key as PlatformKeyIndex gives it, Shift and the character the key typed, 0 for
 // none), none to the game's other keys.
 bool WorldViewTyping();
 void NoteWorldTyping(int sym, bool shift, char32_t typed);
@@ -37,6 +41,6 @@ void NoteWorldTyping(int sym, bool shift, char32_t typed);
 void DrawRecordsTabs(bool world);
 int TabUnderPointer();
 
-// Text in the view's letters (UTF-8: printable ASCII and the letters of
-// names), left edge at x, centred on y.
-void DrawWorldText(std::string_view text, float x, float y, float height);
+// Text in the game's letters (UTF-8: printable ASCII and the letters of
+// names), the pen starting at x, centred on y (render/glyph_text.h).
+void DrawWorldText(std::string_view text, float x, float y, float height, float squeeze = 1);

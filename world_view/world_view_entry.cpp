@@ -5,9 +5,10 @@
 
 #include <iostream>
 
-#include "app/board.h"
-#include "app/platform.h"
-#include "app/volume.h"
+#include "core/board.h"
+#include "core/platform.h"
+#include "core/volume.h"
+#include "base/keys.h"
 #include "names/utf8.h"
 #include "render/draw.h"
 #include "saves/board_identity.h"
@@ -54,12 +55,12 @@ void KeepTypedName() {
 
 // The character a key types with Shift held or not; 0 for none.
 char Typed(int sym, bool shift) {
-    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<char>((shift ? 'A' : 'a') + (sym - SDLK_a));
-    if (sym >= SDLK_0 && sym <= SDLK_9 && !shift) return static_cast<char>('0' + (sym - SDLK_0));
-    if (sym >= SDLK_KP0 && sym <= SDLK_KP9) return static_cast<char>('0' + (sym - SDLK_KP0));
-    if (sym == SDLK_SPACE) return ' ';
-    if (sym == SDLK_MINUS) return shift ? '_' : '-';
-    if (sym == SDLK_PERIOD || sym == SDLK_KP_PERIOD) return '.';
+    if (sym >= kKeyA && sym <= kKeyZ) return static_cast<char>((shift ? 'A' : 'a') + (sym - kKeyA));
+    if (sym >= kKey0 && sym <= kKey9 && !shift) return static_cast<char>('0' + (sym - kKey0));
+    if (sym >= kKeyPad0 && sym <= kKeyPad9) return static_cast<char>('0' + (sym - kKeyPad0));
+    if (sym == kKeySpace) return ' ';
+    if (sym == kKeyMinus) return shift ? '_' : '-';
+    if (sym == kKeyPeriod || sym == kKeyPadPeriod) return '.';
     return 0;
 }
 
@@ -79,16 +80,16 @@ bool WorldViewTyping() { return gView.typing; }
 void NoteWorldTyping(int sym, bool shift, char32_t typed) {
     sWorldView& v = gView;
     if (!v.typing) return;
-    if (sym == SDLK_BACKSPACE) {
+    if (sym == kKeyBackspace) {
         v.typed.resize(v.typed.size() - LastUtf8Length(v.typed));
         v.problem.clear();
         return;
     }
-    if (sym == SDLK_ESCAPE) {
+    if (sym == kKeyEscape) {
         StopTyping();
         return;
     }
-    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+    if (sym == kKeyReturn || sym == kKeyPadEnter) {
         if (v.typingCode)
             KeepTypedCode();
         else

@@ -10,6 +10,7 @@
 #include <pqxx/pqxx>
 
 #include "board/daily.h"
+#include "board/store.h"
 #include "board/verdict.h"
 #include "saves/daily_start.h"
 #include "tests/board/board_fixture.h"
@@ -105,6 +106,23 @@ std::string KeyOf(int n) {
     char hex[33];
     std::snprintf(hex, sizeof hex, "%032x", n + 0x1000);
     return hex;
+}
+
+// Whether the run's curve is shown to the key ("" for none): in its JSON, and
+// drawn on its page.
+bool CurveShown(const Board& board, const std::string& id, const std::string& key) {
+    httplib::Headers headers;
+    if (!key.empty()) headers = {{"X-Glowchain-Key", key}};
+    auto api = board.Client().Get(("/api/runs/" + id).c_str(), headers);
+    auto page = board.Client().Get(("/runs/" + id).c_str(), headers);
+    if (!api || !page || api->status != 200 || page->status != 200) {
+        ADD_FAILURE() << id;
+        return false;
+    }
+    const bool inJson = json::parse(api->body, nullptr, false).contains("curve");
+    const bool drawn = page->body.find("<polyline class=\"run\"") != std::string::npos;
+    EXPECT_EQ(inJson, drawn) << page->body;
+    return inJson && drawn;
 }
 
 }  // namespace
@@ -408,6 +426,10 @@ TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
         EXPECT_EQ(ReplayStatus(board, annId, ""), 403);
         EXPECT_EQ(ReplayStatus(board, annId, "zz"), 403);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 403) << "no attempt today";
+        // Its curve goes as its replay does.
+        EXPECT_TRUE(CurveShown(board, annId, kKeyA));
+        EXPECT_FALSE(CurveShown(board, annId, ""));
+        EXPECT_FALSE(CurveShown(board, annId, kKeyB));
         // A ranked start not yet sent: its time is not up.
         EXPECT_EQ(DailyStart(board, "Bob", kKeyB)["ranked"], true);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 403);
@@ -424,12 +446,15 @@ TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 200);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 403);
         EXPECT_EQ(ReplayStatus(board, annId, ""), 403);
+        EXPECT_TRUE(CurveShown(board, annId, kKeyB));
+        EXPECT_FALSE(CurveShown(board, annId, kKeyC));
     }
     {
         // The next day: open to all.
         Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + 14 * 3600));
         EXPECT_EQ(ReplayStatus(board, annId, ""), 200);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 200);
+        EXPECT_TRUE(CurveShown(board, annId, ""));
     }
 }
 
@@ -493,4 +518,56 @@ TEST_P(BoardTest, TodaysDailyBoardIsTheBoardsOwnToday) {
     EXPECT_NE(page("/?daily=2026-12-16").find("No ranked runs of this day"), std::string::npos);
     EXPECT_NE(page("/").find("<td class=\"x\">live</td>"), std::string::npos);
     for (const char* bad : {"/?daily=2026-02-30", "/?daily=%3Cscript%3E", "/?daily="}) page(bad, 400);
+}
+
+// Keys are free, so a ranked start never sent would keep a row for ever: once
+// its day and window are long past it goes with the ordinary and practice
+// starts. A start sent with its run stays beside it.
+TEST_P(BoardTest, StartsNeverSentGoOnceTheirDayIsLongPast) {
+    const auto starts = [&](const std::string& where) {
+        std::string error;
+        std::unique_ptr<cStore> store = OpenStore(database_, error);
+        EXPECT_TRUE(store) << error;
+        std::int64_t n = -1;
+        if (store)
+            store->Atomically(false, [&] {
+                const std::vector<tRow> rows = store->Query("SELECT COUNT(*) FROM starts WHERE " + where, {});
+                if (!rows.empty() && !rows[0].empty()) n = rows[0][0].number;
+            });
+        return n;
+    };
+    json sent;
+    {
+        Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday));
+        sent = DailyStart(board, "Ann", kKeyA);
+        ASSERT_EQ(sent["ranked"], true);
+        DailyStart(board, "Ann", kKeyA);  // practice
+        for (int i = 0; i < 5; ++i) {
+            const std::string key = "5ca1ab1e" + std::to_string(10000000 + i) + kKeyB.substr(16);
+            EXPECT_EQ(DailyStart(board, "Fresh" + std::to_string(i), key)["ranked"], true);
+        }
+        PostStart(board, "/api/live/start", "Ann", kKeyA);
+    }
+    const std::string run = PlayFrom(sent["start"], 10);
+    std::string id;
+    {
+        Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + PlaySeconds(run) + 1));
+        id = IdOf(SendWith(board, run, "Ann", kKeyA, sent["token"]));
+        ASSERT_NE(id, "");
+    }
+    EXPECT_EQ(starts("1 = 1"), 8);
+    {
+        // The day after: every start still there once the board has checked (its
+        // housekeeping comes before its first check).
+        Board board(database_, {"--workers", "1"}, "127.0.0.1", ClockAt(kThursday + 86400));
+        ASSERT_EQ(board.WaitChecked(id)["status"], "listed") << board.Output();
+        EXPECT_EQ(starts("1 = 1"), 8);
+    }
+    // Two days after: the checking board's housekeeping at its start.
+    Board board(database_, {"--workers", "1"}, "127.0.0.1", ClockAt(kThursday + 2 * 86400 + 60));
+    for (int i = 0; i < 100 && starts("1 = 1") != 1; ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(starts("1 = 1"), 1);
+    EXPECT_EQ(starts("token = '" + sent.value("token", "") + "' AND run_id IS NOT NULL"), 1);
+    // Its day's run is on its day's board as before.
+    EXPECT_EQ(Names(board.Get("/api/board?daily=2026-12-17")), std::vector<std::string>{"Ann#1"});
 }

@@ -147,10 +147,23 @@ TEST(BoardHostile, MalformedHeadsAndPathsAreRefusedWithTheirStatus) {
         {"a request line over 8 KiB", Head("/api/board?x=" + std::string(9000, 'a')), 414},
         {"101 header lines", Head("/api/board", manyLines), 431},
         {"17 KiB of headers", Head("/api/board", bigBlock), 431},
+        {"a length of -1", post + "Content-Length: -1\r\n\r\nabcd", 400},
+        {"a length with a sign", post + "Content-Length: +4\r\n\r\nabcd", 400},
+        {"a length in hex", post + "Content-Length: 0x4\r\n\r\nabcd", 400},
+        {"a length past 2^64", post + "Content-Length: 99999999999999999999999\r\n\r\nabcd", 413},
     };
     for (const sCase& c : cases) {
         const std::string answer = board.Raw(c.request);
         EXPECT_EQ(Status(answer), c.status) << c.what << ":\n" << answer.substr(0, 400);
+    }
+    // The library writes its own head twice for a length it cannot read, then
+    // closes: a request after it on the connection is never taken.
+    for (const char* length : {"-1", "99999999999999999999999"}) {
+        const std::string answer =
+            board.Raw(post + "Content-Length: " + length + "\r\n\r\nGET /api/board HTTP/1.1\r\nHost: board\r\n\r\n");
+        EXPECT_NE(Status(answer), 200) << length;
+        EXPECT_EQ(answer.find("200 OK"), std::string::npos) << length << ":\n" << answer;
+        EXPECT_EQ(answer.find("\"runs\""), std::string::npos) << length;
     }
     // A media type's name in capitals, with a parameter, is the same type: the body is read (and found no replay).
     const std::string typed = board.Raw("POST /api/runs HTTP/1.1\r\nHost: board\r\nConnection: close\r\n"

@@ -13,6 +13,7 @@
 #include "board/queue.h"
 #include "board/request.h"
 #include "board/store.h"
+#include "names/name_rule.h"
 #include "saves/board_identity.h"
 #include "tests/board/board_fixture.h"
 
@@ -65,6 +66,7 @@ struct sAtOnce {
     std::string body;
     std::string name;
     std::string key;
+    std::string forwardedFor = "";  // the client a trusted proxy names, if any
 };
 std::vector<int> SendAtOnce(const std::vector<sAtOnce>& sends) {
     std::vector<int> statuses(sends.size(), -1);
@@ -80,6 +82,7 @@ std::vector<int> SendAtOnce(const std::vector<sAtOnce>& sends) {
             ++ready;
             while (!go) std::this_thread::yield();
             httplib::Headers headers = {{"X-Glowchain-Name", sends[i].name}, {"X-Glowchain-Key", sends[i].key}};
+            if (!sends[i].forwardedFor.empty()) headers.emplace("X-Forwarded-For", sends[i].forwardedFor);
             auto res = client.Post("/api/runs", headers, sends[i].body, "application/octet-stream");
             statuses[i] = res ? res->status : -1;
         });
@@ -178,17 +181,26 @@ TEST_P(BoardTest, AFloodOfBodiesStaysWithinTheBudgetAndItsMemoryGoesBack) {
             if (i % 20 == 0) most = std::max(most, RssMiB(board.pid()));
         }
         for (int i = 0; i < 10; ++i, std::this_thread::sleep_for(50ms)) most = std::max(most, RssMiB(board.pid()));
+        // 64 bodies fit; the others were turned away before their bodies were
+        // read. The answers are read as they come: a loaded machine's board
+        // may be a while at writing them all.
         int busy = 0;
-        for (sHeldBody& h : held) {
-            char buffer[512];
-            const ssize_t n = recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
+        for (const auto until = std::chrono::steady_clock::now() + 30s;;) {
+            busy = 0;
+            for (sHeldBody& h : held) {
+                char buffer[512];
+                const ssize_t n = recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
+                if (h.answer.rfind("HTTP/1.1 503", 0) == 0) ++busy;
+            }
+            if (busy >= connections - 64 || std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        for (const sHeldBody& h : held) {
             if (h.answer.rfind("HTTP/1.1 503", 0) == 0) {
-                ++busy;
                 EXPECT_NE(h.answer.find("Retry-After: 5"), std::string::npos) << h.answer;
             }
         }
-        // 64 bodies fit; the others were turned away before their bodies were read.
         EXPECT_GE(busy, connections - 64) << "answered 503";
         EXPECT_LT(most - before, 64 + 24 + 40) << "MiB held during the flood, from " << before;
         // Reads go on beside it.
@@ -376,8 +388,9 @@ TEST_P(BoardTest, RefusedReplaysKeepTheirBytesWithinARoomPerAddressAndInAll) {
     };
     const auto kept = [&] {
         std::string marks;
-        for (const std::string& id : ids) {
-            auto res = board.Client().Get(("/api/runs/" + id + "/replay").c_str());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const httplib::Headers own = {{"X-Glowchain-Key", KeyOf(500 + static_cast<int>(i))}};
+            auto res = board.Client().Get(("/api/runs/" + ids[i] + "/replay").c_str(), own);
             marks += !res ? '?' : res->status == 200 ? 'k' : res->status == 410 ? '-' : '!';
         }
         return marks;
@@ -488,4 +501,115 @@ TEST_P(BoardTest, AFloodOfFreshKeysFromOneAddressHoldsBackNoOneElse) {
     }
     EXPECT_EQ(keys.size(), 10u);
     EXPECT_EQ(board.Stop(), 0) << board.Output();
+}
+
+// A send the board refuses changes nothing: a sender whose queue is full claims
+// no name by it, and fresh keys and addresses refused leave no sender row
+// behind (both would grow without end under a flood and squat every name).
+TEST_P(BoardTest, ARefusedSendHoldsNoNameAndLeavesNoSenderRow) {
+    Board board(database_, {"--workers", "0", "--runs-per-minute", "1000", "--trusted-proxy", "127.0.0.1"});
+    int made = 0;
+    const auto replay = [&] { return EndedAt(Game().bytes, static_cast<std::uint32_t>(100 + made++)); };
+    const auto send = [&](const std::string& name, const std::string& key, const std::string& address) {
+        httplib::Headers headers = {{"X-Glowchain-Name", name}, {"X-Glowchain-Key", key}, {"X-Forwarded-For", address}};
+        auto res = board.Client().Post("/api/runs", headers, replay(), "application/octet-stream");
+        return res ? res->status : -1;
+    };
+    // One address's queue full: four keys with five runs each.
+    for (int i = 0; i < kPendingPerAddress; ++i)
+        ASSERT_EQ(send("Filler" + std::to_string(i / kPendingPerKey), KeyOf(700 + i / kPendingPerKey), "192.0.2.7"), 202) << i;
+    ASSERT_EQ(send("Owner", KeyOf(800), "192.0.2.8"), 202);
+    const std::int64_t senders = StoreCount(database_, "SELECT COUNT(*) FROM senders");
+    const std::int64_t players = StoreCount(database_, "SELECT COUNT(*) FROM players");
+    const struct {
+        const char* what;
+        std::string name, key, address;
+        int status;
+    } cases[] = {
+        {"a fresh key from the full address, a new name", "Squat", KeyOf(801), "192.0.2.7", 429},
+        {"a full key from a fresh address, a new name", "Squat", KeyOf(700), "192.0.2.9", 429},
+        {"a fresh key from a fresh address, a held name", "Owner", KeyOf(802), "192.0.2.10", 409},
+        {"a fresh key from a fresh IPv6 /64, a held look", "0wner", KeyOf(803), "2001:db8:7::1", 409},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(send(c.name, c.key, c.address), c.status) << c.what;
+        EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM senders"), senders) << c.what;
+        EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM players"), players) << c.what;
+    }
+    EXPECT_EQ(send("Squat", KeyOf(804), "192.0.2.11"), 202) << "the name is free for its real player";
+
+    // A claim refused at the same moment as another key's claim of that name
+    // never takes it from the other, whichever comes first.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = "Race" + std::to_string(round);
+        const std::vector<int> got =
+            SendAtOnce({{&board, replay(), name, KeyOf(900 + 2 * round), "192.0.2.7"},
+                        {&board, replay(), name, KeyOf(901 + 2 * round), "192.0.2.12"}});
+        EXPECT_EQ(got[1], 202);
+        EXPECT_TRUE(got[0] == 429 || got[0] == 409) << got[0];
+        EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM players WHERE key_hash = $1",
+                             {sValue::Text(Sha256Hex(NameKey(KeyOf(900 + 2 * round))))}),
+                  0);
+    }
+}
+
+// Every listed run keeps its replay: one address's replays taken in a day stay
+// within a room (below the copy rule's floor one replay could otherwise be
+// listed again and again under fresh keys, a MiB each time).
+TEST_P(BoardTest, AnAddressSendsAtMostItsRoomOfReplaysADay) {
+    std::vector<std::string> replays;
+    std::size_t largest = 0;
+    for (int i = 0; i < 9; ++i) {
+        replays.push_back(EndedAt(Game().bytes, static_cast<std::uint32_t>(300 + i)));
+        largest = std::max(largest, replays.back().size());
+    }
+    const std::vector<std::string> options = {"--workers", "0", "--runs-per-minute", "1000", "--trusted-proxy",
+                                              "127.0.0.1", "--replay-bytes-per-address",
+                                              std::to_string(3 * largest + largest / 2)};
+    auto board = std::make_unique<Board>(database_, options);
+    std::string firstId;
+    const auto send = [&](int i, const std::string& address, std::string* retryAfter = nullptr) {
+        httplib::Headers headers = {{"X-Glowchain-Name", "Room" + std::to_string(i)},
+                                    {"X-Glowchain-Key", KeyOf(1000 + i)},
+                                    {"X-Forwarded-For", address}};
+        auto res = board->Client().Post("/api/runs", headers, replays[i], "application/octet-stream");
+        if (res && retryAfter) *retryAfter = res->get_header_value("Retry-After");
+        if (res && i == 0 && res->status == 202) firstId = IdOf(res);
+        return res ? res->status : -1;
+    };
+    const struct {
+        const char* what;
+        int run;
+        const char* address;
+        int status;
+    } steps[] = {
+        {"three fit", 0, "192.0.2.20", 202},
+        {"three fit", 1, "192.0.2.20", 202},
+        {"three fit", 2, "192.0.2.20", 202},
+        {"a fourth does not", 3, "192.0.2.20", 429},
+        {"the first sent again, its answer lost", 0, "192.0.2.20", 202},
+        {"another address has its own room", 4, "192.0.2.21", 202},
+        {"an IPv6 /64", 5, "2001:db8:20::1", 202},
+        {"an IPv6 /64", 6, "2001:db8:20::2", 202},
+        {"an IPv6 /64", 7, "2001:db8:20::3", 202},
+        {"the same /64 from another host", 8, "2001:db8:20::4", 429},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::int64_t runs = StoreCount(database_, "SELECT COUNT(*) FROM runs");
+        std::string retryAfter;
+        EXPECT_EQ(send(step.run, step.address, &retryAfter), step.status);
+        if (step.status == 429) {
+            EXPECT_EQ(retryAfter, std::to_string(kReplayRoomRetryAfterSeconds));
+            EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM runs"), runs) << "nothing kept";
+        }
+    }
+    ASSERT_NE(firstId, "");
+    // A day later the room is free again.
+    board.reset();
+    board = std::make_unique<Board>(database_, options, "127.0.0.1",
+                                    ClockAt(static_cast<std::int64_t>(std::time(nullptr)) + 24 * 60 * 60 + 60));
+    EXPECT_EQ(send(3, "192.0.2.20"), 202);
+    EXPECT_EQ(send(8, "2001:db8:20::4"), 202);
 }

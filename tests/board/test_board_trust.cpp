@@ -25,6 +25,9 @@ TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedRepl
     const std::string& bytes = Game().bytes;
     std::vector<std::string> annIds;
     std::string bobId, refusedId;
+    const std::string cyKey = "c0ffee" + kKeyA.substr(6);
+    // A refused run's replay goes to its sender only.
+    const httplib::Headers cy = {{"X-Glowchain-Key", cyKey}};
     {
         // Nothing checks here: the runs wait.
         Board board(database_, {"--workers", "0", "--runs-per-minute", "1000"});
@@ -41,7 +44,7 @@ TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedRepl
         // A replay the check refuses: its last digest changed.
         sReplay spoiled = Decode(EndedAt(bytes, 250));
         spoiled.checks.back().digest ^= 1;
-        refusedId = IdOf(board.Send(EncodeReplay(spoiled), "Cy", "c0ffee" + kKeyA.substr(6)));
+        refusedId = IdOf(board.Send(EncodeReplay(spoiled), "Cy", cyKey));
         ASSERT_NE(refusedId, "");
         // Up to 20 from one address, whatever the keys.
         int answered = 7;
@@ -70,7 +73,7 @@ TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedRepl
         EXPECT_LT(at(annIds[1]), at(bobId));
         EXPECT_LT(at(annIds.back()), at(bobId));
         EXPECT_LT(at(bobId), at(refusedId));
-        auto kept = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+        auto kept = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str(), cy);
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->status, 200) << "refused, but not a day ago";
         EXPECT_EQ(board.Stop(), 0);
@@ -78,10 +81,10 @@ TEST_P(BoardTest, PendingRunsAreTakenInTurnBoundedPerKeyAndAddressAndRefusedRepl
     // A day after its verdict its bytes go, at the board's next start; the refusal stays.
     ExecSql(database_, "UPDATE runs SET checked = 1 WHERE id = '" + refusedId + "'");
     Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
-    auto gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+    auto gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str(), cy);
     for (int i = 0; i < 50 && gone && gone->status == 200; ++i) {
         std::this_thread::sleep_for(100ms);
-        gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str());
+        gone = board.Client().Get(("/api/runs/" + refusedId + "/replay").c_str(), cy);
     }
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->status, 410) << gone->body;
@@ -156,3 +159,53 @@ TEST_P(BoardTest, ANameThatLooksLikeAnotherKeysIsTakenAndAKeyHoldsThreeNames) {
 }
 
 }  // namespace
+
+// A refused run owns no play: its bytes, were they served to anyone, could be
+// sent again under another key and listed as that key's. They are kept for the
+// sender to see why, and served to no one else.
+TEST_P(BoardTest, ARefusedRunsReplayIsServedOnlyToItsSender) {
+    Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"});
+    sReplay spoiled = Decode(EndedAt(Game().bytes, 260));
+    spoiled.checks.back().digest ^= 1;
+    const std::string bytes = EncodeReplay(spoiled);
+    const std::string refusedId = IdOf(board.Send(bytes, "Cy", kKeyA));
+    const std::string listedId = IdOf(board.Send(Game().bytes, "Dee", kKeyB));
+    ASSERT_NE(refusedId, "");
+    ASSERT_NE(listedId, "");
+    ASSERT_EQ(board.WaitChecked(refusedId)["status"], "refused") << board.Output();
+    ASSERT_EQ(board.WaitChecked(listedId)["status"], "listed") << board.Output();
+    const struct {
+        const char* who;
+        httplib::Headers headers;
+        int refused, listed;
+    } askers[] = {
+        {"no key", {}, 403, 200},
+        {"another player's key", {{"X-Glowchain-Key", kKeyB}}, 403, 200},
+        {"no key the board takes", {{"X-Glowchain-Key", "zz"}}, 403, 200},
+        {"its key in capitals", {{"X-Glowchain-Key", "0123456789ABCDEF0123456789ABCDEF"}}, 200, 200},
+        {"its sender", {{"X-Glowchain-Key", kKeyA}, {"X-Glowchain-Name", "Cy"}}, 200, 200},
+    };
+    for (const auto& a : askers) {
+        for (const char* method : {"GET", "HEAD"}) {
+            SCOPED_TRACE(std::string(a.who) + " " + method);
+            httplib::Client client = board.Client();
+            auto refused = std::string(method) == "GET" ? client.Get(("/api/runs/" + refusedId + "/replay").c_str(), a.headers)
+                                                        : client.Head(("/api/runs/" + refusedId + "/replay").c_str(), a.headers);
+            auto listed = client.Get(("/api/runs/" + listedId + "/replay").c_str(), a.headers);
+            ASSERT_TRUE(refused);
+            ASSERT_TRUE(listed);
+            EXPECT_EQ(refused->status, a.refused) << refused->body;
+            EXPECT_EQ(listed->status, a.listed);
+            if (refused->status == 200 && std::string(method) == "GET") {
+                EXPECT_EQ(refused->body, bytes);
+            }
+            if (refused->status == 403) {
+                EXPECT_EQ(refused->body.find(bytes.substr(0, 8)), std::string::npos);
+            }
+        }
+    }
+    // Its refusal and reason are still for everyone to read.
+    const json run = board.Get("/api/runs/" + refusedId);
+    EXPECT_EQ(run["status"], "refused");
+    EXPECT_EQ(run.value("refusal", ""), "diverged");
+}

@@ -2,7 +2,9 @@
 // periods, a world run watched, the name and the identity code typed in the
 // game, and a board that is stopped or hangs holding nothing of the game.
 #include "tests/e2e/board_fixture.h"
+#include "render/glyph_text.h"
 #include "tests/support/fifo_lines.h"
+#include "tests/support/frame_gaps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -146,14 +148,15 @@ TEST_F(BoardTest, AnAccentedNameIsTypedDrawnInTheGamesLettersAndListedAsTyped) {
         std::this_thread::sleep_for(400ms);
         return game->Screenshot();
     };
-    // The typed line: letters 36 high and 18 wide, 16.56 apart, centred 258
-    // from the top, from x 40: the fourth from x 90 to 108.
+    // The typed line: letters 44 high, centred 258 from the top, the pen from
+    // x 40: the fourth letter's cell begins where "Jos" ends.
     const Image accented = typed("José");
     game->TapKey("BackSpace", 100ms);
     const Image plain = typed("e");
     game->TapKey("BackSpace", 100ms);
     const Image again = typed("é");
-    EXPECT_GT(MeanDifference(accented, plain, 86, 236, 112, 280), 3.0) << "é drawn as e";
+    const int fourth = static_cast<int>(40 + GlyphTextWidth("Jos", 44) - kGlyphPen * 44);
+    EXPECT_GT(MeanDifference(accented, plain, fourth, 236, fourth + 30, 280), 3.0) << "é drawn as e";
     EXPECT_LT(MeanDifference(accented, again, 40, 236, 200, 280), 0.2) << "Backspace erased more than é";
     typed(" Zoë");
     game->TapKey("Return", 100ms);
@@ -247,37 +250,6 @@ TEST_F(BoardTest, AHangingBoardNeverHoldsThePageOrQuitting) {
     std::this_thread::sleep_for(500ms);
     EXPECT_LT(Escape(*game), 1500ms) << game->Output();
 }
-
-// The frames the game showed between two reports (tests/support/frame_gaps.c).
-struct sFrameGaps {
-    long frames = 0;
-    double meanMs = 0, longestMs = 0;
-};
-
-class FrameGaps {
-public:
-    explicit FrameGaps(const std::string& dir) : lines_(dir, "frame_gaps"), report_(dir + "/frame_gaps.report") {}
-    std::vector<std::string> Env() const {
-        return {"LD_PRELOAD=" GLOWCHAIN_FRAME_GAPS, "FRAME_GAPS_FIFO=" + lines_.fifo(),
-                "FRAME_GAPS_DONE=" + lines_.done(), "FRAME_GAPS_REPORT=" + report_};
-    }
-    // Those since the last call, and a new count from now.
-    sFrameGaps Take() {
-        lines_.Send("report");
-        sFrameGaps gaps;
-        long long mean = 0, longest = 0;
-        const std::string text = ReadWholeFile(report_);
-        EXPECT_EQ(std::sscanf(text.c_str(), "frames %ld mean_us %lld longest_us %lld", &gaps.frames, &mean, &longest), 3)
-            << text;
-        gaps.meanMs = mean / 1000.0;
-        gaps.longestMs = longest / 1000.0;
-        return gaps;
-    }
-
-private:
-    FifoLines lines_;
-    std::string report_;
-};
 
 // With the board stopped the world page says so at once; with one that takes
 // the connection and never answers, its read waits out its time. Over the

@@ -2,7 +2,9 @@
 // F11 and Alt+Enter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/game_test.h"
 #include "tests/support/play_checks.h"
@@ -15,13 +17,10 @@ TEST_F(GameTest, PFreezesThePictureAndResumesIt) {
     auto game = Start();
     StartPlay(*game);
     ExpectPlaying(*game, true, "playing");
-    Image playing = game->Screenshot();
-    // The panel sits over the middle of the playfield: looked for until the
-    // game has drawn it, however few frames a loaded machine gives it.
-    EXPECT_TRUE(HoldUntilShown(
-        *game, [&] { game->HoldKey("p", 200ms); }, [] {},
-        [&](const Image& shot) { return MeanDifference(playing, shot, 320, 300, 700, 460) > 10.0; }, 5s))
-        << "the paused panel should show";
+    // The panel is looked for until the game has drawn it, however few frames
+    // a loaded machine gives it.
+    game->HoldKey("p", 200ms);
+    EXPECT_TRUE(WaitForPausedPanel(*game)) << "the paused panel should show";
     ExpectPlaying(*game, false, "paused by P");
     game->HoldKey("p", 200ms);
     std::this_thread::sleep_for(500ms);
@@ -53,7 +52,9 @@ TEST_F(GameTest, LosingTheFocusPausesUntilP) {
     OtherWindow other;
     ASSERT_NE(other.Id(), "");
     Shell("xdotool windowfocus --sync " + other.Id());
-    std::this_thread::sleep_for(500ms);
+    // The focus event comes with the game's next frame, which a loaded
+    // machine may give it late: the panel shows when it has been seen.
+    EXPECT_TRUE(WaitForPausedPanel(*game)) << "losing the focus should pause";
     ExpectPlaying(*game, false, "focus on another window");
     // Getting the focus back does not resume; P does.
     Shell("xdotool windowfocus --sync " + window_);
@@ -73,16 +74,30 @@ TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
     ASSERT_TRUE(wm.Running());
     game->MouseMove(1000, 20);
     auto toggle = [&](const std::string& keys, std::pair<int, int> want, const char* when) {
+        auto lit = [](const Image& shot) {
+            const int w = shot.width, h = shot.height;
+            return std::vector<double>{LitShare(shot, 0, 0, w / 2, h / 2), LitShare(shot, w / 2, 0, w, h / 2),
+                                       LitShare(shot, 0, h / 2, w / 2, h), LitShare(shot, w / 2, h / 2, w, h)};
+        };
+        auto filled = [&](const Image& shot) {
+            const std::vector<double> shares = lit(shot);
+            return std::make_pair(shot.width, shot.height) == want &&
+                   std::all_of(shares.begin(), shares.end(), [](double share) { return share > 0.2; });
+        };
         game->HoldKey(keys, 200ms);
-        std::this_thread::sleep_for(1200ms);
+        // The window changes size, then the game draws at the new size in a
+        // frame of its own: both looked for, as a loaded machine may be slow at either.
+        Image shot;
+        HoldUntilShown(
+            *game, [] {}, [] {},
+            [&](const Image& now) {
+                shot = now;
+                return game->WindowSize() == want && filled(now);
+            },
+            10s);
         EXPECT_EQ(game->WindowSize(), want) << when;
-        Image shot = game->Screenshot();
         ASSERT_EQ(std::make_pair(shot.width, shot.height), want) << when;
-        const int w = shot.width, h = shot.height;
-        EXPECT_GT(LitShare(shot, 0, 0, w / 2, h / 2), 0.2) << when;
-        EXPECT_GT(LitShare(shot, w / 2, 0, w, h / 2), 0.2) << when;
-        EXPECT_GT(LitShare(shot, 0, h / 2, w / 2, h), 0.2) << when;
-        EXPECT_GT(LitShare(shot, w / 2, h / 2, w, h), 0.2) << when;
+        for (double share : lit(shot)) EXPECT_GT(share, 0.2) << when;
     };
     const std::pair<int, int> screen(1280, 1024), window(1024, 768);
     toggle("F11", screen, "splash, F11");
@@ -92,7 +107,7 @@ TEST_F(GameTest, FullscreenToggleFillsTheScreenAndComesBack) {
     toggle("alt+Return", screen, "playing, Alt+Enter");
     ExpectPlaying(*game, true, "playing in fullscreen");
     game->HoldKey("p", 200ms);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(WaitForPausedPanel(*game)) << "the paused panel should show in fullscreen";
     ExpectPlaying(*game, false, "paused in fullscreen");
     toggle("alt+Return", window, "paused, Alt+Enter again");
     ExpectPlaying(*game, false, "paused, back in the window");

@@ -27,10 +27,17 @@ public:
     }
     void Axis(int axis, int value) { lines_.Send("axis " + std::to_string(axis) + " " + std::to_string(value)); }
     void Button(int button, bool down) { lines_.Send("button " + std::to_string(button) + (down ? " 1" : " 0")); }
+    // Once the game has shown n more frames.
+    void Frames(int n) { lines_.Send("frames " + std::to_string(n), std::chrono::seconds(60)); }
+    // Held for hold and for a whole frame at least, then let go for a whole
+    // frame: the pad is read once a frame, and a loaded machine's frame can
+    // outlast the hold.
     void Press(int button, std::chrono::milliseconds hold) {
         Button(button, true);
         std::this_thread::sleep_for(hold);
+        Frames(2);
         Button(button, false);
+        Frames(2);
     }
     void Detach() { lines_.Send("detach"); }
 
@@ -105,7 +112,7 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
 
     // Start pauses and resumes, as P does.
     pad.Press(kButtonStart, 200ms);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(WaitForPausedPanel(game)) << "Start should pause";
     ExpectPlaying(game, false, "paused by Start", 1500ms);
     pad.Press(kButtonStart, 200ms);
     std::this_thread::sleep_for(500ms);

@@ -13,6 +13,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/game_process.h"
+#include "tests/support/play_checks.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -215,11 +216,23 @@ TEST(Records, NoLastGameRowBeforeAGameAndThePausedPanelSaysWhatEscapeDoes) {
     for (const auto* pixels : {&heading, &notRanked}) EXPECT_GT(pixels->size(), 50u);
     EXPECT_GT(lastGame(0).size(), 50u);
     // P, then the panel's words: the ones shown, not the others.
+    // Each picture is looked for until it shows: a loaded machine may be a
+    // while at seeing a key and drawing what it does.
+    auto waitFor = [](GameProcess& game, const std::vector<CaptionPixel>& pixels) {
+        Image shown;
+        HoldUntilShown(
+            game, [] {}, [] {},
+            [&](const Image& shot) {
+                shown = shot;
+                return ShareShown(shot, pixels) > 0.9;
+            },
+            30s);
+        return shown;
+    };
     auto pauseAndExpectPanel = [&](GameProcess& game, const std::vector<CaptionPixel>& shown,
                                    const std::vector<CaptionPixel>& notShown, const char* where) {
         game.HoldKey("p", 200ms);
-        std::this_thread::sleep_for(700ms);
-        const Image paused = game.Screenshot();
+        const Image paused = waitFor(game, shown);
         EXPECT_GT(ShareShown(paused, shown), 0.9) << where;
         EXPECT_LT(ShareShown(paused, notShown), 0.5) << where;
     };
@@ -232,11 +245,11 @@ TEST(Records, NoLastGameRowBeforeAGameAndThePausedPanelSaysWhatEscapeDoes) {
         game.HoldKey("Escape", 400ms);
         ASSERT_EQ(game.WaitExit(20s), 0) << game.Output();
     };
-    auto openRecords = [](GameProcess& game) {
+    auto openRecords = [&](GameProcess& game) {
         ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
         std::this_thread::sleep_for(800ms);
         game.HoldKey("Tab", 150ms);
-        std::this_thread::sleep_for(500ms);
+        waitFor(game, heading);
     };
 
     {

@@ -26,14 +26,14 @@ void WriteSettings(const std::string& dir, const std::string& lines) {
     WriteFile(dir + "/xdg-config/glowchain/settings.txt", "glowchain settings 1\n" + lines);
 }
 
-// A letter of the game's own text drawn at the index'th place of a line whose
-// first letter's left edge is at playfield x, centred on y (a 1024 by 768 window).
-std::vector<CaptionPixel> LetterAt(char c, int index, float x, float y, float height) {
-    const float w = height * kGlyphAspect, left = x + height * kGlyphAdvance * static_cast<float>(index);
+// The letter of the game's own text at the index'th place of line, drawn
+// with the pen starting at playfield x, centred on y (a 1024 by 768 window).
+std::vector<CaptionPixel> LetterAt(const std::string& line, int index, float x, float y, float height) {
+    const float left = x + GlyphTextWidth(line.substr(0, index), height) - kGlyphPen * height;
     char name[16];
-    std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned>(c));
-    return ImagePixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + name, static_cast<int>(left),
-                       static_cast<int>(768 - y - height / 2), static_cast<int>(w), static_cast<int>(height), 200, 1);
+    std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned char>(line[index]));
+    return ImagePixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + name, static_cast<int>(std::lround(left)),
+                       static_cast<int>(768 - y - height / 2), static_cast<int>(height), static_cast<int>(height), 200, 1);
 }
 
 // Frames of a replay in which held() is true, in runs: {first frame, length}.
@@ -64,9 +64,9 @@ TEST(Settings, BoundKeysFlyAreNamedAndPlayBackWithTheDefaults) {
     // The how-to's first line names Up, where the default picture has W.
     const Image splash = game.Screenshot();
     const float flyX = 242, flyY = 768 - 358, flyHeight = 24;
-    EXPECT_GT(ShareShown(splash, LetterAt('U', 0, flyX, flyY, flyHeight)), 0.8);
-    EXPECT_GT(ShareShown(splash, LetterAt('p', 1, flyX, flyY, flyHeight)), 0.8);
-    EXPECT_LT(ShareShown(splash, LetterAt('W', 0, flyX, flyY, flyHeight)), 0.6);
+    EXPECT_GT(ShareShown(splash, LetterAt("Up", 0, flyX, flyY, flyHeight)), 0.8);
+    EXPECT_GT(ShareShown(splash, LetterAt("Up", 1, flyX, flyY, flyHeight)), 0.8);
+    EXPECT_LT(ShareShown(splash, LetterAt("W", 0, flyX, flyY, flyHeight)), 0.6);
 
     game.MouseMove(900, 700);
     game.Click();
@@ -74,14 +74,21 @@ TEST(Settings, BoundKeysFlyAreNamedAndPlayBackWithTheDefaults) {
     // The ship starts at (500, 500), window row 268; Up flies it above row 180.
     auto above = [](const Image& shot) { return ShipPixels(shot, 420, 10, 580, 180); };
     const Image before = game.Screenshot();
-    game.HoldKey("Up", 900ms);
-    std::this_thread::sleep_for(300ms);
-    const Image after = game.Screenshot();
+    // Up is held until the ship shows up there, however few frames a loaded
+    // machine gives the game, and 3 s at most, so that the first hint still shows.
+    Image after;
+    HoldUntilShown(
+        game, [&] { game.KeyDown("Up"); }, [&] { game.KeyUp("Up"); },
+        [&](const Image& shot) {
+            after = shot;
+            return above(shot) - above(before) > 150;
+        },
+        3s);
     EXPECT_GT(above(after) - above(before), 150) << "Up should fly the ship up";
     // The first hint's top cap names Up too (centred at playfield (512, 546)).
-    const float capHeight = 36, capLeft = 512 - (capHeight * kGlyphAdvance + capHeight * kGlyphAspect) / 2;
-    EXPECT_GT(ShareShown(after, LetterAt('U', 0, capLeft, 546, capHeight)), 0.8);
-    EXPECT_GT(ShareShown(after, LetterAt('p', 1, capLeft, 546, capHeight)), 0.8);
+    const float capHeight = 36, capLeft = 512 - GlyphTextWidth("Up", capHeight) / 2;
+    EXPECT_GT(ShareShown(after, LetterAt("Up", 0, capLeft, 546, capHeight)), 0.8);
+    EXPECT_GT(ShareShown(after, LetterAt("Up", 1, capLeft, 546, capHeight)), 0.8);
     game.HoldKey("w", 900ms);
 
     // Space holds the chain over enemies, its release launches: until a hit.
@@ -129,11 +136,13 @@ public:
         return {"LD_PRELOAD=" GLOWCHAIN_VIRTUAL_PAD, "VIRTUAL_PAD_FIFO=" + lines_.fifo(),
                 "VIRTUAL_PAD_DONE=" + lines_.done()};
     }
+    // Down for a whole frame of the game's, then up for one: the pad is read
+    // once a frame, and a loaded machine's frame can outlast any fixed press.
     void Press(int button) {
         lines_.Send("button " + std::to_string(button) + " 1");
-        std::this_thread::sleep_for(150ms);
+        lines_.Send("frames 2", 60s);
         lines_.Send("button " + std::to_string(button) + " 0");
-        std::this_thread::sleep_for(150ms);
+        lines_.Send("frames 2", 60s);
     }
 
 private:
@@ -184,28 +193,46 @@ TEST(Settings, TheScreenRebindsKeysByKeyboardAndButtonsByPad) {
 
     // Escape goes back to the splash screen and quits nothing; the label's
     // click opens the screen again, the pad's B leaves it.
+    // Each picture is looked for until it shows: a loaded machine may be a
+    // while at drawing it.
+    const Image settingsScreen = game.Screenshot();
     game.TapKey("Escape", 30ms);
-    std::this_thread::sleep_for(1000ms);
+    Image splash;
+    EXPECT_TRUE(HoldUntilShown(
+        game, [] {}, [] {},
+        [&](const Image& shot) {
+            splash = shot;
+            return MeanDifference(settingsScreen, shot, 0, 100, 1024, 700) > 10.0;
+        },
+        30s))
+        << "Escape should leave the screen";
     ASSERT_TRUE(game.Running()) << game.Output();
-    const Image splash = game.Screenshot();
+    splash = game.Screenshot();
     game.MouseMove(924, 746);
     game.Click();
-    std::this_thread::sleep_for(600ms);
-    const Image screen = game.Screenshot();
-    EXPECT_GT(MeanDifference(splash, screen, 0, 100, 1024, 700), 10.0) << "the click should open the screen";
+    EXPECT_TRUE(HoldUntilShown(
+        game, [] {}, [] {},
+        [&](const Image& shot) { return MeanDifference(splash, shot, 0, 100, 1024, 700) > 10.0; }, 30s))
+        << "the click should open the screen";
     pad.Press(kPadB);
-    std::this_thread::sleep_for(600ms);
-    EXPECT_LT(MeanDifference(splash, game.Screenshot(), 0, 100, 1024, 700), 3.0) << "B should leave it";
+    EXPECT_TRUE(HoldUntilShown(
+        game, [] {}, [] {},
+        [&](const Image& shot) { return MeanDifference(splash, shot, 0, 100, 1024, 700) < 3.0; }, 30s))
+        << "B should leave it";
 
     // L flies the ship right now, D does not.
     game.MouseMove(900, 700);
     game.Click();
     std::this_thread::sleep_for(300ms);
     const Image before = game.Screenshot();
-    game.HoldKey("l", 1000ms);
-    std::this_thread::sleep_for(200ms);
-    const Image after = game.Screenshot();
-    EXPECT_GT(ShipPixels(after, 660, 240, 1024, 296) - ShipPixels(before, 660, 240, 1024, 296), 150)
+    // Held until the ship shows there: the game moves by its own clock in the
+    // frames it gets.
+    EXPECT_TRUE(HoldUntilShown(
+        game, [&] { game.KeyDown("l"); }, [&] { game.KeyUp("l"); },
+        [&](const Image& shot) {
+            return ShipPixels(shot, 660, 240, 1024, 296) - ShipPixels(before, 660, 240, 1024, 296) > 150;
+        },
+        10s))
         << "L should fly the ship right";
     game.HoldKey("d", 300ms);
     QuitGame(game);

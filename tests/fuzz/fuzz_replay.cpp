@@ -14,8 +14,8 @@
 #include <streambuf>
 #include <string>
 
-#include "app/launch.h"
-#include "app/pause.h"
+#include "core/version.h"
+#include "core/pause.h"
 #include "app/shell.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"

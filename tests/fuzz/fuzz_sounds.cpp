@@ -7,7 +7,7 @@
 
 #include "audio/mixer.h"
 #include "tests/support/files.h"
-#include "app/platform.h"
+#include "core/platform.h"
 #include "audio/ogg_decoder.h"
 
 // The desktop's side of the seam the mixer reads; the rest of the platform

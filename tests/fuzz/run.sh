@@ -72,8 +72,8 @@ prepare() {
   asan=
   case $target in
     definitions)
-      build fuzz_definitions "game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp game/vec.cpp game/random.cpp
-        io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_definitions.cpp" "game/*.h io/*.h tests/support/files.h" \
+      build fuzz_definitions "game/deffile.cpp game/world.cpp game/pools.cpp game/objects.cpp game/vec.cpp base/random.cpp
+        io/file_in.cpp tests/support/files.cpp tests/fuzz/fuzz_definitions.cpp" "game/*.h base/*.h io/*.h tests/support/files.h" \
         "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/corpus
       args=(-max_len=4096 -dict="$PWD/tests/fuzz/definitions.dict")
@@ -105,9 +105,9 @@ prepare() {
       version=$(sed -n 's/^project(Glowchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
       # The whole game without its platform's main and its web side: the check runs unseen.
       # The game's folders, as CMakeLists.txt's CORE_SOURCES lists them (those that exist).
-      game_dirs=$(for d in app records world_view replay ghost settings render audio game fx io saves net daily; do [ -d $d ] && echo $d; done)
+      game_dirs=$(for d in app records world_view replay ghost settings render audio game base fx io saves net daily; do [ -d $d ] && echo $d; done)
       core=$(for d in $game_dirs; do ls $d/*.cpp; done | grep -v \
-        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
+        -e '^app/main.cpp$' -e '^app/main_web.cpp$' -e '^app/main_check_node.cpp$' -e '^app/main_course_worker.cpp$' -e '^app/platform_web.cpp$' -e '^app/platform_web_board.cpp$' -e '^render/image_stb.cpp$' \
         -e '^audio/ogg_stb.cpp$')
       # shellcheck disable=SC2046
       build fuzz_replay "$(echo $core) $names tests/fuzz/fuzz_replay.cpp" \
@@ -121,15 +121,15 @@ prepare() {
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp board/copies.cpp saves/check_record.cpp $basics $names tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h board/copies.h saves/check_record.h saves/board_identity.h io/*.h names/*.h" \
+      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp board/copies.cpp board/run_curve.cpp board/curve_svg.cpp saves/check_record.cpp $basics $names tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h board/copies.h board/run_curve.h board/curve_svg.h saves/check_record.h saves/board_identity.h io/*.h names/*.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl) $icu
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)
       ;;
     board_answer)
-      build fuzz_board_answer "net/board_answer.cpp net/start_answer.cpp saves/daily_start.cpp game/random.cpp $basics tests/fuzz/fuzz_board_answer.cpp" \
-        "net/board_answer.h net/start_answer.h saves/daily_start.h game/random.h io/*.h" "${sanitize[@]}"
+      build fuzz_board_answer "net/board_answer.cpp net/start_answer.cpp saves/daily_start.cpp base/random.cpp $basics tests/fuzz/fuzz_board_answer.cpp" \
+        "net/board_answer.h net/start_answer.h saves/daily_start.h base/random.h io/*.h" "${sanitize[@]}"
       seeds=$PWD/tests/fuzz/board_answer_corpus
       args=(-max_len=32768)
       ;;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/input.h"
+#include "core/frame.h"
+#include "core/input.h"
 #include "app/shell.h"
 #include "audio/audio.h"
 #include "audio/bank.h"
 #include "fx/particles.h"
-#include "game/constants.h"
+#include "base/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/texture.h"

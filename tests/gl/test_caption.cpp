@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
+#include "core/frame.h"
 #include "app/shell.h"
 #include "render/caption.h"
 #include "tests/gl/gl_helpers.h"

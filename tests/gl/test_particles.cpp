@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/frame.h"
+#include "core/frame.h"
 #include "fx/particles.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/pause.h"
+#include "core/pause.h"
 
 namespace {
 

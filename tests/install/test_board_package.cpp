@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <pwd.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +141,19 @@ TEST_F(BoardPackage, TheUnitIsRatedOkBySystemdAnalyze) {
 // Installs on this machine: only as root, as the CI runs it.
 TEST_F(BoardPackage, InstallsWithAptMakesItsUserAndServesFromTheUnitsCommandLine) {
     if (geteuid() != 0) GTEST_SKIP() << "installing a package needs root";
+    // The package is the machine's, not this run's: another run of the tests
+    // beside this one would purge it from under this one. One at a time, from
+    // the install to the purge.
+    struct MachineLock {
+        int fd = open("/run/lock/glowchain-board-package.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        MachineLock() {
+            if (fd >= 0) flock(fd, LOCK_EX);
+        }
+        ~MachineLock() {
+            if (fd >= 0) close(fd);
+        }
+    } machine;
+    ASSERT_GE(machine.fd, 0);
     int status = -1;
     const std::string install = Shell("apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 " + deb_ +
                                           " 2>&1", &status);

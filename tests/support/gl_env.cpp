@@ -4,8 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "app/display.h"
-#include "app/window_mode.h"
+#include "core/display.h"
+#include "core/window_mode.h"
 
 namespace {
 

@@ -22,6 +22,26 @@ void ExpectPlaying(GameProcess& game, bool playing, const char* when, std::chron
     }
 }
 
+bool WaitForPausedPanel(GameProcess& game, std::chrono::milliseconds longest) {
+    // The panel is drawn over the playfield's 512 by 256 units in the middle,
+    // stretched with the playfield over the window.
+    const std::string panel = std::string(GLOWCHAIN_GAME_DIR) + "/data/Paused.png";
+    std::vector<CaptionPixel> pixels;
+    int w = 0, h = 0;
+    return HoldUntilShown(
+        game, [] {}, [] {},
+        [&](const Image& shot) {
+            if (shot.width == 0) return false;
+            if (shot.width != w || shot.height != h) {
+                w = shot.width;
+                h = shot.height;
+                pixels = ImagePixels(panel, 256 * w / 1024, 256 * h / 768, 512 * w / 1024, 256 * h / 768);
+            }
+            return pixels.size() > 1000 && ShareShown(shot, pixels) > 0.9;
+        },
+        longest);
+}
+
 void QuitGame(GameProcess& game, std::chrono::milliseconds wait) {
     game.HoldKey("Escape", 400ms);
     EXPECT_EQ(game.WaitExit(wait), 0) << game.Output();

@@ -19,6 +19,11 @@ double TimeDisplayChange(const Image& a, const Image& b);
 void ExpectPlaying(GameProcess& game, bool playing, const char* when,
                    std::chrono::milliseconds apart = std::chrono::milliseconds(2500));
 
+// Waits until the paused panel of play shows, by its own pixels (at any
+// window size): true once it does. Polled, since a
+// loaded machine may take seconds to see the pause and draw it.
+bool WaitForPausedPanel(GameProcess& game, std::chrono::milliseconds longest = std::chrono::seconds(30));
+
 // Escape, as a player quits: the game must end by itself within wait, with
 // status 0.
 void QuitGame(GameProcess& game, std::chrono::milliseconds wait = std::chrono::seconds(15));

@@ -5,6 +5,10 @@
 //   axis <n> <value>      n in SDL 2's controller order, value -32768..32767
 //   button <n> <0|1>
 //   detach                the pad goes away, as when it is unplugged
+//   frames <n>            done once the game has shown n more frames: after a
+//                         release, "frames 2" means a whole frame read the pad
+//                         without the press, however long a loaded machine's
+//                         frames are
 // Each line done is counted in VIRTUAL_PAD_DONE (a file) if that is set.
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -27,6 +31,28 @@ static int (*SetVirtualButton2)(SDL2Joystick*, int, unsigned char);
 static int gDevice = -1;
 static SDL2Joystick* gPad;
 
+// The frames the game has shown, counted at each SDL_GL_SwapBuffers.
+static pthread_mutex_t gFrameLock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t gFrameShown = PTHREAD_COND_INITIALIZER;
+static long gFrames;
+
+static void WaitFrames(long n) {
+    pthread_mutex_lock(&gFrameLock);
+    const long until = gFrames + n;
+    while (gFrames < until) pthread_cond_wait(&gFrameShown, &gFrameLock);
+    pthread_mutex_unlock(&gFrameLock);
+}
+
+void SDL_GL_SwapBuffers(void) {
+    static void (*swap)(void);
+    if (swap == NULL) swap = (void (*)(void))dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
+    if (swap != NULL) swap();
+    pthread_mutex_lock(&gFrameLock);
+    ++gFrames;
+    pthread_cond_broadcast(&gFrameShown);
+    pthread_mutex_unlock(&gFrameLock);
+}
+
 static void* Listen(void* unused) {
     (void)unused;
     const char* path = getenv("VIRTUAL_PAD_FIFO");
@@ -40,6 +66,8 @@ static void* Listen(void* unused) {
             SetVirtualAxis2(gPad, index, (short)value);
         } else if (sscanf(line, "button %d %d", &index, &value) == 2) {
             SetVirtualButton2(gPad, index, (unsigned char)value);
+        } else if (sscanf(line, "frames %d", &value) == 1) {
+            WaitFrames(value);
         } else if (strncmp(line, "detach", 6) == 0) {
             DetachVirtual2(gDevice);
         }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/pause.h"
+#include "core/frame.h"
+#include "core/pause.h"
 #include "audio/audio.h"
 #include "audio/bank.h"
 #include "game/world.h"

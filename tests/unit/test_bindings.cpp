@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "replay/frame_input.h"
-#include "app/input.h"
-#include "app/volume.h"
-#include "game/constants.h"
+#include "core/input.h"
+#include "core/volume.h"
+#include "base/constants.h"
 #include "saves/settings.h"
-#include "settings/controls.h"
+#include "core/action_keys.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_mode.h"
+#include "core/window_mode.h"
 #include "game/labels.h"
 #include "render/image_names.h"
 #include "tests/support/sound_analysis.h"

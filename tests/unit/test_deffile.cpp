@@ -8,7 +8,7 @@
 
 #include "game/labels.h"
 #include "game/objects.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "game/world.h"
 #include "tests/support/files.h"
 

@@ -1,8 +1,8 @@
 // The frame driver's own state: the music's intensity and the game's clock.
 #include <gtest/gtest.h>
 
-#include "app/frame.h"
-#include "app/input.h"
+#include "core/frame.h"
+#include "core/input.h"
 #include "game/world.h"
 #include "saves/replay_file.h"
 

@@ -4,9 +4,9 @@
 
 #include <SDL.h>
 
-#include "app/input.h"
-#include "app/display.h"
-#include "game/constants.h"
+#include "core/input.h"
+#include "core/display.h"
+#include "base/constants.h"
 
 class InputTest : public ::testing::Test {
 protected:

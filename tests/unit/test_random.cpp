@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "game/random.h"
+#include "base/random.h"
 #include "render/draw.h"
 
 namespace {

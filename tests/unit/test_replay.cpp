@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "game/random.h"
+#include "base/random.h"
 #include "io/fnv1a.h"
 #include "saves/replay_file.h"
 

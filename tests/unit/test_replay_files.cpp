@@ -11,10 +11,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/frame.h"
-#include "app/input.h"
-#include "app/pause.h"
-#include "app/results.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "core/pause.h"
+#include "core/results.h"
 #include "app/shell.h"
 #include "game/world.h"
 #include "render/caption.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/launch.h"
+#include "core/version.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
 #include "io/file_in.h"

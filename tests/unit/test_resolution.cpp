@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "app/display.h"
-#include "app/window_mode.h"
+#include "core/display.h"
+#include "core/window_mode.h"
 #include "tests/support/bad_files.h"
 #include "tests/support/files.h"
 

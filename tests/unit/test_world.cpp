@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/random.h"
+#include "base/random.h"
 #include "game/world_digest.h"
 #include "game/world.h"
 #include "tests/support/bad_files.h"

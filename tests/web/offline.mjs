@@ -20,7 +20,7 @@ if (!buildFolder || !webSource) {
 
 // The page served from a folder of the test's own, so that it can be rebuilt.
 const PAGE = ['glowchain.html', 'glowchain.js', 'glowchain.wasm', 'glowchain.data', 'glowchain.webmanifest',
-  'glowchain-192.png', 'glowchain-512.png', 'glowchain-sw.js'];
+  'glowchain-192.png', 'glowchain-512.png', 'glowchain-sw.js', 'glowchain-course.js', 'glowchain-course.wasm'];
 const site = mkdtempSync(path.join(tmpdir(), 'glowchain-offline-'));
 for (const name of PAGE) copyFileSync(path.join(buildFolder, name), path.join(site, name));
 // The build step that writes the worker, run again over the site.

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "game/constants.h"
+#include "base/constants.h"
 #include "tools/assetgen/assetgen.h"
 #include "tools/assetgen/paint.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/constants.h"
+#include "base/constants.h"
 
 namespace paint {
 

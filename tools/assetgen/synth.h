@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/constants.h"
+#include "base/constants.h"
 
 namespace synth {
 

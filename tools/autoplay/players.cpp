@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/constants.h"
+#include "base/constants.h"
 
 namespace {
 

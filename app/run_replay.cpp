@@ -1,12 +1,12 @@
-#include "replay/run_replay.h"
+#include "app/run_replay.h"
 
 #include <cstdlib>
 #include <iostream>
 
 #include "app/ahead.h"
-#include "app/results.h"
+#include "core/results.h"
 #include "app/shell.h"
-#include "app/window_mode.h"
+#include "core/window_mode.h"
 #include "replay/playback.h"
 #include "replay/replay_accept.h"
 #include "replay/replay_window.h"

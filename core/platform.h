@@ -10,8 +10,6 @@
 // The seam's parts that the mixer and the texture loader call are declared
 // beside them: PlatformOpenOgg and PlatformAudioDeviceFrames in
 // audio/ogg_decoder.h, PlatformImages in render/image_decoder.h.
-#include "audio/ogg_decoder.h"
-#include "render/image_decoder.h"
 
 struct sPadState;
 struct sWorldAsk;
@@ -40,11 +38,15 @@ void PlatformReadPad(sPadState& pad);
 // it; none starts after that.
 void PlatformRunAside(void (*work)(const std::atomic<bool>& stop));
 void PlatformStopAside();
-// A recorded game's course, as its check finds it (saves/course.h text), for a
-// ghost: the desktop runs the game's own check on the replay file in a process
-// of its own and waits for it (call it off the main loop); false when the
-// replay does not check out, or where no check can run beside the game.
-bool PlatformCourseOf(const std::string& replayPath, std::string& course);
+// A recorded game's course, as the game's own check of its replay finds it
+// (saves/course.h text), for a ghost or a curve; never inside a frame. The
+// desktop runs the check in a process of its own, waited for on a thread of
+// its own, which calls found; the page runs it in a Web Worker (an instance of
+// the game with memory of its own) and calls found between frames. ok is false
+// when the replay does not check out, or no check could run. The ticket is the
+// caller's, given back to tell an answer from an older question's.
+using CourseFound = void (*)(unsigned ticket, bool ok, const std::string& course);
+void PlatformFindCourse(const std::string& replayPath, unsigned ticket, CourseFound found);
 // Writes the player's files (scores, replays, settings) with write. The
 // desktop calls it at once: its files are on disk. The web build runs it
 // later, as one step that no other tab of the game interleaves with: it loads

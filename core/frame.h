@@ -10,7 +10,7 @@ void RunFrame();
 void RunFrame(unsigned nowTicks);
 void UpdateWorld();
 
-// Steps of RunFrame, callable on their own (BeginPlayfieldFrame: app/display.h).
+// Steps of RunFrame, callable on their own (BeginPlayfieldFrame: core/display.h).
 void StepMusicIntensity(int attachedDotsInUse);
 void AdvanceFrameClock(unsigned nowTicks);
 // Forgets the previous tick count, so the next AdvanceFrameClock starts afresh.

@@ -1,5 +1,6 @@
 // The keys the player bound to the game's actions, as the game uses them: the
-// one place that says which key does what and what it is called on screen.
+// one place that says which key does what and what it is called on screen
+// (app/action_keys.cpp keeps them in the settings).
 #pragma once
 
 #include <string>

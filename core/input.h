@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/gamepad.h"
+#include "core/gamepad.h"
 #include "core/controls.h"
 
 extern std::vector<std::uint8_t> gKeys;

@@ -1,6 +1,6 @@
-#include "settings/controls.h"
+#include "core/action_keys.h"
 
-#include "app/volume.h"
+#include "core/volume.h"
 
 bool IsActionKey(eAction action, int key) {
     return action < kActionCount && key != kNoKey && gSettings.keys[action] == key;

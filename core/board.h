@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/launch.h"
+struct sBoardChoice;
 
 // From the command line, before start-up.
 void ChooseBoard(const sBoardChoice& choice);
