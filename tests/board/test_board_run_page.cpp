@@ -199,9 +199,12 @@ TEST_P(BoardTest, ADaysRunShowsNoCurveWhileItsDayLasts) {
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
 
-TEST_P(BoardTest, IdsNoRunHasGetThePageOfNoSuchRun) {
-    Board board(database_, {"--workers", "0"});
-    const std::vector<std::string> ids = Place(database_, {{"Ann", 900, 1000000}, {"Gone", 800, 1000100}});
+TEST_P(BoardTest, IdsNoRunHasGetThePageOfNoSuchRunAndEveryStateHasItsWords) {
+    Board board(database_, {"--workers", "0", "--web", WebDir()});
+    const std::vector<std::string> ids = Place(database_, {{"Ann", 900, 1000000}, {"Gone", 800, 1000100},
+                                                           {"Ann", 0, 1000200, "pending"},
+                                                           {"Ann", 0, 1000300, "refused"}});
+    ExecSql(database_, "UPDATE runs SET refusal = 'diverged', refusal_detail = '812' WHERE id = '" + ids[3] + "'");
     ASSERT_EQ(Admin(database_, {"hide-run", ids[1], "--reason", "cheating suspected"}).status, 0);
     const std::string before = Fetch(board, "/").body;
     for (const std::string& path :
@@ -227,6 +230,26 @@ TEST_P(BoardTest, IdsNoRunHasGetThePageOfNoSuchRun) {
     EXPECT_TRUE(Has(ann.body, "it was checked before this board kept curves")) << ann.body;
     EXPECT_TRUE(Has(ann.body, "listed, rank 1"));
     EXPECT_EQ(Fetch(board, "/").body, before);
+
+    // Waiting and refused: their state in words, why there is no curve, and nothing to watch.
+    const struct {
+        int run;
+        const char* state;
+        const char* why;
+    } states[] = {
+        {2, "waiting to be checked", "Its curve comes once the board has checked it."},
+        {3, "refused: replay diverged at frame 812", "only a run the check played to its end has one"},
+    };
+    for (const auto& c : states) {
+        SCOPED_TRACE(c.state);
+        const sPage page = Fetch(board, "/runs/" + ids[c.run]);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_TRUE(Has(page.body, c.state)) << page.body;
+        EXPECT_TRUE(Has(page.body, c.why)) << page.body;
+        EXPECT_FALSE(Has(page.body, "watch=") || Has(page.body, "/replay\"") || Has(page.body, "<svg"));
+        EXPECT_FALSE(Has(page.body, "<th class=\"l\">Total</th>"));
+    }
+    EXPECT_TRUE(Has(ann.body, "watch=" + ids[0]) && Has(ann.body, "/api/runs/" + ids[0] + "/replay"));
 }
 
 // A store of the first schema, its runs stored before the board kept curves:

@@ -72,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(matches.size() == 2 && !matches[1].empty() && matches[1].find('/') == std::string::npos);
         }
         if (MatchRoute("/play/**", path, matches)) Require(matches.size() == 2 && path == "/play/" + matches[1]);
+        // A run's page: only a run id is looked up.
+        if (MatchRoute("/runs/**", path, matches)) {
+            Require(matches.size() == 2 && path == "/runs/" + matches[1]);
+            if (IsValidRunId(matches[1])) Require(path.size() == 6 + kRunIdLength);
+        }
     }
     // The client behind a trusted proxy is an address, or the proxy itself.
     const std::vector<std::string> proxies = {"127.0.0.1", "::1"};
