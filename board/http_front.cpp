@@ -88,9 +88,7 @@ struct sRequestState {
     bool later = false;
     sHttpResponse laterAnswer;
     tClock::time_point started = tClock::now();
-    ~sRequestState() {
-        if (reserved > 0) gBodyBytes -= reserved;
-    }
+    ~sRequestState();
 };
 
 // A connection as the front follows it: for the per-address cap and the
@@ -120,6 +118,17 @@ std::condition_variable gLaterChanged;
 int gLaterWaiting = 0;
 
 std::thread gWatchdog;
+
+// A request answered later is done once its answer went out (or its
+// connection closed): only then may the daemon stop.
+sRequestState::~sRequestState() {
+    if (reserved > 0) gBodyBytes -= reserved;
+    if (!later) return;
+    MetricsAnswerWaiting(-1);
+    std::lock_guard<std::mutex> lock(gLaterMutex);
+    --gLaterWaiting;
+    gLaterChanged.notify_all();
+}
 std::mutex gWatchMutex;
 std::condition_variable gWatchWake;
 bool gWatchStop = false;
@@ -434,15 +443,13 @@ MHD_Result Access(void*, MHD_Connection* c, const char*, const char* method, con
             std::lock_guard<std::mutex> lock(gLaterMutex);
             ++gLaterWaiting;
         }
+        MetricsAnswerWaiting(1);
         MHD_suspend_connection(c);
         return [c, s](sHttpResponse answer) {
             s->laterAnswer = std::move(answer);
             // Resumed, the connection comes back to Access with the answer
             // (MHD allows this before the handler that suspended it returns).
             MHD_resume_connection(c);
-            std::lock_guard<std::mutex> lock(gLaterMutex);
-            --gLaterWaiting;
-            gLaterChanged.notify_all();
         };
     };
     sHttpResponse res;

@@ -102,6 +102,17 @@ private:
     std::unique_ptr<pqxx::work> work_;
 };
 
+// Waits until the board says count requests wait for their answer.
+bool AnswersWaiting(const Board& board, int count) {
+    const std::string line = "glowchain_board_answers_waiting " + std::to_string(count) + "\n";
+    for (int i = 0; i < 200; ++i) {
+        auto res = board.Client().Get("/metrics");
+        if (res && res->status == 200 && res->body.find(line) != std::string::npos) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 std::string KeyOf(int n) {
     char hex[33];
     std::snprintf(hex, sizeof hex, "%032x", n + 0x1000);
@@ -249,7 +260,7 @@ TEST_P(BoardTest, DayStartsWaitingForTheStoreHoldNoHttpThread) {
                 ++answered;
             });
         }
-        std::this_thread::sleep_for(500ms);  // the starts reach the board and wait
+        EXPECT_TRUE(AnswersWaiting(board, kStarts)) << "the starts reach the board and wait";
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(board.Get("/api/board?daily=today")["today"], "2026-12-17");
             auto res = board.Client().Get("/api/runs/0123456789abcdef");
@@ -263,6 +274,7 @@ TEST_P(BoardTest, DayStartsWaitingForTheStoreHoldNoHttpThread) {
             EXPECT_EQ(status[i], 200) << i << " " << bodies[i].dump();
             EXPECT_EQ(bodies[i].value("ranked", false), true) << i;
         }
+        EXPECT_TRUE(AnswersWaiting(board, 0));
     }
     // Stopped while a start waits: the start is answered, then the board ends.
     auto held = std::make_unique<cHeldStarts>(database_);
@@ -272,7 +284,7 @@ TEST_P(BoardTest, DayStartsWaitingForTheStoreHoldNoHttpThread) {
                                        "", "application/octet-stream");
         status = res ? res->status : -1;
     });
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(AnswersWaiting(board, 1));
     kill(board.pid(), SIGTERM);
     std::this_thread::sleep_for(500ms);
     held->Release();
