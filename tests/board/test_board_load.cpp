@@ -577,6 +577,22 @@ TEST_P(BoardTest, ARefusedSendHoldsNoNameAndLeavesNoSenderRow) {
                              {sValue::Text(Sha256Hex(NameKey(KeyOf(900 + 2 * round))))}),
                   0);
     }
+    // One fresh key's two sends at once, one refused: the row the refused one made
+    // (or waited on) is the accepted one's, and only the accepted one's rows stay.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::int64_t before = StoreCount(database_, "SELECT COUNT(*) FROM senders");
+        const std::string key = KeyOf(950 + round);
+        const std::vector<int> got =
+            SendAtOnce({{&board, replay(), "Owner", key, "203.0.113." + std::to_string(2 * round + 1)},
+                        {&board, replay(), "Fine" + std::to_string(round), key, "203.0.113." + std::to_string(2 * round + 2)}});
+        EXPECT_EQ(got[0], 409);
+        EXPECT_EQ(got[1], 202);
+        EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM senders"), before + 2);
+        EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM senders WHERE sender = $1",
+                             {sValue::Text("a 203.0.113." + std::to_string(2 * round + 2))}),
+                  1);
+    }
 }
 
 // Every listed run keeps its replay: one address's replays taken in a day stay
