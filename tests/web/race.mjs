@@ -4,7 +4,8 @@
 // worker finds before the click; the game prints the ghost's line and a pace
 // line at 30 s that is the difference of the two games' totals at that second,
 // as the desktop's checks of both replays find them; the pace shows in the
-// corner; the end panel draws this game's curve beside the ghost's.
+// corner; the end panel draws this game's curve beside the ghost's, and a
+// game after it without a ghost beside the best game's.
 // Usage: node race.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -189,5 +190,20 @@ await runTest('web race', { folder }, async ({ browser, server }) => {
     'beside it the ghost\'s curve over the whole game, ending at the ghost\'s total', `${theirs.length} points, last ${theirs[theirs.length - 1]}`);
   const label = await page.$eval('#curve figcaption .other', (e) => (e.hidden ? '' : e.textContent));
   check(label === 'ghost', 'named as the ghost\'s', label);
+
+  // A game without a ghost: beside its curve the best game's, found at the click.
+  await startPage(page);
+  const plainFrom = log.lines.length;
+  await page.mouse.click(900, 700);
+  await frames(page, 10, 6000);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
+  const bestTotal = Math.max(firstTotal, secondTotal);
+  const plain = log.lines.slice(plainFrom);
+  const bestCurve = await curvePoints(page, 'other');
+  const bestLabel = await page.$eval('#curve figcaption .other', (e) => (e.hidden ? '' : e.textContent));
+  check(!plain.some((l) => l.startsWith('ghost: ') || l.startsWith('pace: ')) && bestLabel === 'best' &&
+    bestCurve.length === 307 && bestCurve[306][1] === bestTotal,
+    'without a ghost the best game\'s curve is beside the game\'s', `${bestLabel}, ${bestCurve.length} points, last ${bestCurve[bestCurve.length - 1]} / ${bestTotal}`);
   check(log.errors.length === 0, 'no console error', log.errors.slice(0, 5).join(' | '));
 });
