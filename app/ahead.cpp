@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/platform.h"
 #include "audio/audio.h"
+#include "core/platform.h"
 #include "render/image_decoder.h"
 #include "render/texture.h"
 

@@ -3,12 +3,12 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/board.h"
 #include "app/launch.h"
+#include "app/run_replay.h"
 #include "app/shell.h"
+#include "core/board.h"
 #include "daily/daily_screen.h"
 #include "ghost/ghost.h"
-#include "app/run_replay.h"
 
 namespace {
 

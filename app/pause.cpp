@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "audio/audio.h"
+#include "base/constants.h"
 #include "core/display.h"
 #include "core/frame.h"
 #include "core/input.h"
 #include "core/volume.h"
-#include "audio/audio.h"
-#include "base/constants.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/framebuffer.h"

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <iostream>
 
+#include "base/constants.h"
 #include "core/frame.h"
 #include "core/platform.h"
-#include "base/constants.h"
 #include "game/world.h"
 #include "io/file_in.h"
 #include "render/digits.h"

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "app/ahead.h"
-#include "core/results.h"
 #include "app/shell.h"
+#include "core/results.h"
 #include "core/window_mode.h"
 #include "replay/playback.h"
 #include "replay/replay_accept.h"

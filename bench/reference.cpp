@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/frame.h"
 #include "base/constants.h"
+#include "core/frame.h"
 #include "game/world.h"
 #include "render/digits.h"
 #include "render/texture.h"

@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/run_replay.h"
 #include "app/shell.h"
-#include "core/window_mode.h"
 #include "base/constants.h"
+#include "core/window_mode.h"
 #include "io/file_in.h"
 #include "replay/playback.h"
 #include "replay/replay_accept.h"
-#include "app/run_replay.h"
 #include "saves/replay_file.h"
 
 namespace {

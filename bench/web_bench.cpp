@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "bench/reference.h"
 #include "base/constants.h"
+#include "bench/reference.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "tools/fixtures/full_load.h"

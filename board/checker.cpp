@@ -3,6 +3,7 @@
 #include "board/check_result.h"
 #include "board/confine.h"
 #include "io/file_out.h"
+#include "saves/replay_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -186,6 +187,20 @@ bool RunCheckProcess(const sCheckerConfig& config, const std::string& folder, co
     return true;
 }
 
+// The time the check played, for the run's curve: every frame's step, the
+// frame that begins a pause too (it is played; the held frames after it take
+// none). -1 when the replay does not read.
+std::int64_t PlayedMs(const std::string& bytes) {
+    sReplay replay;
+    std::string why;
+    if (DecodeReplay(bytes, replay, why) != eReplayRead::kOk) return -1;
+    cReplayFrameReader frames(replay.frames);
+    sReplayFrame frame;
+    std::int64_t ms = 0;
+    while (frames.Next(frame)) ms += frame.delta;
+    return ms;
+}
+
 }  // namespace
 
 sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
@@ -201,7 +216,12 @@ sCheckRun CheckReplay(const sCheckerConfig& config, const std::string& replay) {
     sCheckEnd end;
     result.started = RunCheckProcess(config, folder, command, end, result.cpuSeconds) &&
                      end.exitStatus != kChildNotSet && end.exitStatus != kChildNoExec;
-    if (result.started) result.outcome = ReadCheckOutcome(end, ReadResultFile(resultFile));
+    if (result.started) {
+        const std::string text = ReadResultFile(resultFile);
+        sCheckOutcome& o = result.outcome;
+        o = ReadCheckOutcome(end, text);
+        if (o.listed) o.curve = CurveOfCheck(text, o.total, o.level, PlayedMs(replay));
+    }
     std::error_code ec;
     fs::remove_all(folder, ec);
     return result;

@@ -57,22 +57,21 @@ std::int64_t Key(std::uint64_t h) { return static_cast<std::int64_t>(h >> 1); }
 
 }  // namespace
 
-sPlay PlayOf(const std::string& resultText) {
-    sPlay play;
+std::vector<sPlaySecond> PlaySecondsOf(const std::string& resultText) {
+    std::vector<sPlaySecond> seconds;
     std::size_t at = 0;
     // The line that starts with the key, alone.
     for (;;) {
         if (resultText.compare(at, 5, "play=") == 0) break;
         at = resultText.find('\n', at);
-        if (at == std::string::npos) return play;
+        if (at == std::string::npos) return seconds;
         ++at;
     }
     at += 5;
-    long lastTotal = 0, lastDots = 0;
     const char* p = resultText.c_str() + at;
     constexpr int kFields = 5;
     const long max[kFields] = {std::numeric_limits<int>::max(), 1 << 20, 1000, 7, 5};
-    while (*p != '\0' && *p != '\n' && play.seconds < kMostPlaySeconds) {
+    while (*p != '\0' && *p != '\n' && seconds.size() < static_cast<std::size_t>(kMostPlaySeconds)) {
         long v[kFields];
         bool ok = true;
         for (int i = 0; i < kFields && ok; ++i) {
@@ -80,15 +79,24 @@ sPlay PlayOf(const std::string& resultText) {
             if (ok) ++p;
         }
         if (!ok) break;
+        seconds.push_back(sPlaySecond{v[0], v[1], v[2], v[3], v[4]});
+    }
+    return seconds;
+}
+
+sPlay PlayOf(const std::string& resultText) {
+    sPlay play;
+    long lastTotal = 0, lastDots = 0;
+    for (const sPlaySecond& s : PlaySecondsOf(resultText)) {
         play.seconds += 1;
         // Only seconds where something happened to the total or the shield:
         // a second like the one before says nothing of its own, and a run
         // whose world went elsewhere holds few of them.
-        const bool changed = v[0] != lastTotal || v[1] != lastDots;
-        lastTotal = v[0];
-        lastDots = v[1];
+        const bool changed = s.total != lastTotal || s.dots != lastDots;
+        lastTotal = s.total;
+        lastDots = s.dots;
         if (!changed) continue;
-        play.features.push_back(Feature(play.seconds, v[0], v[1], v[2], v[3], v[4]));
+        play.features.push_back(Feature(play.seconds, s.total, s.dots, s.level, s.x, s.y));
     }
     return play;
 }

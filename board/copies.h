@@ -53,6 +53,11 @@ constexpr int kMostCopyCandidates = 1000;
 // second from the first, separated by spaces (replay/playback.h); reading
 // stops at the first entry out of form or range, and what came before counts.
 sPlay PlayOf(const std::string& resultText);
+// The same line's entries as they stand, one a second of play.
+struct sPlaySecond {
+    long total = 0, dots = 0, level = 0, x = 0, y = 0;  // level from 0
+};
+std::vector<sPlaySecond> PlaySecondsOf(const std::string& resultText);
 
 // The bucket keys of a play, at most kCopyBands of them (each band's index is
 // in its key); none for a play without features.

@@ -71,12 +71,10 @@ std::string Cell(const std::string& text, const char* cls = nullptr) {
     return std::string("<td") + (cls ? std::string(" class=\"") + cls + "\"" : "") + ">" + text + "</td>";
 }
 
-// The watch link (where the game is served here) and the replay's bytes.
-std::string RunLinks(const sRunRecord& r) {
-    const std::string id = HtmlEscape(r.id);
-    std::string links;
-    if (!gConfig->webDir.empty()) links += "<a href=\"/play/glowchain.html?watch=" + id + "\">watch</a> ";
-    return links + "<a href=\"/api/runs/" + id + "/replay\">replay</a>";
+// The run's own page, then its watch and replay links where it has them.
+std::string RowLinks(const sRunRecord& r, bool watchable = true) {
+    return "<a href=\"" + RunPageLink(r.id) + "\">details</a>" +
+           (watchable && r.status == "listed" ? " " + RunLinks(r) : std::string());
 }
 
 // A page of the day's runs: one day's, or (day "all") the list of days.
@@ -159,7 +157,7 @@ void BoardPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
                     Cell(std::to_string(r.total)) + Cell(std::to_string(r.cleared), "x") +
                     Cell(std::to_string(r.level), "x") + Cell(std::to_string(r.seconds), "x") +
                     Cell(UtcDate(r.submitted).substr(0, 10), "x w") + Cell(LiveWords(r), "x") +
-                    Cell(RunLinks(r), "l") + "</tr>\n";
+                    Cell(RowLinks(r), "l") + "</tr>\n";
         }
         html += "</table></div>\n";
     }
@@ -193,7 +191,7 @@ void DayPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
                          "l n") +
                     Cell(std::to_string(r.total)) + Cell(std::to_string(r.cleared), "x") +
                     Cell(std::to_string(r.level), "x") + Cell(std::to_string(r.seconds), "x") +
-                    Cell(q.daily < today ? RunLinks(r) : "", "l") + "</tr>\n";
+                    Cell(RowLinks(r, q.daily < today), "l") + "</tr>\n";
         }
         html += "</table></div>\n";
     }
@@ -237,13 +235,6 @@ void DaysPage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
     SendPage(res, 200, html + PageBottom());
 }
 
-// A run's state in words: what a player wants to know of a run sent.
-std::string StateWords(const sRunRecord& r) {
-    if (r.status == "listed") return "listed, rank " + std::to_string(r.rank);
-    if (r.status == "pending") return "waiting to be checked";
-    return "refused: " + RefusalWords(r.refusal, r.refusalDetail);
-}
-
 void NamePage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
     const int offset = static_cast<int>((q.page - 1) * kPageRows);
     std::vector<sRunRecord> runs = store.RunsByName(q.name, kPageRows + 1, offset);
@@ -268,7 +259,7 @@ void NamePage(cStore& store, const sPageQuery& q, sHttpResponse& res) {
                     Cell(HtmlEscape(StateWords(r)), "l n") + Cell(listed ? std::to_string(r.total) : "") +
                     Cell(listed ? std::to_string(r.cleared) : "", "x") +
                     Cell(listed ? std::to_string(r.level) : "", "x") + Cell(std::to_string(r.seconds), "x") +
-                    Cell(listed ? RunLinks(r) : "", "l") + "</tr>\n";
+                    Cell(RowLinks(r), "l") + "</tr>\n";
         }
         html += "</table></div>\n";
     }

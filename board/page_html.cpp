@@ -4,6 +4,8 @@
 
 #include "board/context.h"
 #include "board/request.h"
+#include "board/store.h"
+#include "io/hex.h"
 
 namespace {
 
@@ -71,4 +73,21 @@ void SendProblemPage(sHttpResponse& res, int status, const std::string& title, c
     SendPage(res, status,
              PageTop(title) + "<p>" + HtmlEscape(words) + "</p>\n<p><a href=\"/\">Back to the board</a></p>\n" +
                  PageBottom());
+}
+
+std::string RunPageLink(const std::string& id) { return HtmlEscape("/runs/" + id); }
+
+std::string NamePageLink(const std::string& name) { return HtmlEscape("/?name=" + QueryValue(name)); }
+
+std::string RunLinks(const sRunRecord& r) {
+    const std::string id = HtmlEscape(r.id);
+    std::string links;
+    if (!gConfig->webDir.empty()) links += "<a href=\"/play/glowchain.html?watch=" + id + "\">watch</a> ";
+    return links + "<a href=\"/api/runs/" + id + "/replay\">replay</a>";
+}
+
+std::string StateWords(const sRunRecord& r) {
+    if (r.status == "listed") return "listed, rank " + std::to_string(r.rank);
+    if (r.status == "pending") return "waiting to be checked";
+    return "refused: " + RefusalWords(r.refusal, r.refusalDetail);
 }

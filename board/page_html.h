@@ -15,3 +15,13 @@ void SendPage(sHttpResponse& res, int status, const std::string& html);
 void SendProblemPage(sHttpResponse& res, int status, const std::string& title, const std::string& words);
 // The text with &, <, >, " and ' escaped for HTML.
 std::string HtmlEscape(const std::string& text);
+
+struct sRunRecord;
+// A run's own page (/runs/ID), HTML-escaped for an attribute.
+std::string RunPageLink(const std::string& id);
+// A name's page (/?name=NAME), escaped the same way.
+std::string NamePageLink(const std::string& name);
+// The watch link (where the game is served here) and the replay's bytes.
+std::string RunLinks(const sRunRecord& r);
+// A run's state in words: what a player wants to know of a run sent.
+std::string StateWords(const sRunRecord& r);

@@ -19,6 +19,7 @@
 #include "board/queue.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
+#include "board/run_page.h"
 #include "board/verdict.h"
 #include "board/web_files.h"
 #include "board/workers.h"
@@ -27,6 +28,11 @@
 #include "saves/replay_file.h"
 
 using nlohmann::json;
+
+std::string KeyHashOf(const sHttpRequest& req) {
+    const std::string key = req.Header("X-Glowchain-Key");
+    return ValidBoardKey(key) ? Sha256Hex(NameKey(key)) : std::string();
+}
 
 void StoreUnavailable(sHttpResponse& res, const std::exception& e) {
     LogEvent("store_error", {{"error", e.what()}});
@@ -231,14 +237,20 @@ void GetRun(const sHttpRequest& req, sHttpResponse& res) {
     WithStore(res, [&](cStore& store) {
         sRunRecord run;
         if (!store.GetRun(id, run)) return Error(res, 404, "no such run");
-        Reply(res, 200, RunJson(run));
+        json body = RunJson(run);
+        // Its course as the check found it, where the viewer may watch the run.
+        sRunCurve curve;
+        if (store.MayWatch(run.id, KeyHashOf(req), Now()) && store.Curve(run.id, curve)) {
+            json seconds = json::array(), totals = json::array(), levels = json::array();
+            for (const sCurvePoint& p : curve.points) {
+                seconds.push_back(p.ms / 1000.0);
+                totals.push_back(p.total);
+                levels.push_back(p.level);
+            }
+            body["curve"] = {{"seconds", seconds}, {"totals", totals}, {"levels", levels}};
+        }
+        Reply(res, 200, body);
     });
-}
-
-// The key's hash from X-Glowchain-Key, "" when there is none or it is no key.
-std::string KeyHashOf(const sHttpRequest& req) {
-    const std::string key = req.Header("X-Glowchain-Key");
-    return ValidBoardKey(key) ? Sha256Hex(NameKey(key)) : std::string();
 }
 
 void GetReplay(const sHttpRequest& req, sHttpResponse& res) {
@@ -408,6 +420,7 @@ const std::vector<sHttpRoute>& BoardRoutes() {
         {"GET", "/api/runs", GetRunsByName, "runs_by_name"},
         {"GET", "/api/board", GetBoard, "board"},
         {"GET", "/", GetPage, "page"},
+        {"GET", "/runs/**", GetRunPage, "run_page"},
         {"GET", "/metrics", GetMetrics, "metrics"},
         {"GET", "/play", GetPlay, "play_start"},
         {"GET", "/play/", GetPlay, "play_start"},

@@ -15,6 +15,9 @@ template <typename F> void WithStore(sHttpResponse& res, F&& f);
 
 void StoreUnavailable(sHttpResponse& res, const std::exception& e);
 
+// The hash of the request's X-Glowchain-Key, "" when there is none or it is no key.
+std::string KeyHashOf(const sHttpRequest& req);
+
 template <typename F> void WithStore(sHttpResponse& res, F&& f) {
     try {
         f(*ThreadStore());

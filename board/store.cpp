@@ -13,6 +13,7 @@
 #include "board/lease.h"
 #include "board/names.h"
 #include "board/queue.h"
+#include "board/run_curve.h"
 #include "board/request.h"
 #include "board/store_sql.h"
 
@@ -84,6 +85,8 @@ std::vector<std::vector<std::string>> cStore::Schema() {
     steps.push_back(SchemaRefusedRoom());
     // The replays taken from an address in a day, within a room.
     steps.push_back(SchemaReplayRoom());
+    // A run's curve from its check; runs checked before have none.
+    steps.push_back(SchemaCurves());
     const std::pair<const char*, eColumn> types[] = {
         {"{seq}", eColumn::kSeq}, {"{int}", eColumn::kInt}, {"{blob}", eColumn::kBlob}};
     for (auto& step : steps) {
@@ -267,7 +270,15 @@ void cStore::Finish(const std::string& id, const sCheckOutcome& v, std::int64_t 
               sValue::Int(v.total), sValue::Int(v.cleared), sValue::Int(v.level), sValue::Int(now)});
         if (v.listed) KeepIfBest(id);
         if (!v.listed) KeepRefusedBytes(id);
+        KeepCurve(id, v.curve);
     });
+}
+
+// What the check found the run's course to be, whatever it became.
+void cStore::KeepCurve(const std::string& id, const sRunCurve& curve) {
+    if (curve.points.empty()) return;
+    Exec("INSERT INTO curves (id, curve) VALUES ($1, $2) ON CONFLICT (id) DO UPDATE SET curve = excluded.curve",
+         {sValue::Text(id), sValue::Blob(EncodeCurve(curve))});
 }
 
 // The name's best, should this listed run be it: more points, or as many and
@@ -376,6 +387,7 @@ sFinishedRun cStore::FinishRun(const sClaim& claim, const sCheckOutcome& o, std:
              sValue::Text(claim.token)});
         done.late = finished.empty();
         if (!done.late && !verdict.listed) KeepRefusedBytes(id);
+        if (!done.late) KeepCurve(id, o.curve);
         if (done.late || !verdict.listed) return done;
         if (compared) {
             Exec("INSERT INTO plays (seq, id, key_hash, features) VALUES ($1, $2, $3, $4)",

@@ -129,6 +129,9 @@ public:
     // A run's replay as the asker (its key's hash, "" for none) may have it.
     enum class eReplay { kServed, kNone, kGone, kNotYours };
     eReplay Replay(const std::string& id, const std::string& keyHash, std::string& bytes);
+    // The run's curve as its check found it (board/run_curve.h); false when it
+    // has none, or what is kept does not read as one.
+    bool Curve(const std::string& id, sRunCurve& curve);
     // Takes the next pending run whose lease ran out (board/queue.h), leasing it
     // for leaseUntil - now seconds of the database's clock (board/lease.h).
     bool Claim(std::int64_t now, std::int64_t leaseUntil, sClaim& claim);
@@ -203,6 +206,7 @@ private:
     // Each name's look by this board's rule, when the store's were made by another (board/names.cpp).
     void RelookNames();
     void KeepIfBest(const std::string& id);
+    void KeepCurve(const std::string& id, const sRunCurve& curve);
     void ForgetPlay(std::int64_t seq);
     // Board without its own transaction.
     std::vector<sRunRecord> BoardPage(int limit, int offset, std::int64_t since);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "board/request.h"
+#include "board/run_curve.h"
 #include "board/store.h"
 #include "board/store_sql.h"
 
@@ -144,5 +145,13 @@ cStore::eReplay cStore::Replay(const std::string& id, const std::string& keyHash
         if (rows.empty()) return Text(runs[0][0]) == "refused" ? eReplay::kGone : eReplay::kNone;
         bytes = Text(rows[0][0]);
         return eReplay::kServed;
+    });
+}
+
+bool cStore::Curve(const std::string& id, sRunCurve& curve) {
+    curve.points.clear();
+    return InTransaction(false, [&] {
+        const std::vector<tRow> rows = Exec("SELECT curve FROM curves WHERE id = $1", {sValue::Text(id)});
+        return !rows.empty() && DecodeCurve(Text(rows[0][0]), curve);
     });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/copies.h"
+#include "board/run_curve.h"
 
 // To add a kind: an enumerator here and its row (token, words) in
 // board/verdict.cpp. A token, once stored, is never renamed.
@@ -38,6 +39,7 @@ struct sCheckOutcome {
     int cleared = 0;
     long total = 0;
     sPlay play;  // what the world did in each second (board/copies.h)
+    sRunCurve curve;  // its total and level each second (board/run_curve.h)
 };
 
 sCheckOutcome Refused(eRunRefusal kind, std::string detail = {});

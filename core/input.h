@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/gamepad.h"
 #include "core/controls.h"
+#include "core/gamepad.h"
 
 extern std::vector<std::uint8_t> gKeys;
 extern std::vector<std::uint8_t> gPrevKeys;

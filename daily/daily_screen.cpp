@@ -18,6 +18,7 @@
 #include "ghost/ghost.h"
 #include "io/file_in.h"
 #include "render/draw.h"
+#include "render/glyph_text.h"
 #include "saves/player_files.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct sDaily {
 };
 sDaily gDaily;
 
-float LabelWidth() { return static_cast<float>(std::string(kLabel).size()) * kLabelHeight * kLetterAdvance; }
+float LabelWidth() { return GlyphTextWidth(kLabel, kLabelHeight); }
 
 bool PointerOnLabel() {
     const float x = MouseX() * kArenaWidth, y = MouseY() * kArenaHeight;
@@ -193,7 +194,7 @@ void DrawDailyEntry() {
     const std::string& note = gDaily.note;
     if (!note.empty()) {
         QuadColor(1, 1, 1, 0.85f);
-        const float width = static_cast<float>(note.size()) * kNoteHeight * kLetterAdvance;
+        const float width = GlyphTextWidth(note, kNoteHeight);
         DrawWorldText(note, kNoteRight - width, kLabelY, kNoteHeight);
     }
     QuadColor(1, 1, 1, 1);

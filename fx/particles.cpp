@@ -2,8 +2,8 @@
 
 #include <GL/glew.h>
 
-#include "core/clock.h"
 #include "base/random.h"
+#include "core/clock.h"
 #include "render/draw.h"
 #include "render/texture.h"
 

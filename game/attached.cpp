@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/clock.h"
 #include "base/constants.h"
+#include "core/clock.h"
 #include "game/world.h"
 #include "render/draw.h"
 

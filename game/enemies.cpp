@@ -1,9 +1,9 @@
 // Spawns releasing waves, enemies firing rings, danger dots hitting the ship.
 #include <algorithm>
 
-#include "core/clock.h"
 #include "base/constants.h"
 #include "base/random.h"
+#include "core/clock.h"
 #include "game/world.h"
 
 // A wave or burst size from a definition file is tried at most once per slot of

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/controls.h"
 #include "base/constants.h"
+#include "core/controls.h"
 #include "game/world.h"
 #include "render/draw.h"
 #include "render/texture.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/constants.h"
 #include "core/clock.h"
 #include "core/controls.h"
 #include "core/quit.h"
-#include "base/constants.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/digits.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/clock.h"
 #include "base/random.h"
+#include "core/clock.h"
 #include "game/world.h"
 #include "io/fnv1a.h"
 

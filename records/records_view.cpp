@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/constants.h"
 #include "core/input.h"
 #include "core/results.h"
 #include "core/volume.h"
-#include "base/constants.h"
 #include "io/file_in.h"
 #include "render/digits.h"
 #include "render/draw.h"

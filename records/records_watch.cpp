@@ -7,17 +7,17 @@
 #include <iostream>
 #include <vector>
 
+#include "audio/audio.h"
+#include "base/random.h"
 #include "core/console.h"
 #include "core/frame.h"
 #include "core/input.h"
 #include "core/pause.h"
 #include "core/platform.h"
+#include "core/quit.h"
 #include "core/results.h"
 #include "core/volume.h"
-#include "audio/audio.h"
-#include "core/quit.h"
 #include "fx/particles.h"
-#include "base/random.h"
 #include "game/world.h"
 #include "io/whole_number.h"
 #include "render/caption.h"

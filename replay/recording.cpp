@@ -2,14 +2,14 @@
 
 #include <iostream>
 
+#include "base/random.h"
 #include "core/frame.h"
 #include "core/input.h"
-#include "core/version.h"
 #include "core/pause.h"
+#include "core/version.h"
 #include "daily/daily_run.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
-#include "base/random.h"
 #include "game/world.h"
 #include "game/world_digest.h"
 #include "replay/frame_input.h"

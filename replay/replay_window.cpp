@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/audio.h"
 #include "core/console.h"
 #include "core/events.h"
 #include "core/frame.h"
 #include "core/input.h"
 #include "core/pause.h"
 #include "core/platform.h"
-#include "core/results.h"
-#include "audio/audio.h"
 #include "core/quit.h"
+#include "core/results.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"

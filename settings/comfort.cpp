@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "core/action_keys.h"
 #include "core/display.h"
 #include "core/volume.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"
 #include "render/glyph_text.h"
-#include "core/action_keys.h"
 
 namespace {
 

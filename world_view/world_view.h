@@ -41,6 +41,6 @@ void NoteWorldTyping(int sym, bool shift, char32_t typed);
 void DrawRecordsTabs(bool world);
 int TabUnderPointer();
 
-// Text in the view's letters (UTF-8: printable ASCII and the letters of
-// names), left edge at x, centred on y.
-void DrawWorldText(std::string_view text, float x, float y, float height);
+// Text in the game's letters (UTF-8: printable ASCII and the letters of
+// names), the pen starting at x, centred on y (render/glyph_text.h).
+void DrawWorldText(std::string_view text, float x, float y, float height, float squeeze = 1);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/display.h"
 #include "core/frame.h"
@@ -13,6 +15,7 @@
 #include "core/volume.h"
 #include "names/name_rule.h"
 #include "render/draw.h"
+#include "render/glyph_text.h"
 #include "render/image_names.h"
 #include "render/texture.h"
 #include "world_view/world_view.h"
@@ -25,93 +28,131 @@ const float kTabY = 736, kTabX[2] = {150, 874};
 const Vec2f kTabSize(240, 60);
 const char* const kPeriodWords[kWorldPeriods] = {"1 all time", "2 this week", "3 today", "4 daily"};
 
-// Each letter's image looked up once.
-cTexture* Letter(char32_t c) {
-    static cTexture* letters[kLastGlyphLimit];
-    static bool looked[kLastGlyphLimit];
-    if (c <= 0x20 || c >= kLastGlyphLimit) return nullptr;
-    if (!looked[c]) {
-        // Only the characters the generator draws have an image.
-        letters[c] = c < 0x7f || NameCharacter(c) ? GetTexture(GlyphImageName(c)) : nullptr;
-        looked[c] = true;
+// A line made of a prefix, a value and a suffix, made again only when the
+// value changes, with its squeeze into width at height: nothing is built in
+// a frame that was built before.
+struct sMadeLine {
+    std::string value, line;
+    float squeeze = 1;
+    bool made = false;
+};
+const sMadeLine& MadeLine(sMadeLine& made, const char* prefix, const std::string& value, const char* suffix,
+                          float height, float width) {
+    if (!made.made || made.value != value) {
+        made.value = value;
+        made.line = prefix + value + suffix;
+        made.squeeze = WorldSqueeze(made.line, height, width);
+        made.made = true;
     }
-    return letters[c];
+    return made;
+}
+void DrawMadeLine(const sMadeLine& made, float x, float y, float height) {
+    DrawWorldText(made.line, x, y, height, made.squeeze);
 }
 
-// The next character of UTF-8 text at i, moving i past it; U+FFFD for a broken one.
-char32_t NextCharacter(std::string_view text, std::size_t& i) {
-    const unsigned char b = static_cast<unsigned char>(text[i++]);
-    if (b < 0x80) return b;
-    int more = (b & 0xe0) == 0xc0 ? 1 : (b & 0xf0) == 0xe0 ? 2 : (b & 0xf8) == 0xf0 ? 3 : 0;
-    if (more == 0) return 0xfffd;
-    char32_t c = b & (0x3f >> more);
-    for (; more > 0; --more) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0xfffd;
-        c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3f);
-    }
-    return c;
+// Text known when the game is built, squeezed into width; the squeeze is
+// measured at its first drawing.
+template <std::size_t N>
+void DrawFixedLine(const char (&text)[N], float x, float y, float height, float width) {
+    static const float squeeze = WorldSqueeze(text, height, width);
+    DrawWorldText(text, x, y, height, squeeze);
 }
 
-// A long line over at most two lines of the view, broken at a space where
-// there is one.
-void DrawTwoLines(std::string_view text, float x, float y, float height, std::size_t width) {
-    std::size_t cut = text.size() > width ? text.rfind(' ', width) : text.size();
-    if (cut == std::string_view::npos || cut == 0) cut = width;
-    DrawWorldText(text.substr(0, cut), x, y, height);
+// A long line over at most two lines of width, broken at the last space
+// that fits where there is one; the break found once for each line.
+struct sTwoLines {
+    std::string text;
+    std::size_t cut = 0, rest = 0;
+    float squeeze = 1;  // of the second line, when even it is too long
+};
+void BreakTwoLines(sTwoLines& two, float height, float width) {
+    const std::string& text = two.text;
+    std::size_t cut = text.size();
+    if (GlyphTextWidth(text, height) > width) {
+        // The longest start that fits, at a space where one is.
+        std::size_t fits = 0, space = std::string::npos;
+        float pen = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t at = i;
+            pen += GlyphAdvance(NextGlyphCharacter(text, i)) * height;
+            if (pen > width) break;
+            if (text[at] == ' ') space = at;
+            fits = i;
+        }
+        cut = space != std::string::npos && space > 0 ? space : fits;
+    }
     std::size_t rest = cut;
     while (rest < text.size() && text[rest] == ' ') ++rest;
-    if (rest < text.size()) DrawWorldText(text.substr(rest, width), x, y - height - 4, height);
+    two.cut = cut;
+    two.rest = rest;
+    two.squeeze = WorldSqueeze(std::string_view(text).substr(rest), height, width);
+}
+void DrawTwoLines(const sTwoLines& two, float x, float y, float height) {
+    const std::string_view text = two.text;
+    DrawWorldText(text.substr(0, two.cut), x, y, height);
+    if (two.rest < text.size()) DrawWorldText(text.substr(two.rest), x, y - height - 4, height, two.squeeze);
+}
+
+// A row of the top ten or of the names around the player, at column left.
+void DrawWorldLine(const sWorldLine& line, float left, float y) {
+    const float h = kWorldRowStep;
+    DrawWorldText(line.rank, left + line.rankAt, y, h);
+    DrawWorldText(line.name, left + line.nameAt, y, h, line.squeeze);
+    DrawWorldText(line.total, left + line.totalAt, y, h);
 }
 
 // The right column: the player's rank with the names around it, then the
 // latest runs and their state.
 void DrawPlayerColumn() {
     const sWorldView& v = gView;
-    const float top = kWorldRowsTop, step = kWorldRowStep, h = 22, right = kWorldRight;
+    const float top = kWorldRowsTop, step = kWorldRowStep, h = kWorldRowStep, right = kWorldRight;
     if (v.page.ask.name.empty()) {
-        DrawWorldText("No name yet: N to type one", right, top, h);
+        DrawFixedLine("No name yet: N to type one", right, top, h, kWorldColumn);
         return;
     }
-    DrawWorldText(v.head, right, top, h);
-    for (std::size_t i = 0; i < v.page.around.size(); ++i) {
+    static sMadeLine head;
+    DrawMadeLine(MadeLine(head, "", v.head, "", h, kWorldColumn), right, top, h);
+    for (std::size_t i = 0; i < v.aroundLines.size(); ++i) {
         const bool own = v.page.around[i].rank == v.page.rank;
         QuadColor(1, own ? 0.85f : 1, own ? 0.4f : 1, 1);
-        DrawWorldText(v.aroundLines[i], right, top - step * static_cast<float>(i + 1), h);
+        DrawWorldLine(v.aroundLines[i], right, top - step * static_cast<float>(i + 1));
     }
     QuadColor(1, 1, 1, 1);
     float y = top - step * 7;
-    DrawWorldText("Your latest runs", right, y, h);
+    DrawFixedLine("Your latest runs", right, y, h, kWorldColumn);
     if (v.localWaiting > 0) {
         y -= step;
-        DrawWorldText(std::to_string(v.localWaiting) + " waiting in the queue here", right, y, h);
+        static sMadeLine waiting;
+        DrawMadeLine(MadeLine(waiting, "", std::to_string(v.localWaiting), " waiting in the queue here", h, kWorldColumn),
+                     right, y, h);
     }
-    for (const std::string& line : v.latestLines) {
+    static sMadeLine latest[kWorldLatestRuns];
+    for (std::size_t i = 0; i < v.latestLines.size() && i < kWorldLatestRuns; ++i) {
         y -= step;
-        DrawWorldText(line, right, y, h);
+        DrawMadeLine(MadeLine(latest[i], "", v.latestLines[i], "", h, kWorldColumn), right, y, h);
     }
     if (!v.refusal.empty()) {
         // A run the board would not even store (a name held by another key):
         // its words, and what the player can do.
         y -= step * 1.5f;
+        static sTwoLines refused;
+        static std::string words;
+        if (words != v.refusal) {
+            words = v.refusal;
+            refused.text = "Refused: " + words;
+            BreakTwoLines(refused, h - 4, kWorldColumn);
+        }
         QuadColor(1, 0.5f, 0.4f, 1);
-        DrawTwoLines("Refused: " + v.refusal, right, y, h - 4, 52);
+        DrawTwoLines(refused, right, y, h - 4);
         QuadColor(1, 1, 1, 1);
-        DrawWorldText("N: another name  K: your identity code", right, y - step * 2, h - 4);
+        DrawFixedLine("N: another name  K: your identity code", right, y - step * 2, h - 4, kWorldColumn);
     }
 }
 
 }  // namespace
 
-void DrawWorldText(std::string_view text, float x, float y, float height) {
-    const Vec2f size(height * kLetterAspect, height);
-    const float advance = height * kLetterAdvance;
-    float at = x + size.x / 2;
-    for (std::size_t i = 0; i < text.size(); at += advance) {
-        cTexture* letter = Letter(NextCharacter(text, i));
-        if (letter == nullptr) continue;
-        letter->Bind(0);
-        DrawQuad(Vec2f(at, y), size);
-    }
+void DrawWorldText(std::string_view text, float x, float y, float height, float squeeze) {
+    DrawGlyphText(text, x, y, height, squeeze);
 }
 
 void DrawRecordsPanel() {
@@ -148,49 +189,55 @@ int TabUnderPointer() {
 
 // What is typed, every space marked by a faint dot at mid-height so that none
 // goes unseen, and a bar where the next letter goes (steady: the picture holds).
-void DrawTypedText(const std::string& typed, float x, float y, float height) {
+void DrawTypedText(std::string_view typed, float x, float y, float height) {
     DrawWorldText(typed, x, y, height);
-    const float advance = height * kLetterAdvance, letter = height * kLetterAspect;
     QuadColor(1, 0.85f, 0.4f, 0.45f);
-    // Letters of more than one byte take one place each.
-    std::size_t places = 0;
-    for (std::size_t i = 0; i < typed.size(); ++places) {
+    float pen = x;
+    for (std::size_t i = 0; i < typed.size();) {
         const bool space = typed[i] == ' ';
-        NextCharacter(typed, i);
-        if (space) DrawWorldText(".", x + advance * static_cast<float>(places), y + height * 0.18f, height);
+        const float advance = GlyphAdvance(NextGlyphCharacter(typed, i)) * height;
+        if (space) DrawWorldText(".", pen + (advance - GlyphAdvance('.') * height) / 2, y + height * 0.18f, height);
+        pen += advance;
     }
     QuadColor(1, 0.85f, 0.4f, 1);
-    DrawWorldText("|", x + advance * static_cast<float>(places) - letter * 0.5f, y, height);
+    // A little past the pen, clear of an underscore's end.
+    DrawWorldText("|", pen + (0.06f - GlyphAdvance('|') / 2) * height, y, height);
 }
 
 void DrawWorldEntry() {
     const sWorldView& v = gView;
+    constexpr float width = 944;
     if (v.typingCode) {
-        DrawWorldText("Identity code from your other device:", 40, 560, 30);
+        DrawFixedLine("Identity code from your other device:", 40, 560, 36, width);
         QuadColor(1, 0.85f, 0.4f, 1);
-        if (v.typed.size() > 80) {
-            DrawWorldText(v.typed.substr(0, 80), 40, 510, 24);
-            DrawTypedText(v.typed.substr(80), 40, 480, 24);
+        // Hex digits and spaces: 60 of them to a line.
+        const std::string_view typed = v.typed;
+        if (typed.size() > 60) {
+            DrawWorldText(typed.substr(0, 60), 40, 510, 28);
+            DrawTypedText(typed.substr(60), 40, 478, 28);
         } else {
-            DrawTypedText(v.typed, 40, 510, 24);
+            DrawTypedText(typed, 40, 510, 28);
         }
         QuadColor(1, 1, 1, 1);
-        DrawWorldText("0-9 and a-f, spaces as you like. Your name then goes with it.", 40, 440, 24);
-        DrawWorldText("Enter: keep it   Backspace: erase   Esc: not now", 40, 400, 24);
+        DrawFixedLine("0-9 and a-f, spaces as you like. Your name then goes with it.", 40, 436, 28, width);
+        DrawFixedLine("Enter: keep it   Backspace: erase   Esc: not now", 40, 400, 28, width);
     } else {
-        DrawWorldText("Your name on the board:", 40, 560, 30);
+        DrawFixedLine("Your name on the board:", 40, 560, 36, width);
         QuadColor(1, 0.85f, 0.4f, 1);
-        DrawTypedText(v.typed, 40, 510, 36);
+        DrawTypedText(v.typed, 40, 510, 44);
         QuadColor(1, 1, 1, 1);
-        DrawWorldText(kNameRuleLetters, 40, 450, 24);
-        DrawWorldText(kNameRuleSpaces, 40, 420, 24);
-        DrawWorldText("Enter: keep it   Backspace: erase   Esc: not now", 40, 380, 24);
+        static sMadeLine letters, spaces;
+        DrawMadeLine(MadeLine(letters, "", kNameRuleLetters, "", 28, width), 40, 450, 28);
+        DrawMadeLine(MadeLine(spaces, "", kNameRuleSpaces, "", 28, width), 40, 418, 28);
+        DrawFixedLine("Enter: keep it   Backspace: erase   Esc: not now", 40, 380, 28, width);
+        static sMadeLine sent;
         if (!gSettings.name.empty())
-            DrawWorldText("Runs already sent stay under " + gSettings.name + ".", 40, 330, 24);
+            DrawMadeLine(MadeLine(sent, "Runs already sent stay under ", gSettings.name, ".", 28, width), 40, 330, 28);
     }
     if (!v.problem.empty()) {
+        static sMadeLine problem;
         QuadColor(1, 0.5f, 0.4f, 1);
-        DrawWorldText("Not taken: " + v.problem, 40, v.typingCode ? 350 : 290, v.typingCode ? 24 : 26);
+        DrawMadeLine(MadeLine(problem, "Not taken: ", v.problem, "", 28, width), 40, v.typingCode ? 350 : 290, 28);
         QuadColor(1, 1, 1, 1);
     }
 }
@@ -201,48 +248,68 @@ void DrawWorldView() {
     DrawRecordsTabs(true);
 
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    // The periods, the chosen one bright.
-    float x = 60;
+    // The periods, the chosen one bright; their places measured once.
+    constexpr float kPeriodHeight = 30;
+    static float periodX[kWorldPeriods];
+    if (periodX[0] == 0) {
+        float x = 60;
+        for (int p = 0; p < kWorldPeriods; ++p) {
+            periodX[p] = x;
+            x += GlyphTextWidth(kPeriodWords[p], kPeriodHeight) + 36;
+        }
+    }
     for (int p = 0; p < kWorldPeriods; ++p) {
-        const std::string_view word = kPeriodWords[p];
         QuadColor(1, 1, 1, p == static_cast<int>(v.period) ? 1.0f : 0.35f);
-        DrawWorldText(word, x, 676, 28);
-        x += (static_cast<float>(word.size()) + 3) * 28 * kLetterAdvance;
+        DrawWorldText(kPeriodWords[p], periodX[p], 676, kPeriodHeight);
     }
     QuadColor(1, 1, 1, 1);
-    if (!gSettings.board.empty()) DrawWorldText(gSettings.board, 650, 676, 20);
+    if (!gSettings.board.empty()) DrawWorldText(gSettings.board, kWorldBoardLeft, 676, kWorldBoardHeight, v.boardSqueeze);
 
-    const float top = kWorldRowsTop, step = kWorldRowStep, h = 22;
-    std::string message;
-    if (gSettings.board.empty()) {
-        message = std::string("No board set. ") + PlatformNoBoardHint();
-    } else if (!v.loaded) {
-        message = "Reading the board...";
-    } else if (!v.page.reached) {
-        message = "Board not reached (" + v.page.reason + ")";
+    const float top = kWorldRowsTop, step = kWorldRowStep, h = kWorldRowStep;
+    // Why the rows are not there, in words, made again when that changes.
+    static sTwoLines message;
+    static int madeKind = -1;
+    static std::string madeFrom;
+    const int kind = gSettings.board.empty() ? 1 : !v.loaded ? 2 : !v.page.reached ? 3 : 0;
+    std::string_view from;
+    if (kind == 1) from = PlatformNoBoardHint();
+    if (kind == 3) from = v.page.reason;
+    if (kind != madeKind || from != madeFrom) {
+        madeKind = kind;
+        madeFrom = from;
+        message.text = kind == 1   ? "No board set. " + madeFrom
+                       : kind == 2 ? "Reading the board..."
+                       : kind == 3 ? "Board not reached (" + madeFrom + ")"
+                                   : std::string();
+        BreakTwoLines(message, 30, 944);
     }
     if (v.typing) {
         DrawWorldEntry();
-    } else if (!message.empty()) {
-        DrawTwoLines(message, 40, 400, 26, 78);
+    } else if (!message.text.empty()) {
+        DrawTwoLines(message, 40, 400, 30);
     } else {
         if (ChosenWorldRow() != nullptr) {
             QuadBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             GetTexture("Records row.png")->Bind(0);
-            DrawQuad(WorldRowAt(v.chosen) + Vec2f(230, 0), Vec2f(476, step));
+            DrawQuad(WorldRowAt(v.chosen) + Vec2f(kWorldColumn / 2, 0), Vec2f(kWorldColumn + 16, step));
             QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
         }
-        if (!v.why.empty()) DrawWorldText(v.why.substr(0, 80), 40, 84, 22);
-        DrawWorldText("World top 10", 40, top, h);
-        for (std::size_t i = 0; i < v.page.top.size(); ++i)
-            DrawWorldText(v.topLines[i], 40, top - step * static_cast<float>(i + 1), h);
+        if (!v.why.empty()) {
+            static sMadeLine why;
+            DrawMadeLine(MadeLine(why, "", v.why, "", h, kWorldColumn), kWorldLeft, top - step * 11.5f, h);
+        }
+        DrawFixedLine("World top 10", kWorldLeft, top, h, kWorldColumn);
+        for (std::size_t i = 0; i < v.topLines.size(); ++i)
+            DrawWorldLine(v.topLines[i], kWorldLeft, top - step * static_cast<float>(i + 1));
         DrawPlayerColumn();
     }
     if (v.showCode && !v.typing) {
-        DrawWorldText("Identity code (keep it secret; K on another device takes it):", 40, 110, 20);
-        DrawWorldText(v.code, 40, 84, 20);
+        DrawFixedLine("Identity code (keep it secret; K on another device takes it):", 40, 112, 24, 944);
+        static sMadeLine code;
+        DrawMadeLine(MadeLine(code, "", v.code, "", 24, 944), 40, 84, 24);
     }
-    DrawWorldText("Left, Right: pages  1-4, P: period  Enter: watch  N: name  I, K: identity code  Esc: back", 40, 36, 18);
+    DrawFixedLine("Left, Right: pages  1-4, P: period  Enter: watch  N: name  I, K: identity code  Esc: back", 40, 36,
+                  30, 944);
     DrawVolumeLevel(SDL_GetTicks());
     QuadColor(1, 1, 1, 1);
 }

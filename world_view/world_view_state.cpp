@@ -2,20 +2,19 @@
 // drawing: each of those asks here, none of them asks another.
 #include "world_view/world_view_state.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/platform.h"
 #include "core/volume.h"
+#include "render/glyph_text.h"
 
 sWorldView gView;
 
 namespace {
 
-std::string RowText(const sWorldRow& row) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%3d  %-24s %9ld", row.rank, row.name.c_str(), row.total);
-    return text;
-}
+
 
 std::string RunText(const sWorldRun& run) {
     if (run.status == "listed") {
@@ -33,9 +32,9 @@ void TakeWorldPage(sWorldPage&& page) {
     sWorldView& v = gView;
     v.page = std::move(page);
     v.topLines.clear();
-    for (const sWorldRow& row : v.page.top) v.topLines.push_back(RowText(row));
+    for (const sWorldRow& row : v.page.top) v.topLines.push_back(WorldLine(row));
     v.aroundLines.clear();
-    for (const sWorldRow& row : v.page.around) v.aroundLines.push_back(RowText(row));
+    for (const sWorldRow& row : v.page.around) v.aroundLines.push_back(WorldLine(row));
     v.latestLines.clear();
     for (const sWorldRun& run : v.page.latest) v.latestLines.push_back(RunText(run).substr(0, 40));
     char head[80];
@@ -46,8 +45,29 @@ void TakeWorldPage(sWorldPage&& page) {
     v.head = head;
 }
 
+float WorldSqueeze(std::string_view text, float height, float width) {
+    const float natural = GlyphTextWidth(text, height);
+    return natural > width && natural > 0 ? width / natural : 1.0f;
+}
+
+sWorldLine WorldLine(const sWorldRow& row) {
+    sWorldLine line;
+    std::snprintf(line.rank, sizeof line.rank, "%d", row.rank);
+    std::snprintf(line.total, sizeof line.total, "%ld", row.total);
+    line.name = row.name;
+    const float h = kWorldRowStep;
+    // Room for a rank of three digits; a wider one (a hostile board's) pushes the name on.
+    const float rank = GlyphTextWidth(line.rank, h), rankRoom = std::max(GlyphTextWidth("999", h), rank);
+    line.rankAt = rankRoom - rank;
+    line.nameAt = rankRoom + kWorldGap;
+    line.totalAt = kWorldColumn - GlyphTextWidth(line.total, h);
+    line.squeeze = WorldSqueeze(line.name, h, std::max(1.0f, line.totalAt - kWorldGap - line.nameAt));
+    return line;
+}
+
 void AskWorldPage() {
     sWorldView& v = gView;
+    v.boardSqueeze = WorldSqueeze(gSettings.board, kWorldBoardHeight, kWorldBoardRight - kWorldBoardLeft);
     v.localWaiting = PlatformWaitingRuns();
     v.refusal = PlatformBoardRefusal();
     v.loaded = false;

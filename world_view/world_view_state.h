@@ -11,6 +11,17 @@
 #include "net/world_rows.h"
 #include "saves/replay_file.h"
 
+// A row as drawn: the rank and the total right against their columns'
+// edges, the name between them, squeezed where it would reach the total;
+// each part's pen from the column's left edge.
+struct sWorldLine {
+    char rank[12] = "";
+    char total[16] = "";
+    std::string name;
+    float squeeze = 1;
+    float rankAt = 0, nameAt = 0, totalAt = 0;
+};
+
 struct sWorldView {
     eWorldPeriod period = eWorldPeriod::kAll;
     unsigned serial = 0;
@@ -32,16 +43,25 @@ struct sWorldView {
     std::string code;  // grouped, while shown
     std::string problem;  // why the name typed was not taken
     // The page's lines as drawn, made once when it arrives (TakeWorldPage).
-    std::vector<std::string> topLines, aroundLines, latestLines;
+    std::vector<sWorldLine> topLines, aroundLines;
+    std::vector<std::string> latestLines;
     std::string head;  // the player's rank, or that there is none
+    float boardSqueeze = 1;  // the board's address, within its room
 };
 extern sWorldView gView;
 
-// The rows' places: the top ten on the left, the names around the player on the right.
-constexpr float kWorldRowsTop = 630, kWorldRowStep = 26, kWorldLeft = 40, kWorldRight = 540;
-// The letters: height to width, as the generated images are drawn (64 by 128,
-// the ink a little narrower than the cell).
-constexpr float kLetterAspect = 0.5f, kLetterAdvance = 0.46f;
+// The rows' places: the top ten on the left, the names around the player on
+// the right, each column kWorldColumn wide; a row's letters are as tall as
+// the rows are apart.
+constexpr float kWorldRowsTop = 630, kWorldRowStep = 28, kWorldLeft = 40, kWorldRight = 540, kWorldColumn = 444;
+constexpr float kWorldGap = 14;
+// The board's address beside the periods, from here to the panel's edge.
+constexpr float kWorldBoardLeft = 660, kWorldBoardRight = 984, kWorldBoardHeight = 22;
+
+// How much a line must be squeezed to stay within width at height (1: not at all).
+float WorldSqueeze(std::string_view text, float height, float width);
+// A row as drawn, its parts placed.
+sWorldLine WorldLine(const sWorldRow& row);
 
 // A read of the chosen period for the board and name set now.
 void AskWorldPage();

@@ -168,7 +168,7 @@ protected:
             if (!std::getenv("PGHOST") && !std::getenv("PGDATABASE"))
                 GTEST_SKIP() << "no PostgreSQL here; ctest runs these under pg_virtualenv";
             database_ = "postgresql://";
-            ExecSql(database_, "DROP TABLE IF EXISTS play_bands, plays, name_rule, refused_kept, refused_bytes, senders, starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
+            ExecSql(database_, "DROP TABLE IF EXISTS curves, play_bands, plays, name_rule, refused_kept, refused_bytes, senders, starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
         } else {
             database_ = "sqlite:" + TempDir() + "/board.db";
         }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/confine.h"
+#include "saves/course.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/check_probe.h"
 
@@ -95,6 +96,18 @@ TEST_P(BoardTest, OnlyFramesTheGameRecordsAreCheckedAndPausedTimeCountsNone) {
     const json run = board.WaitChecked(pausedId);
     ASSERT_EQ(run["status"], "listed") << run.dump() << board.Output();
     EXPECT_EQ(run["seconds"], PlaySeconds(bytes)) << "paused time counted";
+    // Its curve ends where the game's own check of it ends: the frame that
+    // begins the pause is played, the held frames take no time.
+    ASSERT_TRUE(run.contains("curve")) << run.dump();
+    const std::string path = TempDir() + "/paused.replay", course = TempDir() + "/paused.course";
+    WriteFile(path, cases[5].body);
+    GameProcess local(GLOWCHAIN_GAME_DIR, {"SDL_AUDIODRIVER=dummy"},
+                      {GLOWCHAIN_BINARY, "--replay", path, "--check", "--course", course});
+    ASSERT_EQ(local.WaitExit(120s), 0) << local.Output();
+    sCourse played;
+    ASSERT_TRUE(ReadCourse(ReadWholeFile(course), played) && !played.points.empty());
+    EXPECT_DOUBLE_EQ(run["curve"]["seconds"].back().get<double>(), played.points.back().ms / 1000.0);
+    EXPECT_EQ(run["curve"]["totals"].back(), run["total"]);
     EXPECT_EQ(board.Get("/api/runs?name=Ann")["runs"].size(), 1u);
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }

@@ -61,6 +61,23 @@ int ReplayStatus(const Board& board, const std::string& id, const std::string& k
     return res ? res->status : -1;
 }
 
+// Whether the run's curve is shown to the key ("" for none): in its JSON, and
+// drawn on its page.
+bool CurveShown(const Board& board, const std::string& id, const std::string& key) {
+    httplib::Headers headers;
+    if (!key.empty()) headers = {{"X-Glowchain-Key", key}};
+    auto api = board.Client().Get(("/api/runs/" + id).c_str(), headers);
+    auto page = board.Client().Get(("/runs/" + id).c_str(), headers);
+    if (!api || !page || api->status != 200 || page->status != 200) {
+        ADD_FAILURE() << id;
+        return false;
+    }
+    const bool inJson = json::parse(api->body, nullptr, false).contains("curve");
+    const bool drawn = page->body.find("<polyline class=\"run\"") != std::string::npos;
+    EXPECT_EQ(inJson, drawn) << page->body;
+    return inJson && drawn;
+}
+
 }  // namespace
 
 TEST(DailyStartText, ReadsBackAndRefusesWhatNoGeneratorHolds) {
@@ -303,6 +320,10 @@ TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
         EXPECT_EQ(ReplayStatus(board, annId, ""), 403);
         EXPECT_EQ(ReplayStatus(board, annId, "zz"), 403);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 403) << "no attempt today";
+        // Its curve goes as its replay does.
+        EXPECT_TRUE(CurveShown(board, annId, kKeyA));
+        EXPECT_FALSE(CurveShown(board, annId, ""));
+        EXPECT_FALSE(CurveShown(board, annId, kKeyB));
         // A ranked start not yet sent: its time is not up.
         EXPECT_EQ(DailyStart(board, "Bob", kKeyB)["ranked"], true);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 403);
@@ -319,12 +340,15 @@ TEST_P(BoardTest, ADaysRunsAreWatchedWhileItLastsOnlyAfterTheRankedAttempt) {
         EXPECT_EQ(ReplayStatus(board, annId, kKeyB), 200);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 403);
         EXPECT_EQ(ReplayStatus(board, annId, ""), 403);
+        EXPECT_TRUE(CurveShown(board, annId, kKeyB));
+        EXPECT_FALSE(CurveShown(board, annId, kKeyC));
     }
     {
         // The next day: open to all.
         Board board(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + 14 * 3600));
         EXPECT_EQ(ReplayStatus(board, annId, ""), 200);
         EXPECT_EQ(ReplayStatus(board, annId, kKeyC), 200);
+        EXPECT_TRUE(CurveShown(board, annId, ""));
     }
 }
 

@@ -25,7 +25,7 @@ TEST(BoardPostgres, TwoCheckingMachinesShareABatchAndLoseNoneWhenOneIsKilled) {
         GTEST_SKIP() << "no PostgreSQL here; ctest runs this under pg_virtualenv";
     signal(SIGPIPE, SIG_IGN);
     const std::string database = "postgresql://";
-    ExecSql(database, "DROP TABLE IF EXISTS play_bands, plays, name_rule, refused_kept, refused_bytes, senders, starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
+    ExecSql(database, "DROP TABLE IF EXISTS curves, play_bands, plays, name_rule, refused_kept, refused_bytes, senders, starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema");
     Board board(database, {"--workers", "0", "--runs-per-minute", "1000"});
     std::vector<std::string> ids;
     for (int i = 0; i < 12; ++i) {

@@ -140,7 +140,13 @@ TEST_P(BoardTest, ANamesPageShowsEveryRunOfItsWithItsStateAndHiddenOnesNowhere) 
         EXPECT_TRUE(Has(ann.body, "/play/glowchain.html?watch=" + ids[i])) << i;
         EXPECT_TRUE(Has(ann.body, "/api/runs/" + ids[i] + "/replay")) << i;
     }
-    for (int i : {3, 4, 5}) EXPECT_FALSE(Has(ann.body, ids[i])) << i;
+    // Every row leads to its run's page; only a listed run is watched.
+    for (int i : {1, 2, 3, 4}) EXPECT_TRUE(Has(ann.body, "<a href=\"/runs/" + ids[i] + "\">")) << i;
+    for (int i : {3, 4}) {
+        EXPECT_FALSE(Has(ann.body, "watch=" + ids[i])) << i;
+        EXPECT_FALSE(Has(ann.body, "/api/runs/" + ids[i])) << i;
+    }
+    EXPECT_FALSE(Has(ann.body, ids[5]));
     EXPECT_FALSE(Has(ann.body, "950"));
 
     // The hidden run and name are on no page; the board's own page links its rows to watch.

@@ -14,8 +14,11 @@
 #include "board/page_html.h"
 #include "board/rate_limit.h"
 #include "board/request.h"
+#include "board/run_curve.h"
+#include "board/curve_svg.h"
 #include "board/world_reads.h"
 #include "saves/check_record.h"
+#include "tests/board/curve_svg.h"
 
 TEST(BoardParsing, NamesKeysAndIds) {
     const struct {
@@ -266,7 +269,10 @@ TEST(BoardParsing, RoutesTakeTheirSegments) {
                  {"/", "/", true, {}},
                  {"/", "/x", false, {}},
                  {"/play/**", "/play/a/b.js", true, {"a/b.js"}},
-                 {"/play/**", "/play/", false, {}}};
+                 {"/play/**", "/play/", false, {}},
+                 {"/runs/**", "/runs/0123456789abcdef", true, {"0123456789abcdef"}},
+                 {"/runs/**", "/runs/a/b", true, {"a/b"}},
+                 {"/runs/**", "/runs/", false, {}}};
     for (const auto& c : cases) {
         std::vector<std::string> matches;
         EXPECT_EQ(MatchRoute(c.pattern, c.path, matches), c.match) << c.pattern << " " << c.path;
@@ -304,4 +310,112 @@ TEST(BoardParsing, PeriodsByTheUtcClock) {
     eBoardPeriod p = eBoardPeriod::kDay;
     for (const char* text : {"", "Day", "month", "all "}) EXPECT_FALSE(ParseBoardPeriod(text, p)) << text;
     EXPECT_EQ(p, eBoardPeriod::kDay);
+}
+
+// A run's curve from its check's play line: a point at the click, one each
+// second the line holds and the run's own end; kept only in form.
+TEST(BoardParsing, ARunsCurveIsItsChecksSecondsAndItsEnd) {
+    // Three seconds; level 2 (1 on the line) reached in the third.
+    const std::string text = "verdict=listed\nplay=10,1,0,3,3 20,2,0,3,3 300,4,1,4,3 \n";
+    const sRunCurve curve = CurveOfCheck(text, 335, 2, 3600);
+    const std::vector<std::vector<int>> want = {{0, 0, 1}, {1000, 10, 1}, {2000, 20, 1}, {3000, 300, 2}, {3600, 335, 2}};
+    ASSERT_EQ(curve.points.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(curve.points[i].ms, want[i][0]) << i;
+        EXPECT_EQ(curve.points[i].total, want[i][1]) << i;
+        EXPECT_EQ(curve.points[i].level, want[i][2]) << i;
+    }
+    const std::vector<sLevelTime> levels = CurveLevelTimes(curve);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].level, 2);
+    EXPECT_EQ(levels[0].ms, 3000);
+    // An end on a whole second is that second's point, with the run's own figures.
+    const sRunCurve onTheSecond = CurveOfCheck(text, 301, 2, 3000);
+    ASSERT_EQ(onTheSecond.points.size(), 4u);
+    EXPECT_EQ(onTheSecond.points.back().total, 301);
+    // Past the last level the line runs one level further than the run reached.
+    EXPECT_EQ(CurveOfCheck("play=5,0,5,0,0 \n", 5, 5, 1500).points[1].level, 5);
+
+    // A line that does not cover the run, or an end out of range: no curve.
+    const struct {
+        const char* what;
+        std::string text;
+        long total;
+        int level;
+        std::int64_t ms;
+    } none[] = {
+        {"cut short", "play=10,1,0,3,3 20,2,0,3,3 \n", 335, 2, 3600},
+        {"longer than the run", text, 335, 2, 2999},
+        {"an entry out of form", "play=10,1,0,3,3 20,x,0,3,3 300,4,1,4,3 \n", 335, 2, 3600},
+        {"no play line", "verdict=listed\n", 335, 2, 3600},
+        {"no played time", text, 335, 2, -1},
+        {"a game longer than any", "play=\n", 335, 2, 400000},
+        {"a total out of range", text, -1, 2, 3600},
+        {"no level", text, 335, 0, 3600},
+    };
+    for (const auto& c : none) EXPECT_TRUE(CurveOfCheck(c.text, c.total, c.level, c.ms).points.empty()) << c.what;
+
+    // Stored and read back the same; anything else reads as no curve.
+    const std::string bytes = EncodeCurve(curve);
+    sRunCurve back;
+    ASSERT_TRUE(DecodeCurve(bytes, back));
+    EXPECT_EQ(EncodeCurve(back), bytes);
+    auto changed = [&](std::size_t at, char to) {
+        std::string b = bytes;
+        b[at] = to;
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } broken[] = {
+        {"empty", ""},
+        {"another form", "C2" + bytes.substr(2)},
+        {"cut short", bytes.substr(0, bytes.size() - 1)},
+        {"one byte more", bytes + "x"},
+        {"no points", std::string("C1\0\0", 4)},
+        {"a count that is not the bytes'", changed(2, 4)},
+        {"a first point after the click", changed(4, 1)},
+        {"a time going back", changed(4 + 10 * 2 + 1, 0)},
+        {"a total beyond range", changed(4 + 10 + 7, '\x80')},
+        {"level 0", changed(4 + 10 + 8, 0)},
+    };
+    for (const auto& c : broken) {
+        sRunCurve read;
+        read.points.resize(3);
+        EXPECT_FALSE(DecodeCurve(c.bytes, read)) << c.what;
+        EXPECT_TRUE(read.points.empty()) << c.what;
+    }
+    // The most points a game has, and one more.
+    sRunCurve longest;
+    for (std::size_t i = 0; i < kMostCurvePoints; ++i) longest.points.push_back({static_cast<std::int32_t>(i * 700), 1, 1});
+    EXPECT_TRUE(DecodeCurve(EncodeCurve(longest), back));
+    longest.points.push_back({static_cast<std::int32_t>(kMostCurvePoints * 700), 1, 1});
+    EXPECT_FALSE(DecodeCurve(EncodeCurve(longest), back));
+}
+
+// The picture: each curve's points as they are, in the plot's own units, on
+// axes of the game's length and the higher curve's top, levels marked.
+TEST(BoardParsing, TheCurvesPictureDrawsBothCurvesOnOneScale) {
+    sRunCurve run, other;
+    run.points = {{0, 0, 1}, {1000, 120, 1}, {2000, 90, 2}, {150000, 2000, 3}, {306250, 4400, 3}};
+    other.points = {{0, 0, 1}, {1000, 300, 2}, {305900, 9100, 2}};
+    const std::string svg = CurveSvg(run, &other, "first place: A&amp;B (9100)");
+    EXPECT_EQ(DrawnCurves(svg), 2u);
+    const std::vector<sDrawnPoint> drawn = DrawnCurve(svg, "run");
+    ASSERT_EQ(drawn.size(), run.points.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_DOUBLE_EQ(drawn[i].seconds, run.points[i].ms / 1000.0) << i;
+        EXPECT_EQ(drawn[i].total, run.points[i].total) << i;
+    }
+    EXPECT_EQ(DrawnCurve(svg, "other").back(), (sDrawnPoint{305.9, 9100}));
+    // The game's 306 s across, whatever frame ended it.
+    EXPECT_EQ(DrawnAxes(svg), (std::pair<double, long>{306, 9100}));
+    EXPECT_EQ(DrawnLevels(svg, "run-level"), (std::vector<std::pair<int, double>>{{2, 2}, {3, 150}}));
+    EXPECT_EQ(DrawnLevels(svg, "other-level"), (std::vector<std::pair<int, double>>{{2, 1}}));
+    EXPECT_NE(svg.find("first place: A&amp;B (9100)"), std::string::npos);
+    // Alone, and a run of no points at all: the game's length and a top of 1.
+    const std::string alone = CurveSvg(sRunCurve{{{0, 0, 1}, {1000, 0, 1}}}, nullptr, "");
+    EXPECT_EQ(DrawnCurves(alone), 1u);
+    EXPECT_EQ(DrawnAxes(alone), (std::pair<double, long>{306, 1}));
 }

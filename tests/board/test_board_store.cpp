@@ -53,7 +53,7 @@ TEST(BoardStore, EachNamesBestMakesThePageAndTheRanks) {
         if (url.rfind("postgresql", 0) == 0) {
             // A fresh schema: earlier tests left theirs.
             store.reset();
-            std::system("psql -q -c 'DROP TABLE IF EXISTS play_bands, plays, name_rule, refused_kept, refused_bytes, senders, starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema' >/dev/null 2>&1");
+            std::system("psql -q -c 'DROP TABLE IF EXISTS curves, play_bands, plays, name_rule, refused_kept, refused_bytes, senders, starts, board_secret, best, audit, hidden_runs, hidden_names, replays, runs, players, board_schema' >/dev/null 2>&1");
             store = OpenStore(url, error);
             ASSERT_TRUE(store) << error;
         }

@@ -2,6 +2,7 @@
 // periods, a world run watched, the name and the identity code typed in the
 // game, and a board that is stopped or hangs holding nothing of the game.
 #include "tests/e2e/board_fixture.h"
+#include "render/glyph_text.h"
 #include "tests/support/fifo_lines.h"
 #include "tests/support/frame_gaps.h"
 
@@ -147,14 +148,15 @@ TEST_F(BoardTest, AnAccentedNameIsTypedDrawnInTheGamesLettersAndListedAsTyped) {
         std::this_thread::sleep_for(400ms);
         return game->Screenshot();
     };
-    // The typed line: letters 36 high and 18 wide, 16.56 apart, centred 258
-    // from the top, from x 40: the fourth from x 90 to 108.
+    // The typed line: letters 44 high, centred 258 from the top, the pen from
+    // x 40: the fourth letter's cell begins where "Jos" ends.
     const Image accented = typed("José");
     game->TapKey("BackSpace", 100ms);
     const Image plain = typed("e");
     game->TapKey("BackSpace", 100ms);
     const Image again = typed("é");
-    EXPECT_GT(MeanDifference(accented, plain, 86, 236, 112, 280), 3.0) << "é drawn as e";
+    const int fourth = static_cast<int>(40 + GlyphTextWidth("Jos", 44) - kGlyphPen * 44);
+    EXPECT_GT(MeanDifference(accented, plain, fourth, 236, fourth + 30, 280), 3.0) << "é drawn as e";
     EXPECT_LT(MeanDifference(accented, again, 40, 236, 200, 280), 0.2) << "Backspace erased more than é";
     typed(" Zoë");
     game->TapKey("Return", 100ms);

@@ -26,14 +26,14 @@ void WriteSettings(const std::string& dir, const std::string& lines) {
     WriteFile(dir + "/xdg-config/glowchain/settings.txt", "glowchain settings 1\n" + lines);
 }
 
-// A letter of the game's own text drawn at the index'th place of a line whose
-// first letter's left edge is at playfield x, centred on y (a 1024 by 768 window).
-std::vector<CaptionPixel> LetterAt(char c, int index, float x, float y, float height) {
-    const float w = height * kGlyphAspect, left = x + height * kGlyphAdvance * static_cast<float>(index);
+// The letter of the game's own text at the index'th place of line, drawn
+// with the pen starting at playfield x, centred on y (a 1024 by 768 window).
+std::vector<CaptionPixel> LetterAt(const std::string& line, int index, float x, float y, float height) {
+    const float left = x + GlyphTextWidth(line.substr(0, index), height) - kGlyphPen * height;
     char name[16];
-    std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned>(c));
-    return ImagePixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + name, static_cast<int>(left),
-                       static_cast<int>(768 - y - height / 2), static_cast<int>(w), static_cast<int>(height), 200, 1);
+    std::snprintf(name, sizeof name, "Text/%02X.png", static_cast<unsigned char>(line[index]));
+    return ImagePixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + name, static_cast<int>(std::lround(left)),
+                       static_cast<int>(768 - y - height / 2), static_cast<int>(height), static_cast<int>(height), 200, 1);
 }
 
 // Frames of a replay in which held() is true, in runs: {first frame, length}.
@@ -64,9 +64,9 @@ TEST(Settings, BoundKeysFlyAreNamedAndPlayBackWithTheDefaults) {
     // The how-to's first line names Up, where the default picture has W.
     const Image splash = game.Screenshot();
     const float flyX = 242, flyY = 768 - 358, flyHeight = 24;
-    EXPECT_GT(ShareShown(splash, LetterAt('U', 0, flyX, flyY, flyHeight)), 0.8);
-    EXPECT_GT(ShareShown(splash, LetterAt('p', 1, flyX, flyY, flyHeight)), 0.8);
-    EXPECT_LT(ShareShown(splash, LetterAt('W', 0, flyX, flyY, flyHeight)), 0.6);
+    EXPECT_GT(ShareShown(splash, LetterAt("Up", 0, flyX, flyY, flyHeight)), 0.8);
+    EXPECT_GT(ShareShown(splash, LetterAt("Up", 1, flyX, flyY, flyHeight)), 0.8);
+    EXPECT_LT(ShareShown(splash, LetterAt("W", 0, flyX, flyY, flyHeight)), 0.6);
 
     game.MouseMove(900, 700);
     game.Click();
@@ -86,9 +86,9 @@ TEST(Settings, BoundKeysFlyAreNamedAndPlayBackWithTheDefaults) {
         3s);
     EXPECT_GT(above(after) - above(before), 150) << "Up should fly the ship up";
     // The first hint's top cap names Up too (centred at playfield (512, 546)).
-    const float capHeight = 36, capLeft = 512 - (capHeight * kGlyphAdvance + capHeight * kGlyphAspect) / 2;
-    EXPECT_GT(ShareShown(after, LetterAt('U', 0, capLeft, 546, capHeight)), 0.8);
-    EXPECT_GT(ShareShown(after, LetterAt('p', 1, capLeft, 546, capHeight)), 0.8);
+    const float capHeight = 36, capLeft = 512 - GlyphTextWidth("Up", capHeight) / 2;
+    EXPECT_GT(ShareShown(after, LetterAt("Up", 0, capLeft, 546, capHeight)), 0.8);
+    EXPECT_GT(ShareShown(after, LetterAt("Up", 1, capLeft, 546, capHeight)), 0.8);
     game.HoldKey("w", 900ms);
 
     // Space holds the chain over enemies, its release launches: until a hit.

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to what the board takes from a request (names, keys,
 // run ids, the path and query string as its front decodes them, the client
-// behind proxies, the listen address) and from a check's end and record, checking that
-// whatever is accepted is in form.
+// behind proxies, the listen address) and from a check's end and record, and
+// to the curves it keeps and draws, checking that whatever is accepted is in form.
 #include <arpa/inet.h>
 
 #include <cstddef>
@@ -13,10 +13,12 @@
 #include "board/check_result.h"
 #include "board/client_address.h"
 #include "board/copies.h"
+#include "board/curve_svg.h"
 #include "board/http.h"
 #include "board/ids.h"
 #include "board/page_html.h"
 #include "board/request.h"
+#include "board/run_curve.h"
 #include "names/name_rule.h"
 #include "saves/check_record.h"
 
@@ -70,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(matches.size() == 2 && !matches[1].empty() && matches[1].find('/') == std::string::npos);
         }
         if (MatchRoute("/play/**", path, matches)) Require(matches.size() == 2 && path == "/play/" + matches[1]);
+        // A run's page: only a run id is looked up.
+        if (MatchRoute("/runs/**", path, matches)) {
+            Require(matches.size() == 2 && path == "/runs/" + matches[1]);
+            if (IsValidRunId(matches[1])) Require(path.size() == 6 + kRunIdLength);
+        }
     }
     // The client behind a trusted proxy is an address, or the proxy itself.
     const std::vector<std::string> proxies = {"127.0.0.1", "::1"};
@@ -119,6 +126,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(EncodePlay(stored) == rest);
         const double s = PlaySimilarity(stored, play);
         Require(s >= 0.0 && s <= 1.0 && s == PlaySimilarity(play, stored));
+    }
+
+    // A run's curve from the same record, for a played time near its play line's.
+    const std::int64_t playedMs = static_cast<std::int64_t>(PlaySecondsOf(rest).size()) * 1000 +
+                                  (size > 2 ? data[2] % 4 * 333 : 0) - (size > 3 && data[3] == 'S' ? 1000 : 0);
+    const sRunCurve curve = CurveOfCheck(rest, outcome.total, outcome.level, playedMs);
+    if (!curve.points.empty()) {
+        Require(curve.points.front().ms == 0 && curve.points.back().ms == playedMs);
+        Require(curve.points.back().total == outcome.total && curve.points.size() <= kMostCurvePoints);
+        sRunCurve again;
+        Require(DecodeCurve(EncodeCurve(curve), again) && EncodeCurve(again) == EncodeCurve(curve));
+    }
+    // And as the store gives one back: read only in form, drawn with its points.
+    sRunCurve kept;
+    if (DecodeCurve(rest, kept)) {
+        Require(EncodeCurve(kept) == rest);
+        for (std::size_t i = 1; i < kept.points.size(); ++i) Require(kept.points[i - 1].ms < kept.points[i].ms);
+        const std::string svg = CurveSvg(kept, curve.points.empty() ? nullptr : &curve, HtmlEscape(name));
+        Require(svg.find("<script") == std::string::npos);
+        Require(CurveLevelTimes(kept).size() < kept.points.size());
+    } else {
+        Require(kept.points.empty());
     }
     return 0;
 }

@@ -14,9 +14,9 @@
 #include <streambuf>
 #include <string>
 
-#include "core/version.h"
-#include "core/pause.h"
 #include "app/shell.h"
+#include "core/pause.h"
+#include "core/version.h"
 #include "fx/particles.h"
 #include "game/content_digest.h"
 #include "io/fnv1a.h"

@@ -121,8 +121,8 @@ prepare() {
       args=(-max_len=65536 -timeout=5)
       ;;
     board)
-      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp board/copies.cpp saves/check_record.cpp $basics $names tests/fuzz/fuzz_board_request.cpp" \
-        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h board/copies.h saves/check_record.h saves/board_identity.h io/*.h names/*.h" \
+      build fuzz_board "board/request.cpp board/ids.cpp board/html_escape.cpp board/http.cpp board/client_address.cpp board/check_result.cpp board/verdict.cpp board/copies.cpp board/run_curve.cpp board/curve_svg.cpp saves/check_record.cpp $basics $names tests/fuzz/fuzz_board_request.cpp" \
+        "board/request.h board/ids.h board/page_html.h board/http.h board/client_address.h board/check_result.h board/verdict.h board/copies.h board/run_curve.h board/curve_svg.h saves/check_record.h saves/board_identity.h io/*.h names/*.h" \
         "${sanitize[@]}" $(pkg-config --cflags --libs openssl) $icu
       seeds=$PWD/tests/fuzz/board_corpus
       args=(-max_len=1024)

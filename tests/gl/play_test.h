@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/frame.h"
-#include "core/input.h"
 #include "app/shell.h"
 #include "audio/audio.h"
 #include "audio/bank.h"
-#include "fx/particles.h"
 #include "base/constants.h"
+#include "core/frame.h"
+#include "core/input.h"
+#include "fx/particles.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/texture.h"

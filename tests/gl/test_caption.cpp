@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/frame.h"
 #include "app/shell.h"
+#include "core/frame.h"
 #include "render/caption.h"
 #include "tests/gl/gl_helpers.h"
 #include "tests/support/files.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "core/frame.h"
 #include "fx/particles.h"
-#include "base/random.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"

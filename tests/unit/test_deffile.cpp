@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/random.h"
 #include "game/labels.h"
 #include "game/objects.h"
-#include "base/random.h"
 #include "game/world.h"
 #include "tests/support/files.h"
 

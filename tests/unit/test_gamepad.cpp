@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/shell.h"
+#include "base/constants.h"
 #include "core/gamepad.h"
 #include "core/input.h"
 #include "core/platform.h"
-#include "app/shell.h"
-#include "base/constants.h"
 #include "game/world.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/shell.h"
 #include "core/frame.h"
 #include "core/input.h"
 #include "core/pause.h"
 #include "core/results.h"
-#include "app/shell.h"
 #include "game/world.h"
 #include "render/caption.h"
 #include "render/draw.h"

@@ -22,6 +22,8 @@ bool WriteOgg(const std::vector<float>& stereo, const std::string& path, float q
 
 // Each returns the number of files that could not be written.
 int GenerateImages(const std::string& dataDir);
+// Writes the table of render/glyph_advances.inc to path.
+int WriteLetterAdvances(const std::string& path);
 int GenerateSounds(const std::string& dataDir);
 // The window icon into the data folder, and the desktop icons as a hicolor
 // theme tree (PNGs of every size and a scalable SVG) below iconDir.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "render/glyph_text.h"
 #include "tools/assetgen/images.h"
 
 namespace paint {
@@ -218,20 +219,72 @@ double FitScale(const std::string& text, double width) {
     return std::min(1.0, width / e.width);
 }
 
-double FitHeight(const std::vector<std::string>& texts, double margin) {
+// ---- Letters -----------------------------------------------------------------
+
+// The records' words' font, glow and colours, one letter to a square cell as
+// tall as the line: the pen kGlyphPen of the cell from its left edge, the
+// caps centred.
+LetterFit FitLetters(const std::vector<std::string>& texts) {
     Canvas probe(8, 8);
-    SetFont(probe.cr, 124, true, "DejaVu Sans Condensed");
-    double size = 124;
-    const double room = 64 - margin;
+    const double cell = kLetterCell, margin = kLetterMargin, pen = kGlyphPen * kLetterCell;
+    SetFont(probe.cr, 100, true);
+    double size = 100;
     for (const std::string& text : texts) {
         cairo_text_extents_t e;
         cairo_text_extents(probe.cr, text.c_str(), &e);
-        // Ink from top to bottom around the centred cap height, per unit of size.
-        const double above = -(0.73 / 2 + e.y_bearing / 124), below = 0.73 / 2 + (e.y_bearing + e.height) / 124;
-        if (above > 0) size = std::min(size, room / above);
-        if (below > 0) size = std::min(size, room / below);
+        // Ink above and below the cell's middle per unit of size, caps centred.
+        const double above = -(0.73 / 2 + e.y_bearing / 100), below = 0.73 / 2 + (e.y_bearing + e.height) / 100;
+        if (above > 0) size = std::min(size, (cell / 2 - margin) / above);
+        if (below > 0) size = std::min(size, (cell / 2 - margin) / below);
     }
-    return size;
+    LetterFit fit;
+    fit.size = size;
+    fit.baseline = cell / 2 + 0.73 * size / 2;
+    SetFont(probe.cr, size, true);
+    for (const std::string& text : texts) {
+        cairo_text_extents_t e;
+        cairo_text_extents(probe.cr, text.c_str(), &e);
+        // A letter wider than its cell is squeezed to fit, and so is its advance.
+        const double right = e.x_bearing + e.width, room = cell - margin - pen;
+        const double scale = right > room ? room / right : 1.0;
+        fit.scales.push_back(scale);
+        fit.advances.push_back(e.x_advance * scale / cell);
+    }
+    fit.space = TextAdvance(probe.cr, " ") / cell;
+    return fit;
+}
+
+CanvasPtr MakeLetter(const std::string& text, const LetterFit& fit, double xScale) {
+    auto cv = std::make_unique<Canvas>(kLetterCell, kLetterCell);
+    const double size = fit.size;
+    auto path = [&](cairo_t* c) {
+        cairo_save(c);
+        cairo_translate(c, kGlyphPen * kLetterCell, 0);
+        cairo_scale(c, xScale, 1);
+        SetFont(c, size, true);
+        cairo_move_to(c, 0, fit.baseline);
+        cairo_text_path(c, text.c_str());
+        cairo_restore(c);
+    };
+    // As GlowText draws the records' words, at this size.
+    PaintGlowing(cv->cr,
+                 [&](cairo_t* c) {
+                     path(c);
+                     cairo_pattern_t* p = cairo_pattern_create_linear(0, fit.baseline - size * 0.8, 0, fit.baseline);
+                     AddStop(p, 0, kWhite, 1);
+                     AddStop(p, 1, Mix(kCyan, kWhite, 0.5), 1);
+                     FillWith(c, p);
+                 },
+                 {});
+    const double sigma = size * 8 / 84;
+    PaintGlowing(cv->cr,
+                 [&](cairo_t* c) {
+                     path(c);
+                     SetColour(c, kCyan);
+                     cairo_fill(c);
+                 },
+                 {{sigma, 0.8}, {sigma * 0.35, 0.8 * 0.6}}, 0.0);
+    return cv;
 }
 
 }  // namespace paint

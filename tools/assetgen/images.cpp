@@ -1,16 +1,59 @@
 // Every image file of the game, by name: what each is drawn with is in the
 // sprites, screens and captions beside this file.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
 
 #include "names/utf8.h"
+#include "render/glyph_text.h"
 #include "render/image_names.h"
 #include "tools/assetgen/assetgen.h"
 #include "tools/assetgen/images.h"
 
 using namespace paint;
+
+namespace {
+
+const std::vector<std::string>& GlyphTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all;
+        for (char32_t c : GlyphCharacters()) {
+            std::string text;
+            AppendUtf8(text, c);
+            all.push_back(text);
+        }
+        return all;
+    }();
+    return texts;
+}
+
+// Thousandths of a cell, as the table keeps them.
+int Thousandths(double advance) { return static_cast<int>(std::lround(advance * 1000)); }
+
+bool LetterAdvancesHold(const LetterFit& fit) {
+    bool hold = std::abs(Thousandths(fit.space) - Thousandths(GlyphAdvance(U' ') )) <= 1;
+    for (std::size_t i = 0; i < GlyphCharacters().size(); ++i)
+        hold = hold && std::abs(Thousandths(fit.advances[i]) - Thousandths(GlyphAdvance(GlyphCharacters()[i]))) <= 1;
+    if (!hold)
+        std::printf("assetgen: the letters' advances are not those of render/glyph_advances.inc: "
+                    "assetgen --letter-advances render/glyph_advances.inc writes them\n");
+    return hold;
+}
+
+}  // namespace
+
+int WriteLetterAdvances(const std::string& path) {
+    const LetterFit fit = FitLetters(GlyphTexts());
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) return 1;
+    std::fprintf(out, "// Written by assetgen --letter-advances: {character, thousandths of the line's height}.\n");
+    std::fprintf(out, "{0x20, %d},\n", Thousandths(fit.space));
+    for (std::size_t i = 0; i < GlyphCharacters().size(); ++i)
+        std::fprintf(out, "{0x%X, %d},\n", static_cast<unsigned>(GlyphCharacters()[i]), Thousandths(fit.advances[i]));
+    return std::fclose(out) == 0 ? 0 : 1;
+}
 
 int GenerateImages(const std::string& dataDir) {
     int failures = 0;
@@ -110,23 +153,14 @@ int GenerateImages(const std::string& dataDir) {
         std::printf("assetgen: cannot create %s/Text\n", dataDir.c_str());
         return failures + 1;
     }
-    // Names' letters too, accents and all: one size that leaves room above
-    // and below for the tallest; ASCII's squeeze for all, a wider letter
-    // squeezed more on its own.
-    std::vector<std::string> texts;
-    for (char32_t c : GlyphCharacters()) {
-        std::string text;
-        AppendUtf8(text, c);
-        texts.push_back(text);
-    }
-    const double textSize = FitHeight(texts, 7), widthAtDigits = 56 * 124 / textSize;
-    double textScale = 1.0;
-    for (char c = kFirstGlyph; c <= kLastGlyph; ++c)
-        textScale = std::min(textScale, FitScale(std::string(1, c), widthAtDigits));
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const double scale = std::min(textScale, FitScale(texts[i], widthAtDigits));
-        save(*MakeGlyph(texts[i], scale, textSize), GlyphImageName(GlyphCharacters()[i]));
-    }
+    // Names' letters too, accents and all, in one size that leaves room
+    // above and below for the tallest; a letter too wide for its cell is
+    // squeezed on its own. The game moves its pen by the advances in
+    // render/glyph_advances.inc: they must be these.
+    const LetterFit fit = FitLetters(GlyphTexts());
+    for (std::size_t i = 0; i < GlyphCharacters().size(); ++i)
+        save(*MakeLetter(GlyphTexts()[i], fit, fit.scales[i]), GlyphImageName(GlyphCharacters()[i]));
+    if (!LetterAdvancesHold(fit)) ++failures;
 
     for (const std::string& name : FixedImageNames()) {
         if (made.count(name) == 0) {

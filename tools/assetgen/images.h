@@ -48,10 +48,17 @@ enum class Align { Centre, Right };
 CanvasPtr MakeLabel(const std::string& text, int width, Align align, const Rgb& glow);
 // size: the font's, 124 for the digits; the cap height stays centred.
 CanvasPtr MakeGlyph(const std::string& text, double xScale, double size = 124);
+// The game's own letters (render/glyph_text.h): one size for all, the caps
+// centred in a square cell; each letter's squeeze and advance (in cells).
+constexpr int kLetterCell = 64;
+constexpr double kLetterMargin = 6;
+struct LetterFit {
+    double size = 0, baseline = 0, space = 0;
+    std::vector<double> scales, advances;
+};
+LetterFit FitLetters(const std::vector<std::string>& texts);
+CanvasPtr MakeLetter(const std::string& text, const LetterFit& fit, double xScale);
 // Horizontal squeeze that fits the text's ink, at the digits' size, into the given width.
 double FitScale(const std::string& text, double width);
-// The largest size (up to 124) at which the ink of every text stays within
-// the glyph's height, margin pixels from its edges.
-double FitHeight(const std::vector<std::string>& texts, double margin);
 
 }  // namespace paint

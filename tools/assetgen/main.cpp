@@ -8,6 +8,8 @@
 #include "tools/assetgen/assetgen.h"
 
 int main(int argc, char** argv) {
+    // The advances of the letters drawn, as the game's table keeps them.
+    if (argc == 3 && std::string(argv[1]) == "--letter-advances") return WriteLetterAdvances(argv[2]);
     if (argc != 2 && argc != 3) {
         std::printf("usage: assetgen DATA_FOLDER [ICON_FOLDER]\n");
         return 2;

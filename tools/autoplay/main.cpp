@@ -19,12 +19,12 @@
 #include <streambuf>
 #include <string>
 
+#include "app/shell.h"
+#include "base/constants.h"
 #include "core/frame.h"
 #include "core/input.h"
-#include "app/shell.h"
 #include "core/window_mode.h"
 #include "daily/daily_run.h"
-#include "base/constants.h"
 #include "game/world.h"
 #include "replay/playback.h"
 #include "replay/recording.h"
