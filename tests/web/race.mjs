@@ -58,17 +58,18 @@ const curvePoints = (page, kind) => page.evaluate((k) => {
   return line.getAttribute('points').split(' ').map((p) => p.split(',').map(Number)).map(([s, y]) => [s, -y]);
 }, kind);
 
-// Pixels of the ghost's pink (the ghost's level, under the pace) in the corner
-// where the pace shows, in two pictures a moment apart: text that stands, not
-// an enemy passing.
-function cornerPink([a, b]) {
-  const pink = (shot, x, y) => {
-    const [r, g, bl] = shot.at(x, y);
-    return r > 200 && bl > 170 && g < 190 && r - g > 50;
-  };
+// Bright pixels in the corner where the pace and the ghost's level show, the
+// same in two pictures a moment apart: text that stands, not an enemy
+// passing. (Their colours change with the world's state; the backdrop's few
+// stars stand too.)
+function cornerText([a, b]) {
+  const bright = (shot, x, y) => Math.max(...shot.at(x, y)) > 110;
   let n = 0;
   for (let y = 768 - 80; y < 768 - 8; ++y)
-    for (let x = 820; x < 1020; ++x) if (pink(a, x, y) && pink(b, x, y)) ++n;
+    for (let x = 820; x < 1020; ++x) {
+      const p = a.at(x, y), q = b.at(x, y);
+      if (bright(a, x, y) && Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]) < 30) ++n;
+    }
   return n;
 }
 const twoShots = async (page) => [await screenshot(page), await frames(page, 20, 1000).then(() => screenshot(page))];
@@ -162,8 +163,8 @@ await runTest('web race', { folder }, async ({ browser, server }) => {
   await sweepWhile(page, () => raced.lines.some((l) => l.startsWith('pace: ')), 90000, []);
   check(await waitForLine(raced, 'pace: ', 60000), 'a pace line after 30 s of play');
   const racedShot = await twoShots(page);
-  check(cornerPink(racedShot) > 20 && cornerPink(racedShot) > 2 * cornerPink(plainShot) + 10,
-    'the corner shows the ghost\'s pace and level in its colour', `${cornerPink(racedShot)} pixels, ${cornerPink(plainShot)} without a ghost`);
+  check(cornerText(racedShot) > 2 * cornerText(plainShot) + 60,
+    'the corner shows the ghost\'s pace and level', `${cornerText(racedShot)} pixels, ${cornerText(plainShot)} without a ghost`);
   await page.keyboard.press('Escape');
   await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
   const secondTotal = resultTotal(raced.lines);
