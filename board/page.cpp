@@ -71,10 +71,12 @@ std::string Cell(const std::string& text, const char* cls = nullptr) {
     return std::string("<td") + (cls ? std::string(" class=\"") + cls + "\"" : "") + ">" + text + "</td>";
 }
 
-// The run's own page, then its watch and replay links where it has them.
+// The run's own page, then its watch and replay links where it has them. A
+// page is read with no key, so a day's run has none while its day lasts.
 std::string RowLinks(const sRunRecord& r, bool watchable = true) {
+    const bool dayOpen = r.dailyDay.empty() || r.dailyDay < DailyDayOf(Now());
     return "<a href=\"" + RunPageLink(r.id) + "\">details</a>" +
-           (watchable && r.status == "listed" ? " " + RunLinks(r) : std::string());
+           (watchable && dayOpen && r.status == "listed" ? " " + RunLinks(r) : std::string());
 }
 
 // A page of the day's runs: one day's, or (day "all") the list of days.

@@ -7,11 +7,10 @@
 #include <ctime>
 #include <iostream>
 
+#include "base/constants.h"
 #include "core/input.h"
 #include "core/platform.h"
 #include "core/volume.h"
-#include "world_view/world_view.h"
-#include "world_view/world_view_state.h"
 #include "net/start_answer.h"
 #include "daily/daily_run.h"
 #include "game/world.h"
@@ -190,12 +189,12 @@ void DrawDailyEntry() {
     QuadBlendFunc(GL_SRC_ALPHA, GL_ONE);
     const bool over = PointerOnLabel();
     QuadColor(1, over ? 1.0f : 0.85f, over ? 1.0f : 0.45f, 1);
-    DrawWorldText(kLabel, kLabelLeft, kLabelY, kLabelHeight);
+    DrawGlyphText(kLabel, kLabelLeft, kLabelY, kLabelHeight);
     const std::string& note = gDaily.note;
     if (!note.empty()) {
         QuadColor(1, 1, 1, 0.85f);
         const float width = GlyphTextWidth(note, kNoteHeight);
-        DrawWorldText(note, kNoteRight - width, kLabelY, kNoteHeight);
+        DrawGlyphText(note, kNoteRight - width, kLabelY, kNoteHeight);
     }
     QuadColor(1, 1, 1, 1);
     QuadDisableBlend();

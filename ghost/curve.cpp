@@ -12,10 +12,10 @@
 #include "game/world.h"
 #include "ghost/ghost.h"
 #include "render/draw.h"
+#include "render/glyph_text.h"
 #include "render/texture.h"
 #include "saves/course.h"
 #include "saves/replay_folder.h"
-#include "world_view/world_view.h"
 
 namespace {
 
@@ -169,10 +169,10 @@ void DrawEndCurve(int elapsedMs) {
     if (gOtherKnown) DrawCurve(gOther, top, 1.0f, 0.55f, 0.9f);
     DrawCurve(gGame, top, 0.4f, 1.0f, 0.8f);
     QuadColor(0.4f, 1.0f, 0.8f, 1);
-    DrawWorldText("this game", kLeft, kTop + 16, 18);
+    DrawGlyphText("this game", kLeft, kTop + 16, 18);
     if (gOtherKnown) {
         QuadColor(1.0f, 0.55f, 0.9f, 1);
-        DrawWorldText(gOtherName, kLeft + 160, kTop + 16, 18);
+        DrawGlyphText(gOtherName, kLeft + 160, kTop + 16, 18);
     }
     QuadColor(1, 1, 1, 1);
 }

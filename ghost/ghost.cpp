@@ -9,9 +9,9 @@
 #include "core/platform.h"
 #include "game/world.h"
 #include "render/draw.h"
+#include "render/glyph_text.h"
 #include "render/texture.h"
 #include "saves/course.h"
-#include "world_view/world_view.h"
 
 namespace {
 
@@ -170,9 +170,9 @@ void DrawPace(int elapsedMs) {
     } else {
         QuadColor(1, 0.5f, 0.45f, 1);
     }
-    DrawWorldText(line, 830, 52, 24);
+    DrawGlyphText(line, 830, 52, 24);
     std::snprintf(line, sizeof line, "ghost L%d", ghost->level);
     QuadColor(1.0f, 0.55f, 0.9f, 1);
-    DrawWorldText(line, 830, 24, 22);
+    DrawGlyphText(line, 830, 24, 22);
     QuadColor(1, 1, 1, 1);
 }

@@ -4,9 +4,9 @@
 
 #include "game/world.h"
 #include "render/draw.h"
+#include "render/glyph_text.h"
 #include "render/texture.h"
 #include "replay/watch_timeline.h"
-#include "world_view/world_view.h"
 
 namespace {
 eWatchMark gMark = eWatchMark::kNone;
@@ -38,6 +38,6 @@ void DrawRecordsMarks() {
     // Clear of the display and the volume.
     GetTexture(mark == eWatchMark::kDemo ? "Label demo.png" : "Label replay.png")->Bind(0);
     DrawQuad(kRecordsLabelAt, kRecordsLabelSize);
-    if (!gCaption.empty()) DrawWorldText(gCaption, kRecordsLabelAt.x + kRecordsLabelSize.x / 2 + 8, kRecordsLabelAt.y, 24);
+    if (!gCaption.empty()) DrawGlyphText(gCaption, kRecordsLabelAt.x + kRecordsLabelSize.x / 2 + 8, kRecordsLabelAt.y, 24);
     if (mark == eWatchMark::kReplay) DrawWatchTimeline();
 }

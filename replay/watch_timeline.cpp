@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "render/draw.h"
+#include "render/glyph_text.h"
 #include "render/texture.h"
 #include "replay/viewer.h"
 #include "saves/course.h"
-#include "world_view/world_view.h"
 
 namespace {
 
@@ -90,6 +90,6 @@ void DrawWatchTimeline() {
     char line[48];
     std::snprintf(line, sizeof line, "%lld s  x%g", t.atMs / 1000,
                   static_cast<double>(kWatchSpeeds[t.speedIndex]));
-    DrawWorldText(line, kRight - 150, kBottom + kHeight + 18, 20);
+    DrawGlyphText(line, kRight - 150, kBottom + kHeight + 18, 20);
     QuadColor(1, 1, 1, 1);
 }

@@ -266,7 +266,10 @@ TEST_P(BoardTest, ALiveRunIsMeasuredAgainstTheBoardsClock) {
         Board board(database_, {"--workers", "1", "--runs-per-minute", "1000"}, "127.0.0.1", ClockAt(kThursday + 1));
         EXPECT_EQ(Error(SendWith(board, daily, "Ann", kKeyA, ranked["token"])),
                   "422 " + RefusalWords(eRunRefusal::kBeforeStart, ""));
-        const std::string earlyId = IdOf(SendWith(board, Record(6).bytes, "Ann", kKeyA, early["token"]));
+        // 30 s of play: the board's clock runs on from the second it was set to
+        // while a loaded machine starts it and sends the run, so the run's play
+        // must pass that by far more than the 2 s allowed.
+        const std::string earlyId = IdOf(SendWith(board, Record(30).bytes, "Ann", kKeyA, early["token"]));
         ASSERT_NE(earlyId, "");
         EXPECT_EQ(board.WaitChecked(earlyId)["live"], false);
     }
@@ -412,6 +415,14 @@ TEST_P(BoardTest, TodaysDailyBoardIsTheBoardsOwnToday) {
     EXPECT_NE(page("/?daily=2026-12-16").find("No ranked runs of this day"), std::string::npos);
     EXPECT_NE(page("/").find("<td class=\"x\">live</td>"), std::string::npos);
     for (const char* bad : {"/?daily=2026-02-30", "/?daily=%3Cscript%3E", "/?daily="}) page(bad, 400);
+    // Nor on the board's other pages, where the link would only be answered 403; the day after, it is there.
+    const std::string replayLink = "/api/runs/" + id + "/replay";
+    for (const char* path : {"/", "/?period=day", "/?name=Ann"})
+        EXPECT_EQ(page(path).find(replayLink), std::string::npos) << path;
+    Board after(database_, {"--workers", "0"}, "127.0.0.1", ClockAt(kThursday + 14 * 3600));
+    auto next = after.Client().Get("/?name=Ann");
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->body.find(replayLink), std::string::npos) << next->body;
 }
 
 // Keys are free, so a ranked start never sent would keep a row for ever: once

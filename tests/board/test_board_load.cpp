@@ -2,6 +2,7 @@
 // the admin commands on a store that is not there.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -128,6 +129,7 @@ double RssMiB(pid_t pid) {
 // A connection that sent a POST's head and all of its 1 MiB body but the last byte.
 struct sHeldBody {
     int fd = -1;
+    bool closed = false;  // by the board, or never connected
     std::string answer;  // what came back before the body was whole
 };
 sHeldBody HoldBody(int port) {
@@ -137,9 +139,14 @@ sHeldBody HoldBody(int port) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Connected without a time limit (a loaded board is slow at accepting);
+    // the body's sending has one.
+    if (connect(held.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        held.closed = true;
+        return held;
+    }
     timeval timeout = {2, 0};
     setsockopt(held.fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (connect(held.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return held;
     const std::string head = "POST /api/runs HTTP/1.1\r\nHost: x\r\nX-Glowchain-Name: Flood\r\nX-Glowchain-Key: " +
                              kKeyA + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                              std::to_string(kBoardReplayLimit) + "\r\n\r\n";
@@ -184,14 +191,16 @@ TEST_P(BoardTest, AFloodOfBodiesStaysWithinTheBudgetAndItsMemoryGoesBack) {
         // 64 bodies fit; the others were turned away before their bodies were
         // read. The answers are read as they come: a loaded machine's board
         // may be a while at writing them all.
-        int busy = 0;
+        int busy = 0, unanswered = 0;
         for (const auto until = std::chrono::steady_clock::now() + 30s;;) {
-            busy = 0;
+            busy = unanswered = 0;
             for (sHeldBody& h : held) {
                 char buffer[512];
-                const ssize_t n = recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                const ssize_t n = h.closed ? 0 : recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
                 if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) h.closed = true;
                 if (h.answer.rfind("HTTP/1.1 503", 0) == 0) ++busy;
+                if (h.closed && h.answer.empty()) ++unanswered;
             }
             if (busy >= connections - 64 || std::chrono::steady_clock::now() > until) break;
             std::this_thread::sleep_for(100ms);
@@ -201,7 +210,7 @@ TEST_P(BoardTest, AFloodOfBodiesStaysWithinTheBudgetAndItsMemoryGoesBack) {
                 EXPECT_NE(h.answer.find("Retry-After: 5"), std::string::npos) << h.answer;
             }
         }
-        EXPECT_GE(busy, connections - 64) << "answered 503";
+        EXPECT_GE(busy, connections - 64) << "answered 503; " << unanswered << " closed without an answer";
         EXPECT_LT(most - before, 64 + 24 + 40) << "MiB held during the flood, from " << before;
         // Reads go on beside it.
         EXPECT_EQ(board.Get("/api/board")["runs"].size(), 0u);
@@ -552,6 +561,22 @@ TEST_P(BoardTest, ARefusedSendHoldsNoNameAndLeavesNoSenderRow) {
                              {sValue::Text(Sha256Hex(NameKey(KeyOf(900 + 2 * round))))}),
                   0);
     }
+    // One fresh key's two sends at once, one refused: the row the refused one made
+    // (or waited on) is the accepted one's, and only the accepted one's rows stay.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::int64_t before = StoreCount(database_, "SELECT COUNT(*) FROM senders");
+        const std::string key = KeyOf(950 + round);
+        const std::vector<int> got =
+            SendAtOnce({{&board, replay(), "Owner", key, "203.0.113." + std::to_string(2 * round + 1)},
+                        {&board, replay(), "Fine" + std::to_string(round), key, "203.0.113." + std::to_string(2 * round + 2)}});
+        EXPECT_EQ(got[0], 409);
+        EXPECT_EQ(got[1], 202);
+        EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM senders"), before + 2);
+        EXPECT_EQ(StoreCount(database_, "SELECT COUNT(*) FROM senders WHERE sender = $1",
+                             {sValue::Text("a 203.0.113." + std::to_string(2 * round + 2))}),
+                  1);
+    }
 }
 
 // Every listed run keeps its replay: one address's replays taken in a day stay
@@ -608,8 +633,22 @@ TEST_P(BoardTest, AnAddressSendsAtMostItsRoomOfReplaysADay) {
     ASSERT_NE(firstId, "");
     // A day later the room is free again.
     board.reset();
-    board = std::make_unique<Board>(database_, options, "127.0.0.1",
-                                    ClockAt(static_cast<std::int64_t>(std::time(nullptr)) + 24 * 60 * 60 + 60));
+    const std::int64_t dayLater = static_cast<std::int64_t>(std::time(nullptr)) + 24 * 60 * 60 + 60;
+    board = std::make_unique<Board>(database_, options, "127.0.0.1", ClockAt(dayLater));
     EXPECT_EQ(send(3, "192.0.2.20"), 202);
     EXPECT_EQ(send(8, "2001:db8:20::4"), 202);
+
+    // Sent at once from one address to two boards on the store: three fit, whatever the order.
+    Board other(database_, options, "127.0.0.1", ClockAt(dayLater));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string address = "198.51.100." + std::to_string(round + 1);
+        std::vector<sAtOnce> sends;
+        for (int i = 0; i < 6; ++i)
+            sends.push_back({i % 2 ? &other : board.get(), EndedAt(Game().bytes, static_cast<std::uint32_t>(400 + 6 * round + i)),
+                             "Rush" + std::to_string(6 * round + i), KeyOf(1100 + 6 * round + i), address});
+        const std::vector<int> got = SendAtOnce(sends);
+        EXPECT_EQ(CountOf(got, 202), 3);
+        EXPECT_EQ(CountOf(got, 429), 3);
+    }
 }

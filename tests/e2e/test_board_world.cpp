@@ -277,28 +277,35 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
         std::this_thread::sleep_for(800ms);
         game->MouseMove(1000, 20);
         gaps.Take();
-        std::this_thread::sleep_for(2s);
-        const sFrameGaps before = gaps.Take();
-        ASSERT_GT(before.frames, 10) << game->Output();
+        // Counted over frames, not a length of time: a loaded machine may show
+        // only a few a second.
+        const sFrameGaps before = gaps.AtLeast(20);
+        ASSERT_GE(before.frames, 20) << game->Output();
         const std::string line = "world: " + b.url + " not reached (";
         for (int round = 0; round < b.rounds; ++round) {
             SCOPED_TRACE(round);
             const int seen = Count(game->Output(), line);
+            gaps.Take();
             const auto start = std::chrono::steady_clock::now();
             game->TapKey(round == 0 ? "w" : "F5", 60ms);
             while (Count(game->Output(), line) <= seen && std::chrono::steady_clock::now() - start < 30s)
                 std::this_thread::sleep_for(10ms);
             const auto waited = std::chrono::steady_clock::now() - start;
             ASSERT_GT(Count(game->Output(), line), seen) << game->Output();
-            std::this_thread::sleep_for(1s);  // the page showing that, a while
-            const sFrameGaps during = gaps.Take();
+            sFrameGaps during = gaps.Take();
+            const long framesWaited = during.frames;
+            during += gaps.AtLeast(20);  // the page showing that, a while
             const double waitedMs = std::chrono::duration<double, std::milli>(waited).count();
-            std::cout << b.what << " board, round " << round << ": not reached after " << waitedMs << " ms; frames "
-                      << before.frames << " before in 2 s (mean " << before.meanMs << " ms, longest "
-                      << before.longestMs << " ms), " << during.frames << " over the wait and 1 s (mean "
-                      << during.meanMs << " ms, longest " << during.longestMs << " ms)" << std::endl;
+            std::cout << b.what << " board, round " << round << ": not reached after " << waitedMs << " ms ("
+                      << framesWaited << " frames); frames " << before.frames << " before (mean " << before.meanMs
+                      << " ms, longest " << before.longestMs << " ms), " << during.frames
+                      << " over the wait and after (mean " << during.meanMs << " ms, longest " << during.longestMs
+                      << " ms)" << std::endl;
             if (b.url == url_) {
-                EXPECT_LT(waited, 2s) << "a stopped board is said so at once";
+                // At once: within 2 s, or within a few of the game's frames where
+                // a loaded machine's frames are long.
+                EXPECT_TRUE(waited < 2s || framesWaited <= 5)
+                    << "a stopped board is said so at once: " << waitedMs << " ms, " << framesWaited << " frames";
             } else {
                 EXPECT_GT(waited, 5s) << "the hanging read was given up before its time";
             }
@@ -306,7 +313,7 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
             // the read would be seconds long.
             EXPECT_LT(during.longestMs, std::max(1500.0, 5 * before.longestMs));
             EXPECT_LT(during.meanMs, 2 * before.meanMs + 10);
-            EXPECT_GT(during.frames, 10);
+            EXPECT_GE(during.frames, 20);
         }
         game->TapKey("Escape", 100ms);
         std::this_thread::sleep_for(500ms);

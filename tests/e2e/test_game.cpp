@@ -16,7 +16,7 @@ namespace {
 
 TEST_F(GameTest, StartsOnTheSplashScreen) {
     auto game = Start();
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(WaitForSplash(*game));
     Image shot = game->Screenshot();
     ASSERT_EQ(shot.width, 1024);
     EXPECT_GT(LitShare(shot, 0, 0, 1024, 768), 0.3) << "the splash screen should fill the window";
@@ -26,7 +26,7 @@ TEST_F(GameTest, StartsOnTheSplashScreen) {
 
 TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     auto game = Start();
-    std::this_thread::sleep_for(800ms);
+    EXPECT_TRUE(WaitForSplash(*game));
     Image splash = game->Screenshot();
     game->MouseMove(900, 700);
     game->Click();
@@ -50,15 +50,22 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     EXPECT_GT(shipPixels(after) - wasThere, 150) << "the ship should stay where D took it";
 
     // Play has replaced the splash, and the hints follow each other: about 1.5 s
-    // after the click the first shows (0.5 to 4 s), about 5 s after it the second (4.5 to 8 s).
-    std::this_thread::sleep_for(3500ms);
-    Image second = game->Screenshot();
+    // after the click the first shows (0.5 to 4 s), about 5 s after it the second
+    // (4.5 to 8 s), by the game's clock: the second is looked for until it shows.
     EXPECT_GT(MeanDifference(splash, after, 0, 0, 1024, 768), 10.0);
     const std::vector<CaptionPixel> wasd = CaptionImage("Text TutorialWASD.png");
     const std::vector<CaptionPixel> drag = CaptionImage("Text TutorialDrag.png");
     EXPECT_GT(ShareShown(after, wasd), 0.9);
     EXPECT_LT(ShareShown(after, drag), 0.5);
-    EXPECT_GT(ShareShown(second, drag), 0.9);
+    Image second;
+    EXPECT_TRUE(HoldUntilShown(
+        *game, [] {}, [] {},
+        [&](const Image& shot) {
+            second = shot;
+            return ShareShown(shot, drag) > 0.9;
+        },
+        30s))
+        << "the second hint should follow";
     EXPECT_LT(ShareShown(second, wasd), 0.5);
     QuitGame(*game);
 }
@@ -103,17 +110,15 @@ TEST_F(GameTest, TapsShorterThanAFrameCount) {
         const int most = gapMs == 0 ? 1 : 2;
         dir_ = MakeGameDir(true);
         auto game = Prepare(PlayerFolders(dir_));
-        auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            Image splash = game->Screenshot();
-            if (splash.width > 0 && LitShare(splash, 0, 0, splash.width, splash.height) > 0.3) break;
-            std::this_thread::sleep_for(200ms);
-        }
+        WaitForSplash(*game);
         game->MouseMove(900, 700);
         ASSERT_NO_FATAL_FAILURE(Tap("button 1", gap));
-        // The first hint shows from 0.5 to 4 s after the click.
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_GT(ShareShown(game->Screenshot(), wasd), 0.9) << "the tap did not start play\n" << game->Output();
+        // The first hint shows from 0.5 to 4 s after the click, by the game's
+        // clock: looked for until it shows.
+        EXPECT_TRUE(HoldUntilShown(
+            *game, [] {}, [] {}, [&](const Image& shot) { return ShareShown(shot, wasd) > 0.9; }, 30s))
+            << "the tap did not start play\n"
+            << game->Output();
         ASSERT_NO_FATAL_FAILURE(Tap("key r", gap));
         std::this_thread::sleep_for(300ms);
         ASSERT_NO_FATAL_FAILURE(Tap("key Escape", gap));
@@ -150,11 +155,20 @@ TEST_F(GameTest, ASweepBuildsAChainAndTheReleaseShoots) {
 
 TEST_F(GameTest, ResizingKeepsThePlayfieldStretchedOverTheWindow) {
     auto game = Start();
-    std::this_thread::sleep_for(800ms);
+    EXPECT_TRUE(WaitForSplash(*game));
     Shell("xdotool windowsize " + window_ + " 640 400");
-    std::this_thread::sleep_for(1500ms);
+    // Looked for until the game has drawn at the new size.
+    Image shot;
+    HoldUntilShown(
+        *game, [] {}, [] {},
+        [&](const Image& now) {
+            shot = now;
+            return now.width == 640 && now.height == 400 && LitShare(now, 0, 0, 320, 200) > 0.2 &&
+                   LitShare(now, 320, 0, 640, 200) > 0.2 && LitShare(now, 0, 200, 320, 400) > 0.2 &&
+                   LitShare(now, 320, 200, 640, 400) > 0.2;
+        },
+        30s);
     EXPECT_EQ(game->WindowSize(), std::make_pair(640, 400));
-    Image shot = game->Screenshot();
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 400);
     // The splash fills all four quarters of the smaller window.
@@ -188,7 +202,7 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     Image emptySplash;
     {
         auto game = Start(true, env);
-        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(WaitForSplash(*game));
         emptySplash = game->Screenshot();
         StartPlay(*game);
         SweepArena(*game, [] { return false; });
@@ -247,7 +261,7 @@ TEST_F(GameTest, EndsByItselfAfterThreeHundredAndSixSeconds) {
     EXPECT_EQ(ScoreTableTotals(table), totals);
 
     auto next = Start(true, env);
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(WaitForSplash(*next));
     Image bestSplash = next->Screenshot();
     ASSERT_EQ(bestSplash.width, emptySplash.width);
     // The best total in the heading row of the splash screen's panel.

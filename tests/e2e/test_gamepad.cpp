@@ -81,7 +81,7 @@ TEST(Gamepad, FliesAimsChainsPausesAndGoesAway) {
     env.push_back("XDG_CONFIG_HOME=" + dir + "/config-home");
     GameProcess game(dir, env);
     ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
-    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(WaitForSplash(game));
     EXPECT_EQ(game.Output().find("could not attach"), std::string::npos) << game.Output();
 
     // A clicks the splash screen away.

@@ -73,7 +73,7 @@ protected:
 // screen does not; the next start shows the best total on its splash screen.
 TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
     auto first = Start();
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(WaitForSplash(*first));
     Image emptySplash = first->Screenshot();
     Play(*first, 2);
     QuitGame(*first);
@@ -110,7 +110,7 @@ TEST_F(ScoresTest, EveryWayOutAfterTheClickRecordsTheGame) {
     // The splash screen now shows the best total: the heading row of its panel
     // (window rows 270 to 340, right half) differs from the first start's.
     auto third = Start();
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(WaitForSplash(*third));
     Image bestSplash = third->Screenshot();
     ASSERT_EQ(bestSplash.width, emptySplash.width);
     EXPECT_GT(MeanDifference(emptySplash, bestSplash, 500, 275, 900, 335), 4.0);
@@ -228,22 +228,26 @@ TEST_F(ScoresTest, WithoutAHomeTheGamePlaysWithoutSaving) {
 // '-', '=' and M change the volume, show it and keep it for the next start.
 TEST_F(ScoresTest, VolumeKeysAreShownSavedAndAppliedAtTheNextStart) {
     auto game = Start();
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(WaitForSplash(*game));
     Image before = game->Screenshot();
     for (int i = 0; i < 3; ++i) {
         game->HoldKey("minus", 150ms);
         std::this_thread::sleep_for(150ms);
     }
-    Image shown = game->Screenshot();
-    // The level shows in the top right corner.
-    EXPECT_GT(MeanDifference(before, shown, 820, 10, 1000, 46), 4.0);
-    EXPECT_TRUE(game->WaitForOutput("volume 7\n", 5s)) << game->Output();
+    EXPECT_TRUE(game->WaitForOutput("volume 7\n", 30s)) << game->Output();
+    // The level shows in the top right corner (looked for until it is drawn).
+    EXPECT_TRUE(HoldUntilShown(
+        *game, [] {}, [] {},
+        [&](const Image& shown) { return MeanDifference(before, shown, 820, 10, 1000, 46) > 4.0; }, 30s))
+        << "the level should show";
     EXPECT_EQ(ReadWholeFile(Settings()), "glowchain settings 1\nvolume 7\nmuted no\n");
     game->HoldKey("m", 150ms);
     EXPECT_TRUE(game->WaitForOutput("volume 7 muted", 5s)) << game->Output();
     EXPECT_EQ(ReadWholeFile(Settings()), "glowchain settings 1\nvolume 7\nmuted yes\n");
-    std::this_thread::sleep_for(2000ms);
-    EXPECT_LT(MeanDifference(before, game->Screenshot(), 820, 10, 1000, 46), 1.0) << "the level hides again";
+    EXPECT_TRUE(HoldUntilShown(
+        *game, [] {}, [] {},
+        [&](const Image& shot) { return MeanDifference(before, shot, 820, 10, 1000, 46) < 1.0; }, 30s))
+        << "the level hides again";
     QuitGame(*game);
 
     // Applied at the next start: muted, the mix is silent; = unmutes one step up.

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/fifo_lines.h"
@@ -17,6 +19,15 @@ struct sFrameGaps {
     double meanMs = 0, longestMs = 0;
     // The sum of the gaps, each counted at most as the clip given to FrameGaps.
     double clippedMs = 0;
+    // Those of a later report added to these.
+    sFrameGaps& operator+=(const sFrameGaps& later) {
+        const long all = frames + later.frames;
+        if (all > 0) meanMs = (meanMs * frames + later.meanMs * later.frames) / all;
+        frames = all;
+        longestMs = longestMs > later.longestMs ? longestMs : later.longestMs;
+        clippedMs += later.clippedMs;
+        return *this;
+    }
 };
 
 class FrameGaps {
@@ -33,6 +44,16 @@ public:
     sFrameGaps Take() {
         lines_.Send("report");
         return Read();
+    }
+    // Those from now on, taken a second at a time until there are at least n
+    // frames (a loaded machine gives the game few a second), for at most a minute.
+    sFrameGaps AtLeast(long n) {
+        sFrameGaps gaps;
+        for (int i = 0; i < 60 && gaps.frames < n; ++i) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            gaps += Take();
+        }
+        return gaps;
     }
     // Those since the last call up to the game's exit: its report at the end.
     sFrameGaps AtExit() { return Read(); }

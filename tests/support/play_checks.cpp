@@ -53,13 +53,23 @@ std::vector<CaptionPixel> CaptionImage(const std::string& image) {
     return pixels;
 }
 
+bool WaitForSplash(GameProcess& game, std::chrono::milliseconds longest) {
+    // Lit, and the same picture twice running: drawn whole.
+    Image last;
+    return HoldUntilShown(
+        game, [] {}, [] {},
+        [&](const Image& shot) {
+            const bool held = shot.width > 0 && shot.width == last.width && shot.height == last.height &&
+                              LitShare(shot, 0, 0, shot.width, shot.height) > 0.3 &&
+                              MeanDifference(last, shot, 0, 0, shot.width, shot.height) < 0.01;
+            last = shot;
+            return held;
+        },
+        longest);
+}
+
 void StartPlay(GameProcess& game) {
-    auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-        Image splash = game.Screenshot();
-        if (splash.width > 0 && LitShare(splash, 0, 0, splash.width, splash.height) > 0.3) break;
-        std::this_thread::sleep_for(200ms);
-    }
+    WaitForSplash(game);
     game.MouseMove(1000, 20);
     for (int attempt = 0; attempt < 5; ++attempt) {
         game.Click();

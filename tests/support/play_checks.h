@@ -31,6 +31,10 @@ void QuitGame(GameProcess& game, std::chrono::milliseconds wait = std::chrono::s
 // The distinctive pixels of a caption image of the built game, where it shows in the window.
 std::vector<CaptionPixel> CaptionImage(const std::string& image);
 
+// Waits until the game has drawn its splash screen and it holds still (its
+// first frames may be long in coming on a loaded machine): true once it does.
+bool WaitForSplash(GameProcess& game, std::chrono::milliseconds longest = std::chrono::seconds(30));
+
 // Clicks the splash screen away in the corner, where no enemy comes, and waits
 // for play to show: clicks again until the time display changes twice running
 // (the first picture of the splash screen changes it once).
