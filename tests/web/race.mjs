@@ -125,6 +125,7 @@ await runTest('web race', { folder }, async ({ browser, server }) => {
   await page.keyboard.press('Escape');
   await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
   await page.waitForFunction(() => Module.playerFilesSaved > 0, { timeout: 20000 });
+  await waitForLine(log, 'result: ', 10000);
   const firstTotal = resultTotal(log.lines);
   const firstCurve = await curvePoints(page, 'game');
   const firstLast = firstCurve[firstCurve.length - 1] || [];
@@ -167,6 +168,10 @@ await runTest('web race', { folder }, async ({ browser, server }) => {
     'the corner shows the ghost\'s pace and level', `${cornerText(racedShot)} pixels, ${cornerText(plainShot)} without a ghost`);
   await page.keyboard.press('Escape');
   await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
+  // The files are written in the page's save, after the panel shows; the
+  // console's lines reach the test a moment after the page printed them.
+  await page.waitForFunction(() => Module.playerFilesSaved > 0, { timeout: 20000 });
+  await waitForLine(raced, 'result: ', 10000);
   const secondTotal = resultTotal(raced.lines);
 
   // Both replays out of the page, checked by the desktop's game.
@@ -199,6 +204,7 @@ await runTest('web race', { folder }, async ({ browser, server }) => {
   await frames(page, 10, 6000);
   await page.keyboard.press('Escape');
   await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
+  await waitForLine({ get lines() { return log.lines.slice(plainFrom); } }, 'result: ', 10000);
   const bestTotal = Math.max(firstTotal, secondTotal);
   const plain = log.lines.slice(plainFrom);
   const bestCurve = await curvePoints(page, 'other');
