@@ -12,6 +12,10 @@
 #include <iostream>
 #include <sstream>
 
+// Quitting while a read hangs: at once, as quitting goes on a loaded machine
+// (a second or two); a quit held by the read would wait out the rest of its 15 s.
+constexpr std::chrono::milliseconds kQuitAtOnce{5000};
+
 // The world page of the records against the real board: W on the splash
 // opens it, its three periods read in the background, Left and Right move
 // between the pages, and the listed game shows.
@@ -250,7 +254,7 @@ TEST_F(BoardTest, AHangingBoardNeverHoldsThePageOrQuitting) {
     EXPECT_EQ(game->Output().find("world: "), std::string::npos) << game->Output();
     game->TapKey("Escape", 60ms);
     std::this_thread::sleep_for(500ms);
-    EXPECT_LT(Escape(*game), 1500ms) << game->Output();
+    EXPECT_LT(Escape(*game), kQuitAtOnce) << game->Output();
 }
 
 // With the board stopped the world page says so at once; with one that takes
@@ -278,14 +282,16 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
         auto game = StartGame({"--board", b.url, "--name", "Steady Frames"}, env);
         std::this_thread::sleep_for(800ms);
         game->MouseMove(1000, 20);
-        gaps.Take();
-        // Counted over frames, not a length of time: a loaded machine may show
-        // only a few a second.
-        const sFrameGaps before = gaps.AtLeast(20);
-        ASSERT_GE(before.frames, 20) << game->Output();
         const std::string line = "world: " + b.url + " not reached (";
         for (int round = 0; round < b.rounds; ++round) {
             SCOPED_TRACE(round);
+            // The frames before and after each read, beside those while it
+            // runs: a loaded machine's frames change from one minute to the
+            // next. Counted over frames, not a length of time: such a machine
+            // may show only a few a second.
+            gaps.Take();
+            const sFrameGaps before = gaps.AtLeast(20);
+            ASSERT_GE(before.frames, 20) << game->Output();
             const int seen = Count(game->Output(), line);
             gaps.Take();
             const auto start = std::chrono::steady_clock::now();
@@ -294,32 +300,36 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
                 std::this_thread::sleep_for(10ms);
             const auto waited = std::chrono::steady_clock::now() - start;
             ASSERT_GT(Count(game->Output(), line), seen) << game->Output();
-            sFrameGaps during = gaps.Take();
-            const long framesWaited = during.frames;
-            during += gaps.AtLeast(20);  // the page showing that, a while
+            const sFrameGaps during = gaps.Take();
+            const sFrameGaps after = gaps.AtLeast(20);  // the page showing that, a while
             const double waitedMs = std::chrono::duration<double, std::milli>(waited).count();
-            std::cout << b.what << " board, round " << round << ": not reached after " << waitedMs << " ms ("
-                      << framesWaited << " frames); frames " << before.frames << " before (mean " << before.meanMs
-                      << " ms, longest " << before.longestMs << " ms), " << during.frames
-                      << " over the wait and after (mean " << during.meanMs << " ms, longest " << during.longestMs
-                      << " ms)" << std::endl;
+            std::cout << b.what << " board, round " << round << ": not reached after " << waitedMs << " ms; frames "
+                      << before.frames << " before (mean " << before.meanMs << " ms, longest " << before.longestMs
+                      << " ms), " << during.frames << " over the wait (mean " << during.meanMs << " ms, longest "
+                      << during.longestMs << " ms), " << after.frames << " after (mean " << after.meanMs
+                      << " ms, longest " << after.longestMs << " ms)" << std::endl;
             if (b.url == url_) {
                 // At once: within 2 s, or within a few of the game's frames where
                 // a loaded machine's frames are long.
-                EXPECT_TRUE(waited < 2s || framesWaited <= 5)
-                    << "a stopped board is said so at once: " << waitedMs << " ms, " << framesWaited << " frames";
+                EXPECT_TRUE(waited < 2s || during.frames <= 5)
+                    << "a stopped board is said so at once: " << waitedMs << " ms, " << during.frames << " frames";
             } else {
                 EXPECT_GT(waited, 5s) << "the hanging read was given up before its time";
             }
             // Generous for a loaded machine (at twice the cores one frame took 557 ms); a frame held by
             // the read would be seconds long.
-            EXPECT_LT(during.longestMs, std::max(1500.0, 5 * before.longestMs));
-            EXPECT_LT(during.meanMs, 2 * before.meanMs + 10);
-            EXPECT_GE(during.frames, 20);
+            const double longest = std::max(before.longestMs, after.longestMs);
+            const double mean = std::max(before.meanMs, after.meanMs);
+            EXPECT_LT(during.longestMs, std::max(1500.0, 5 * longest));
+            // A read holding a little of every frame: seen over a wait of many frames.
+            if (during.frames >= 20) {
+                EXPECT_LT(during.meanMs, 2 * mean + 10);
+            }
+            EXPECT_GE(after.frames, 20);
         }
         game->TapKey("Escape", 100ms);
         std::this_thread::sleep_for(500ms);
-        EXPECT_LT(Escape(*game), 1500ms) << game->Output();
+        EXPECT_LT(Escape(*game), kQuitAtOnce) << game->Output();
     }
 }
 
