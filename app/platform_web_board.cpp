@@ -32,10 +32,12 @@ struct sWebWorld {
 sWebWorld gWorld;
 
 // A GET of url with at most limit bytes of answer; its end, always later,
-// calls glowchain_world_reply with the number.
-EM_JS(void, FetchWorld, (const char* url, int limit, unsigned number), {
+// calls glowchain_world_reply with the number. A replay's read carries the
+// player's key, as the desktop's does: a day's runs are watched, while the
+// day lasts, only by keys that made its attempt.
+EM_JS(void, FetchWorld, (const char* url, int limit, unsigned number, int withKey), {
     var u = UTF8ToString(url);
-    if (Module.board) Module.board.fetchWorld(u, limit, number);
+    if (Module.board) Module.board.fetchWorld(u, limit, number, withKey !== 0);
     else setTimeout(function () { Module._glowchain_world_reply(number, 0); }, 0);
 });
 
@@ -54,7 +56,8 @@ void FetchNext() {
         return;
     }
     w.busy = true;
-    FetchWorld(WorldUrl(w.read.page.ask.board, path).c_str(), static_cast<int>(limit), ++w.fetch);
+    FetchWorld(WorldUrl(w.read.page.ask.board, path).c_str(), static_cast<int>(limit), ++w.fetch,
+               w.read.page.ask.replayId.empty() ? 0 : 1);
 }
 
 }  // namespace

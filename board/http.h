@@ -2,11 +2,16 @@
 // route knows nothing of the server library and adding one is a line in the table.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 using tHttpFields = std::vector<std::pair<std::string, std::string>>;
+
+struct sHttpResponse;
+// Sends an answer given later: called once, from any thread.
+using tHttpFinish = std::function<void(sHttpResponse)>;
 
 struct sHttpRequest {
     std::string method;  // "GET" (a HEAD is served as one) or "POST"
@@ -17,6 +22,11 @@ struct sHttpRequest {
     std::string client;  // the address counted for every limit (an IPv6 one as its /64)
     std::string peer;    // the connection's own address (a trusted proxy's, behind one)
     std::string body;    // at most the route's body limit
+    // Set by the front, for a route whose answer waits on something slow (a
+    // commit): once called, the connection waits and its HTTP thread serves
+    // others meanwhile; what the route put in its response is not sent, the
+    // finisher sends the answer.
+    std::function<tHttpFinish()> later;
 
     // The first value, "" when absent; header names compare without case.
     std::string Header(const std::string& name) const;

@@ -53,6 +53,8 @@ constexpr unsigned kIdleSeconds = 5;  // no byte either way: closed (an idle kee
 // clients can make the board hold (docs/board-limits.md).
 constexpr std::size_t kBodyBytesInFlight = 64u << 20;
 constexpr int kBusyRetryAfterSeconds = 5;
+// At a stop, the longest wait for answers given later.
+constexpr int kLaterStopSeconds = 30;
 // Bodies of this size and more are mapped and unmapped on their own, so that
 // their memory goes back to the system as each request ends.
 constexpr int kOwnMappingBytes = 128 * 1024;
@@ -81,10 +83,12 @@ struct sRequestState {
     bool busy = false;         // the bodies' budget was spent: answered 503
     std::size_t reserved = 0;  // of the bodies' budget
     bool begun = false;
+    // Answered later (sHttpRequest::later): the connection is suspended until
+    // the finisher has put the answer here.
+    bool later = false;
+    sHttpResponse laterAnswer;
     tClock::time_point started = tClock::now();
-    ~sRequestState() {
-        if (reserved > 0) gBodyBytes -= reserved;
-    }
+    ~sRequestState();
 };
 
 // A connection as the front follows it: for the per-address cap and the
@@ -107,7 +111,24 @@ std::mutex gConnMutex;
 std::unordered_set<sConnection*> gConnections;
 std::unordered_map<std::string, int> gPerAddress;
 
+// Connections suspended for an answer given later: the daemon may stop only
+// once none is left.
+std::mutex gLaterMutex;
+std::condition_variable gLaterChanged;
+int gLaterWaiting = 0;
+
 std::thread gWatchdog;
+
+// A request answered later is done once its answer went out (or its
+// connection closed): only then may the daemon stop.
+sRequestState::~sRequestState() {
+    if (reserved > 0) gBodyBytes -= reserved;
+    if (!later) return;
+    MetricsAnswerWaiting(-1);
+    std::lock_guard<std::mutex> lock(gLaterMutex);
+    --gLaterWaiting;
+    gLaterChanged.notify_all();
+}
 std::mutex gWatchMutex;
 std::condition_variable gWatchWake;
 bool gWatchStop = false;
@@ -414,8 +435,26 @@ MHD_Result Access(void*, MHD_Connection* c, const char*, const char* method, con
         busy.SetHeader("Retry-After", std::to_string(kBusyRetryAfterSeconds));
         return Answer(c, *s, busy);
     }
+    // Back from waiting: the answer the route gave later.
+    if (s->later) return Answer(c, *s, s->laterAnswer);
+    s->req.later = [c, s] {
+        s->later = true;
+        {
+            std::lock_guard<std::mutex> lock(gLaterMutex);
+            ++gLaterWaiting;
+        }
+        MetricsAnswerWaiting(1);
+        MHD_suspend_connection(c);
+        return [c, s](sHttpResponse answer) {
+            s->laterAnswer = std::move(answer);
+            // Resumed, the connection comes back to Access with the answer
+            // (MHD allows this before the handler that suspended it returns).
+            MHD_resume_connection(c);
+        };
+    };
     sHttpResponse res;
     s->route->handle(s->req, res);
+    if (s->later) return MHD_YES;
     return Answer(c, *s, res);
 }
 
@@ -447,7 +486,7 @@ bool StartHttpFront(const sBoardConfig& config, const std::vector<sHttpRoute>& r
         LogEvent("cannot_listen", {{"address", config.host + ":" + port}});
         return false;
     }
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
     if (found->ai_family == AF_INET6) flags |= MHD_USE_IPv6;
     sockaddr_storage address{};
     std::memcpy(&address, found->ai_addr, found->ai_addrlen);
@@ -481,6 +520,19 @@ bool StartHttpFront(const sBoardConfig& config, const std::vector<sHttpRoute>& r
 
 void StopHttpFront() {
     if (!gDaemon) return;
+    // No new connection; each answer given later comes (a commit, bounded by
+    // the store's own timeouts) before the daemon may stop.
+    const MHD_socket listening = MHD_quiesce_daemon(gDaemon);
+    if (listening != MHD_INVALID_SOCKET) close(listening);
+    {
+        std::unique_lock<std::mutex> lock(gLaterMutex);
+        if (!gLaterChanged.wait_for(lock, std::chrono::seconds(kLaterStopSeconds), [] { return gLaterWaiting == 0; })) {
+            // Stopping the daemon now would free connections still waited on: the process ends with them.
+            LogEvent("stopped_with_answers_waiting", {{"count", std::to_string(gLaterWaiting)}});
+            gDaemon = nullptr;
+            return;
+        }
+    }
     MHD_stop_daemon(gDaemon);
     gDaemon = nullptr;
     {

@@ -48,6 +48,7 @@ struct sMetrics {
 };
 sMetrics gMetrics;
 std::atomic<long> gOpenConnections{0};
+std::atomic<long> gAnswersWaiting{0};
 
 const char* const kAnswers[] = {"accepted", "again", "refused_request", "limited"};
 const char* const kVerdicts[] = {"listed", "refused", "retried"};
@@ -118,6 +119,7 @@ void MetricsHttpRequest(const std::string& route, int status, double seconds) {
 
 void MetricsConnectionOpened() { ++gOpenConnections; }
 void MetricsConnectionClosed() { --gOpenConnections; }
+void MetricsAnswerWaiting(int change) { gAnswersWaiting += change; }
 
 std::string CanonicalAddress(const std::string& address) {
     unsigned char bytes[16];
@@ -187,6 +189,8 @@ std::string MetricsText(cStore& store) {
         Histogram(out, "glowchain_board_http_request_seconds", "route=\"" + Label(route) + "\"", h);
     Head(out, "glowchain_board_open_connections", "gauge", "HTTP connections open now.");
     out += "glowchain_board_open_connections " + std::to_string(open) + "\n";
+    Head(out, "glowchain_board_answers_waiting", "gauge", "Requests waiting for their answer: starts waiting for their commit.");
+    out += "glowchain_board_answers_waiting " + std::to_string(gAnswersWaiting.load()) + "\n";
     Head(out, "glowchain_board_store_errors_total", "counter", "Store calls that failed.");
     out += "glowchain_board_store_errors_total " + std::to_string(gMetrics.storeErrors) + "\n";
     return out;

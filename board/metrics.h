@@ -21,6 +21,8 @@ void MetricsHttpRequest(const std::string& route, int status, double seconds);
 // The front counts connections as they open and close.
 void MetricsConnectionOpened();
 void MetricsConnectionClosed();
+// Requests whose answer is given later (a start waiting for its commit).
+void MetricsAnswerWaiting(int change);
 
 // --metrics-from ADDR: false when ADDR is not an IPv4 or IPv6 address.
 bool MetricsAllowFrom(const std::string& address);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "board/context.h"
@@ -387,13 +388,14 @@ void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
         res.SetHeader("Retry-After", std::to_string(keyWait));
         return Error(res, 429, "too many starts from this key; try again later");
     }
-    sStartGiven given;
-    try {
-        given = GiveStartBatched(keyHash, daily, Now());
-    } catch (const std::exception& e) {
-        return StoreUnavailable(res, e);
-    }
-    {
+    // Answered once the batch it joins is committed: a start never goes out before it is on disk.
+    const tHttpFinish finish = req.later();
+    GiveStartLater(keyHash, daily, Now(), [finish, daily](const sStartGiven& given, const std::string& error) {
+        sHttpResponse res;
+        if (!error.empty()) {
+            StoreUnavailable(res, std::runtime_error(error));
+            return finish(std::move(res));
+        }
         json body = {{"token", given.token}, {"window_seconds", kLiveWindowSeconds}};
         if (daily) {
             body["day"] = given.day;
@@ -403,7 +405,8 @@ void PostStart(const sHttpRequest& req, sHttpResponse& res, bool daily) {
             if (DailyDayStart(given.day, midnight)) body["day_left_seconds"] = midnight + 86400 - Now();
         }
         Reply(res, 200, body);
-    }
+        finish(std::move(res));
+    });
 }
 void PostDailyStart(const sHttpRequest& req, sHttpResponse& res) { PostStart(req, res, true); }
 void PostLiveStart(const sHttpRequest& req, sHttpResponse& res) { PostStart(req, res, false); }

@@ -14,23 +14,23 @@ struct sWaiting {
     std::string keyHash;
     bool daily = false;
     std::int64_t now = 0;
+    tStartDone done;
     sStartGiven given;
-    std::string error;
-    bool done = false;
 };
 
 // Never destroyed: the batcher, waiting on it, lives until the process ends.
 struct sBatches {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<sWaiting*> queue;
+    std::vector<sWaiting> queue;
     bool running = false;
 };
 sBatches& gBatches = *new sBatches;
 
-// One thread, living with the process: each round takes every start waiting.
+// One thread, living with the process: each round takes every start waiting,
+// commits them together and only then answers each.
 void Batcher() {
-    std::vector<sWaiting*> batch;
+    std::vector<sWaiting> batch;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(gBatches.mutex);
@@ -41,41 +41,30 @@ void Batcher() {
         try {
             cStore* store = ThreadStore();
             store->Batch([&] {
-                for (sWaiting* w : batch) w->given = store->GiveStart(w->keyHash, w->daily, w->now);
+                for (sWaiting& w : batch) w.given = store->GiveStart(w.keyHash, w.daily, w.now);
             });
         } catch (const std::exception& e) {
             error = e.what();
             DropThreadStore();
         }
-        {
-            std::lock_guard<std::mutex> lock(gBatches.mutex);
-            for (sWaiting* w : batch) {
-                w->error = error;
-                w->done = true;
-            }
-        }
-        gBatches.changed.notify_all();
+        for (sWaiting& w : batch) w.done(error.empty() ? w.given : sStartGiven(), error);
         batch.clear();
     }
 }
 
 }  // namespace
 
-sStartGiven GiveStartBatched(const std::string& keyHash, bool daily, std::int64_t now) {
+void GiveStartLater(const std::string& keyHash, bool daily, std::int64_t now, tStartDone done) {
     sWaiting waiting;
     waiting.keyHash = keyHash;
     waiting.daily = daily;
     waiting.now = now;
-    {
-        std::unique_lock<std::mutex> lock(gBatches.mutex);
-        if (!gBatches.running) {
-            std::thread(Batcher).detach();
-            gBatches.running = true;
-        }
-        gBatches.queue.push_back(&waiting);
-        gBatches.changed.notify_all();
-        gBatches.changed.wait(lock, [&] { return waiting.done; });
+    waiting.done = std::move(done);
+    std::lock_guard<std::mutex> lock(gBatches.mutex);
+    if (!gBatches.running) {
+        std::thread(Batcher).detach();
+        gBatches.running = true;
     }
-    if (!waiting.error.empty()) throw std::runtime_error(waiting.error);
-    return waiting.given;
+    gBatches.queue.push_back(std::move(waiting));
+    gBatches.changed.notify_all();
 }

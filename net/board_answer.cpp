@@ -47,6 +47,8 @@ sBoardAnswer ReadBoardAnswer(long status, const std::string& body, long retryAft
     return answer;
 }
 
+std::string BoardErrorWords(const std::string& body) { return PrintableReason(ErrorOf(body)); }
+
 std::string BoardRunsUrl(const std::string& board) {
     std::string base = board;
     while (!base.empty() && base.back() == '/') base.pop_back();

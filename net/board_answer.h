@@ -25,6 +25,9 @@ struct sBoardAnswer {
 // and 429: refused, with the board's error; anything else waits.
 sBoardAnswer ReadBoardAnswer(long status, const std::string& body, long retryAfterS);
 
+// The board's own words in an answer's {"error": ...}, printable; "" when none.
+std::string BoardErrorWords(const std::string& body);
+
 // The board's endpoint for runs under a board address.
 std::string BoardRunsUrl(const std::string& board);
 

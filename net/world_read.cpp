@@ -1,6 +1,7 @@
 #include "net/world_read.h"
 
 #include "io/hex.h"
+#include "net/board_answer.h"
 #include "saves/board_identity.h"
 
 namespace {
@@ -51,7 +52,11 @@ bool NextWorldPath(const sWorldRead& read, std::string& path, std::size_t& limit
 void TakeWorldReply(sWorldRead& read, int status, std::string body, const std::string& failure) {
     if (read.done) return;
     if (status == 0) return Fail(read, failure);
-    if (status != 200) return Fail(read, "it answered " + std::to_string(status));
+    if (status != 200) {
+        // A replay refused is said in the board's words (a day's runs while the day lasts).
+        const std::string words = read.step == kReplay ? BoardErrorWords(body) : std::string();
+        return Fail(read, words.empty() ? "it answered " + std::to_string(status) : words);
+    }
     sWorldPage& page = read.page;
     int unused = 0;
     switch (read.step) {

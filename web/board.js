@@ -126,8 +126,10 @@ Module.board = (function () {
     });
   }
   // A GET for the game's world view: its answer (at most limit bytes) or why
-  // not goes to the game, never within the frame that asked.
-  function fetchWorld(url, limit, number) {
+  // not goes to the game, never within the frame that asked. withKey: the
+  // player's key for this board goes with it (a replay's read), to this
+  // origin only.
+  function fetchWorld(url, limit, number, withKey) {
     var answer = function (status, bytes) {
       var at = Module._glowchain_text_buffer(bytes.length);
       HEAPU8.set(bytes, at);
@@ -136,7 +138,12 @@ Module.board = (function () {
     var fail = function (why) { answer(0, new TextEncoder().encode(why)); };
     var control = new AbortController();
     var timer = setTimeout(function () { control.abort(); }, 15000);
-    fetch(url, { cache: 'no-store', redirect: 'manual', signal: control.signal }).then(function (r) {
+    var ownBoard = url.indexOf(origin + '/') === 0;
+    var keyed = withKey && ownBoard && window.crypto && crypto.subtle ? boardKey() : Promise.resolve(null);
+    keyed.then(function (k) {
+      return fetch(url, { cache: 'no-store', redirect: 'manual', signal: control.signal,
+                          headers: k ? { 'X-Glowchain-Key': k } : {} });
+    }).then(function (r) {
       if (r.type === 'opaqueredirect') throw new Error('it answered with a redirect');
       var size = Number(r.headers.get('Content-Length') || 0);
       if (size > limit) throw new Error('its answer is over ' + limit + ' bytes');

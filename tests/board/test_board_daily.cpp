@@ -2,7 +2,13 @@
 // secret, one ranked attempt a key, the check that a day's run started from
 // the day's state, live runs measured against the board's clock, the day's
 // board and who may watch a day's runs while it lasts.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <pqxx/pqxx>
+
 #include "board/daily.h"
 #include "board/store.h"
 #include "board/verdict.h"
@@ -59,6 +65,58 @@ int ReplayStatus(const Board& board, const std::string& id, const std::string& k
     if (!key.empty()) headers = {{"X-Glowchain-Name", "Watcher"}, {"X-Glowchain-Key", key}};
     auto res = board.Client().Get(("/api/runs/" + id + "/replay").c_str(), headers);
     return res ? res->status : -1;
+}
+
+// The store's table of starts locked by another program on the same
+// database, as a long commit or a slow disk holds it, until Release.
+class cHeldStarts {
+public:
+    explicit cHeldStarts(const std::string& url) {
+        if (url.rfind("sqlite:", 0) == 0) {
+            EXPECT_EQ(sqlite3_open(url.substr(7).c_str(), &db_), SQLITE_OK);
+            sqlite3_busy_timeout(db_, 10000);
+            EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            pg_ = std::make_unique<pqxx::connection>(url);
+            work_ = std::make_unique<pqxx::work>(*pg_);
+            work_->exec("LOCK TABLE starts IN SHARE ROW EXCLUSIVE MODE");  // reads go on, inserts wait
+        }
+    }
+    ~cHeldStarts() { Release(); }
+    void Release() {
+        if (db_) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+        if (work_) {
+            work_->abort();
+            work_.reset();
+            pg_.reset();
+        }
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<pqxx::connection> pg_;
+    std::unique_ptr<pqxx::work> work_;
+};
+
+// Waits until the board says count requests wait for their answer.
+bool AnswersWaiting(const Board& board, int count) {
+    const std::string line = "glowchain_board_answers_waiting " + std::to_string(count) + "\n";
+    for (int i = 0; i < 200; ++i) {
+        auto res = board.Client().Get("/metrics");
+        if (res && res->status == 200 && res->body.find(line) != std::string::npos) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+std::string KeyOf(int n) {
+    char hex[33];
+    std::snprintf(hex, sizeof hex, "%032x", n + 0x1000);
+    return hex;
 }
 
 // Whether the run's curve is shown to the key ("" for none): in its JSON, and
@@ -173,6 +231,66 @@ TEST_P(BoardTest, OneDailyStartADayAndOneRankedAttemptAKey) {
         EXPECT_EQ(a["day"], "2026-12-17");
         EXPECT_NE(a["start"], first);
     }
+}
+
+// A start is answered only once it is committed, but its wait for the
+// store holds no HTTP thread: with one thread, the board's other requests are
+// answered while twenty starts wait, and the twenty then share commits. A
+// stop waits for the starts' answers.
+TEST_P(BoardTest, DayStartsWaitingForTheStoreHoldNoHttpThread) {
+    Board board(database_, {"--workers", "0", "--http-threads", "1", "--runs-per-minute", "1000"}, "127.0.0.1",
+                ClockAt(kThursday));
+    ASSERT_EQ(DailyStart(board, "Ann", kKeyA)["ranked"], true);
+    for (int round = 0; round < 3; ++round) {
+        auto held = std::make_unique<cHeldStarts>(database_);
+        constexpr int kStarts = 20;
+        std::atomic<int> answered{0};
+        std::vector<int> status(kStarts, 0);
+        std::vector<json> bodies(kStarts);
+        std::vector<std::thread> starters;
+        for (int i = 0; i < kStarts; ++i) {
+            starters.emplace_back([&, i] {
+                httplib::Headers headers = {{"X-Glowchain-Name", "Starter " + std::to_string(i)},
+                                            {"X-Glowchain-Key", KeyOf(round * 100 + i)}};
+                auto res = board.Client().Post("/api/daily/start", headers, "", "application/octet-stream");
+                if (res) {
+                    status[i] = res->status;
+                    bodies[i] = json::parse(res->body, nullptr, false);
+                }
+                ++answered;
+            });
+        }
+        EXPECT_TRUE(AnswersWaiting(board, kStarts)) << "the starts reach the board and wait";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(board.Get("/api/board?daily=today")["today"], "2026-12-17");
+            auto res = board.Client().Get("/api/runs/0123456789abcdef");
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 404);
+        }
+        EXPECT_EQ(answered, 0) << "a start was answered before it was committed";
+        held->Release();
+        for (std::thread& t : starters) t.join();
+        for (int i = 0; i < kStarts; ++i) {
+            EXPECT_EQ(status[i], 200) << i << " " << bodies[i].dump();
+            EXPECT_EQ(bodies[i].value("ranked", false), true) << i;
+        }
+        EXPECT_TRUE(AnswersWaiting(board, 0));
+    }
+    // Stopped while a start waits: the start is answered, then the board ends.
+    auto held = std::make_unique<cHeldStarts>(database_);
+    int status = 0;
+    std::thread starter([&] {
+        auto res = board.Client().Post("/api/daily/start", {{"X-Glowchain-Name", "Late"}, {"X-Glowchain-Key", KeyOf(999)}},
+                                       "", "application/octet-stream");
+        status = res ? res->status : -1;
+    });
+    EXPECT_TRUE(AnswersWaiting(board, 1));
+    kill(board.pid(), SIGTERM);
+    std::this_thread::sleep_for(500ms);
+    held->Release();
+    starter.join();
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(board.Stop(), 0) << board.Output();
 }
 
 TEST_P(BoardTest, TheDaysRunsRankOnTheDaysBoard) {

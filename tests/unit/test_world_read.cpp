@@ -122,4 +122,27 @@ TEST(WorldRead, AReplayIsOneBoundedGetOfARunId) {
     ask.replayId = "0123456789abcdef";
     ReadThrough(ask, {{410, "{}"}}, page);
     EXPECT_EQ(page.reason, "it answered 410");
+    // A refusal is said in the board's words, printable and short; a page's read keeps its status.
+    struct sCase {
+        int status;
+        std::string body, reason;
+    };
+    const sCase cases[] = {
+        {403, R"({"error":"a day's runs are watched, while the day lasts, only by players who have made its ranked attempt"})",
+         "a day's runs are watched, while the day lasts, only by players who have made its ranked attempt"},
+        {403, R"({"error":"two\nlines\u001b[31m"})", "two?lines?[31m"},
+        {403, R"({"error": 12})", "it answered 403"},
+        {403, "<html>forbidden</html>", "it answered 403"},
+        {403, R"({"error":")" + std::string(5000, 'x') + R"("})", std::string(200, 'x')},
+    };
+    for (const sCase& c : cases) {
+        ReadThrough(ask, {{c.status, c.body}}, page);
+        EXPECT_FALSE(page.reached);
+        EXPECT_EQ(page.reason.substr(0, 200), c.reason) << c.body.substr(0, 60);
+        EXPECT_LE(page.reason.size(), 200u);
+    }
+    sWorldAsk top;
+    top.board = "http://b";
+    ReadThrough(top, {{403, R"({"error":"no"})"}}, page);
+    EXPECT_EQ(page.reason, "it answered 403");
 }

@@ -2,7 +2,10 @@
 // Chromium: the start panel's "Daily run" button, the name typed in the game
 // first (the day's run needs one), the ranked attempt played, sent and on the
 // day's board; a new page's "Daily run" then says practice before the click
-// and its run is not ranked. A page without a board says the day's run needs one.
+// and its run is not ranked. While the day lasts, its runs are watched from the
+// World page's Daily page by the player who made the attempt (the page sends
+// its key with the replay's read); another browser's player, with no attempt,
+// is told so in the board's words. A page without a board says the day's run needs one.
 // Usage: node daily.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER
 import { resolve } from 'node:path';
 import {
@@ -87,4 +90,59 @@ await runTest('daily web test', {}, async ({ browser }) => {
     JSON.stringify(practice));
   const still = await (await fetch(`${origin}/api/board?daily=today`)).json();
   check(still.runs.length === 1, 'the day\'s board is as it was', JSON.stringify(still));
+
+  // The day's runs from the World page's Daily page (4), Enter on the first row.
+  const since = (l, from) => ({ get lines() { return l.lines.slice(from); } });
+  // name: typed first, as the World page of a player with none asks for one.
+  const watchFirstDaily = async (p, l, name = '') => {
+    const at = l.lines.length;
+    await p.keyboard.press('KeyW');
+    await frames(p, 3, 300);
+    if (name) {
+      await typeInGame(p, name);
+      await p.keyboard.press('Enter');
+      check(await waitForLine(since(l, at), `world: name ${name} kept for ${origin}`, 5000), 'a name is typed',
+        l.lines.slice(at).join(' | '));
+      await frames(p, 3, 300);
+    }
+    await p.keyboard.press('Digit4');
+    check(await waitForLine(since(l, at), `world: 1 rows from ${origin} (daily)`, 10000), 'the World page reads the day',
+      l.lines.slice(at).join(' | '));
+    await frames(p, 3, 300);
+    await p.keyboard.press('Enter');
+    return at;
+  };
+  // Another player, in a browser of its own, who has made no attempt today: the board's words.
+  const other = await browser.createBrowserContext();
+  const stranger = await other.newPage();
+  const strangerLog = captureConsole(stranger);
+  await stranger.evaluateOnNewDocument(countFrames);
+  await stranger.goto(`${origin}/play/glowchain.html`);
+  await stranger.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  await stranger.click('#play');
+  await stranger.waitForFunction(() => window.__firstFrameAt > 0, { timeout: 20000 });
+  await frames(stranger, 3, 500);
+  let at = await watchFirstDaily(stranger, strangerLog, 'Day Scout');
+  const refused = `world: ${ranked.id} cannot be watched (a day's runs are watched, while the day lasts, only by ` +
+    'players who have made its ranked attempt)';
+  check(await waitForLine(since(strangerLog, at), refused, 10000), 'a player with no attempt today is told so in the board\'s words',
+    strangerLog.lines.slice(at).join(' | '));
+  // The browser's own line for the 403 is no fault of the page's.
+  const before = await stranger.evaluate(() => window.__frames);
+  await frames(stranger, 10, 300);
+  const faults = strangerLog.errors.filter((e) => !e.startsWith('request failed') && !e.startsWith('Failed to load resource'));
+  check(faults.length === 0 && await stranger.evaluate(() => window.__frames) > before, 'and the page goes on',
+    faults.join(' | '));
+  await other.close();
+
+  // The player who made it watches the day's run.
+  await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
+  await page.click('#again');
+  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  await page.click('#play');
+  await page.waitForFunction(() => window.__firstFrameAt > 0, { timeout: 20000 });
+  await frames(page, 3, 500);
+  at = await watchFirstDaily(page, log);
+  check(await waitForLine(since(log, at), `world: watching ${ranked.id} (Day Web, rank 1)`, 10000),
+    'the player who made the attempt watches the day\'s run', log.lines.slice(at).join(' | '));
 });
