@@ -1,5 +1,5 @@
 // A run is its play, not its bytes. The board's own check reports what the
-// world did in each second of play (app/playback.h); each second in which the
+// world did in each second of play (replay/playback.h); each second in which the
 // total or the attached dots changed becomes one feature: its second, the
 // total, the attached dots, the level and the ship's cell, hashed together. Two runs are
 // one play when their features over the seconds both played agree closely

@@ -36,7 +36,9 @@ void KeepResultIn(sCheckRecord* record);
 // end caption are those of its row in the table, as the result line says.
 void MarkGameWatched();
 // The replay watched is a world board's run: the rank under its end caption is
-// its rank there (0: not listed), not the local table's.
+// its rank there (0: not listed), not the local table's. Called before the
+// watching starts: a watching played in one pass has ended, and the game run
+// been forgotten, when the call that starts it returns.
 void WatchBoardRun(int rank);
 
 // Back on the splash screen after a replay was watched in the game: the next

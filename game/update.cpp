@@ -18,6 +18,7 @@
 float gFrameSeconds = 0.0f;
 bool gEndCaptionShown = false;
 bool gMotionReduced = false;
+bool gFlashesReduced = false;
 const char* gSplashImage = "splash.png";
 const char* gFlyCaptionImage = "Text TutorialWASD.png";
 
@@ -139,7 +140,9 @@ void sGameWorld::UpdateLevelTransition() {
     }
     if (gMotionReduced) return;
     float amplitude = (transitionFade * 18.0f) * (transitionFade * 18.0f);
-    double t = static_cast<double>(gElapsedMs);
+    // Each swing of the view over the dark arena flashes its glowing half; at
+    // a tenth of the pace it swings about once a second.
+    double t = static_cast<double>(gElapsedMs) * (gFlashesReduced ? 0.1 : 1.0);
     QuadTranslate(static_cast<float>(Sine(t * 0.03 + transitionFade * 2.1) * amplitude),
                   static_cast<float>(Cosine(t * 0.0765 + transitionFade * 2.1543) * amplitude));
 }

@@ -93,8 +93,10 @@ extern sGameWorld gWorld;
 extern std::string gLevelFolder;
 extern float gFrameSeconds;
 extern bool gEndCaptionShown;
-// The player's comfort: no level-clear shake (the view stays put).
+// The player's comfort: no level-clear shake (the view stays put); a shake
+// that swings slowly enough to flash no more than three times a second.
 extern bool gMotionReduced;
+extern bool gFlashesReduced;
 // The splash screen's picture: the one whose how-to names the keys the game
 // draws over it when the player bound others.
 extern const char* gSplashImage;

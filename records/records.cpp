@@ -57,9 +57,11 @@ bool Watched(eWatching watching) {
 // A world run's replay, watched as a record is; the records come back after it.
 void WatchWorldRun(const sReplay& replay, int rank) {
     SetWatchedReplay(replay);
-    Watched(StartWatching(false));
     // Its end caption gives its rank on the board, not in the local table.
+    // Marked first: played in one pass the watching is over, and the splash
+    // screen's next game fresh, by the time StartWatching returns.
     WatchBoardRun(rank);
+    Watched(StartWatching(false));
 }
 
 enum class eAsk { kNone, kOpen, kUp, kDown, kWatch, kBack, kRecordsPage, kWorldPage, kGhost, kExport };

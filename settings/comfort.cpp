@@ -92,6 +92,7 @@ constexpr float kKeysY = 768 - 716, kKeysHeight = 18;
 
 void ApplyComfort() {
     gMotionReduced = gSettings.motionReduced;
+    gFlashesReduced = gSettings.flashesReduced;
     if (gKeepShape != gSettings.shapeKeep) {
         gKeepShape = gSettings.shapeKeep;
         if (SDL_GetVideoSurface() != nullptr) ResizeWindow(gWindowWidth, gWindowHeight);

@@ -78,7 +78,7 @@ std::string ComfortValue(int item) {
     const sSettings& s = gSettings;
     switch (item) {
     case kMotion: return s.motionReduced ? "reduced: no shake" : "full";
-    case kFlashes: return s.flashesReduced ? "reduced" : "full";
+    case kFlashes: return s.flashesReduced ? "reduced: slow shake" : "full";
     case kVolume: return std::to_string(s.volume) + (s.muted ? " (muted)" : "");
     case kMusic: return std::to_string(s.music);
     case kEffects: return std::to_string(s.effects);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The documents hold: every command block of README.md, HACKING.md and docs/
 # marked "sh runnable" runs and succeeds, and both manual pages render without
-# a warning.
+# a warning, and README.md and the manual pages name the day's run as it is.
 #   docs_check.sh SOURCE_DIR BUILD_DIR
 # The blocks run from a copy of the tree made of links, whose build/ is
 # BUILD_DIR, with a home and XDG folders of their own: they see the tree as a
@@ -90,4 +90,27 @@ for page in "$build/packaging/glowchain.6" "$build/packaging/glowchain-board.8";
     fi
   done
 done
+# The day's run as a player and an operator find it: its keys, its lines, the
+# live mark and the limits of what it prevents.
+says() {  # FILE-LABEL TEXT PHRASE...
+  local label=$1 text=$2
+  shift 2
+  for phrase in "$@"; do
+    if ! grep -qF -- "$phrase" <<<"$text"; then
+      echo "docs_check: $label does not say \"$phrase\""
+      failed=1
+    fi
+  done
+}
+flat() { tr -s ' \n' '  ' <<<"$1"; }
+readme=$(flat "$(cat "$src/README.md")")
+says README.md "$readme" "--daily" "Daily run (Y)" "daily: DAY ranked from URL" "daily: DAY practice from URL" \
+  "not reached (REASON)" "practice: your ranked run of today is done" "live" "slower than real time" \
+  "second identity"
+game=$(flat "$(MANWIDTH=2000 man -l "$build/packaging/glowchain.6" 2>/dev/null)")
+says glowchain.6 "$game" "--daily" "Daily run (Y)" "daily: DAY ranked from URL" "daily: DAY practice from URL" \
+  "not reached (REASON)" "practice: your ranked run of today is done" "live mark" "slower than real time"
+board=$(flat "$(MANWIDTH=2000 man -l "$build/packaging/glowchain-board.8" 2>/dev/null)")
+says glowchain-board.8 "$board" "POST /api/daily/start" "ranked attempt" "live" "slower-than-real-time" \
+  "--ranked-live-only" "second identity" "glowchain_board_answers_waiting"
 exit $failed

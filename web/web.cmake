@@ -152,6 +152,10 @@ set_tests_properties(web_replays PROPERTIES LABELS web PROCESSORS 2 COST 100 TIM
 add_test(NAME web_race COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/race.mjs ${CMAKE_BINARY_DIR}
   ${GLOWCHAIN_HOST_BUILD})
 set_tests_properties(web_race PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 400)
+# The World page's rows moved with the arrows and a world run raced, in the page served by a real board.
+add_test(NAME web_world_race COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/world_race.mjs ${CMAKE_BINARY_DIR}
+  ${GLOWCHAIN_HOST_BUILD})
+set_tests_properties(web_world_race PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 add_test(NAME web_tabs COMMAND ${NODE_TEST} ${CMAKE_SOURCE_DIR}/tests/web/tabs.mjs ${CMAKE_BINARY_DIR})
 set_tests_properties(web_tabs PROPERTIES LABELS web PROCESSORS 2 COST 100 TIMEOUT 300)
 # The page served by a real world board (the desktop build's glowchain-board).

@@ -36,11 +36,14 @@ struct sMadeLine {
     float squeeze = 1;
     bool made = false;
 };
-const sMadeLine& MadeLine(sMadeLine& made, const char* prefix, const std::string& value, const char* suffix,
+// The value is a view: a line of fixed words (the name rule's) builds no
+// string to be compared in each frame.
+const sMadeLine& MadeLine(sMadeLine& made, const char* prefix, std::string_view value, const char* suffix,
                           float height, float width) {
     if (!made.made || made.value != value) {
         made.value = value;
-        made.line = prefix + value + suffix;
+        made.line = prefix;
+        made.line.append(value).append(suffix);
         made.squeeze = WorldSqueeze(made.line, height, width);
         made.made = true;
     }
@@ -52,10 +55,8 @@ void DrawMadeLine(const sMadeLine& made, float x, float y, float height) {
 
 // Text known when the game is built, squeezed into width; the squeeze is
 // measured at its first drawing.
-template <std::size_t N>
-void DrawFixedLine(const char (&text)[N], float x, float y, float height, float width) {
-    static const float squeeze = WorldSqueeze(text, height, width);
-    DrawGlyphText(text, x, y, height, squeeze);
+void DrawFixedLine(const char* text, float x, float y, float height, float width) {
+    DrawGlyphText(text, x, y, height, FixedLineSqueeze(text, height, width));
 }
 
 // A long line over at most two lines of width, broken at the last space

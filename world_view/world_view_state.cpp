@@ -14,8 +14,6 @@ sWorldView gView;
 
 namespace {
 
-
-
 std::string RunText(const sWorldRun& run) {
     if (run.status == "listed") {
         char text[64];
@@ -48,6 +46,22 @@ void TakeWorldPage(sWorldPage&& page) {
 float WorldSqueeze(std::string_view text, float height, float width) {
     const float natural = GlyphTextWidth(text, height);
     return natural > width && natural > 0 ? width / natural : 1.0f;
+}
+
+float FixedLineSqueeze(const char* text, float height, float width) {
+    struct sMeasured {
+        const char* text;
+        float height, width, squeeze;
+    };
+    static sMeasured measured[32];
+    static int count = 0;
+    for (int i = 0; i < count; ++i) {
+        const sMeasured& m = measured[i];
+        if (m.text == text && m.height == height && m.width == width) return m.squeeze;
+    }
+    const float squeeze = WorldSqueeze(text, height, width);
+    if (count < 32) measured[count++] = sMeasured{text, height, width, squeeze};
+    return squeeze;
 }
 
 sWorldLine WorldLine(const sWorldRow& row) {

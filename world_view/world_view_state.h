@@ -60,6 +60,9 @@ constexpr float kWorldBoardLeft = 660, kWorldBoardRight = 984, kWorldBoardHeight
 
 // How much a line must be squeezed to stay within width at height (1: not at all).
 float WorldSqueeze(std::string_view text, float height, float width);
+// The same for a text that lasts as long as the game (a literal), measured
+// once for each text, height and width.
+float FixedLineSqueeze(const char* text, float height, float width);
 // A row as drawn, its parts placed.
 sWorldLine WorldLine(const sWorldRow& row);
 

@@ -183,34 +183,50 @@ TEST_P(BoardTest, AFloodOfBodiesStaysWithinTheBudgetAndItsMemoryGoesBack) {
         SCOPED_TRACE("flood " + std::to_string(round + 1));
         std::vector<sHeldBody> held;
         double most = 0;
+        // Reads what has come back on each connection; marks one the board closed.
+        auto look = [](sHeldBody& h) {
+            char buffer[512];
+            const ssize_t n = h.closed ? 0 : recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) h.closed = true;
+        };
+        auto busy = [](const sHeldBody& h) { return h.answer.rfind("HTTP/1.1 503", 0) == 0; };
         for (int i = 0; i < connections; ++i) {
             held.push_back(HoldBody(board.port()));
             if (i % 20 == 0) most = std::max(most, RssMiB(board.pid()));
+            if (i % 10 == 0)
+                for (sHeldBody& h : held) look(h);
+        }
+        // A body held for the board's idle time (5 s) while a loaded machine was
+        // still making the flood was let go, closed without an answer, and its
+        // room went to a later one.
+        int letGo = 0;
+        for (sHeldBody& h : held) {
+            look(h);
+            if (h.closed && h.answer.empty()) ++letGo;
         }
         for (int i = 0; i < 10; ++i, std::this_thread::sleep_for(50ms)) most = std::max(most, RssMiB(board.pid()));
-        // 64 bodies fit; the others were turned away before their bodies were
-        // read. The answers are read as they come: a loaded machine's board
+        // 64 bodies fit at once; the others were turned away before their bodies
+        // were read. The answers are read as they come: a loaded machine's board
         // may be a while at writing them all.
-        int busy = 0, unanswered = 0;
+        int answered = 0;
         for (const auto until = std::chrono::steady_clock::now() + 30s;;) {
-            busy = unanswered = 0;
+            answered = 0;
             for (sHeldBody& h : held) {
-                char buffer[512];
-                const ssize_t n = h.closed ? 0 : recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (n > 0) h.answer.append(buffer, static_cast<std::size_t>(n));
-                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) h.closed = true;
-                if (h.answer.rfind("HTTP/1.1 503", 0) == 0) ++busy;
-                if (h.closed && h.answer.empty()) ++unanswered;
+                look(h);
+                if (busy(h)) ++answered;
             }
-            if (busy >= connections - 64 || std::chrono::steady_clock::now() > until) break;
+            if (answered + letGo >= connections - 64 || std::chrono::steady_clock::now() > until) break;
             std::this_thread::sleep_for(100ms);
         }
         for (const sHeldBody& h : held) {
-            if (h.answer.rfind("HTTP/1.1 503", 0) == 0) {
+            if (busy(h)) {
                 EXPECT_NE(h.answer.find("Retry-After: 5"), std::string::npos) << h.answer;
+            } else {
+                EXPECT_EQ(h.answer, "") << "a held body was answered";
             }
         }
-        EXPECT_GE(busy, connections - 64) << "answered 503; " << unanswered << " closed without an answer";
+        EXPECT_GE(answered, connections - 64 - letGo) << "answered 503; " << letGo << " let go during the flood";
         EXPECT_LT(most - before, 64 + 24 + 40) << "MiB held during the flood, from " << before;
         // Reads go on beside it.
         EXPECT_EQ(board.Get("/api/board")["runs"].size(), 0u);
@@ -221,8 +237,8 @@ TEST_P(BoardTest, AFloodOfBodiesStaysWithinTheBudgetAndItsMemoryGoesBack) {
             after = RssMiB(board.pid());
         }
         EXPECT_LT(after - before, 16) << "MiB kept after the flood: " << after << " from " << before;
-        std::printf("flood %d: %.1f MiB before, %.1f at most, %.1f after; %d of %d answered 503\n", round + 1,
-                    before, most, after, busy, connections);
+        std::printf("flood %d: %.1f MiB before, %.1f at most, %.1f after; %d of %d answered 503, %d let go\n", round + 1,
+                    before, most, after, answered, connections, letGo);
     }
     EXPECT_EQ(board.Stop(), 0) << board.Output();
 }

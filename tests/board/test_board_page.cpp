@@ -4,28 +4,11 @@
 #include <regex>
 
 #include "tests/board/board_fixture.h"
+#include "tests/board/board_pages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct sPage {
-    int status = 0;
-    std::string type, body, location, policy;
-};
-
-sPage Fetch(const Board& board, const std::string& path) {
-    sPage page;
-    auto res = board.Client().Get(path.c_str());
-    EXPECT_TRUE(res) << path;
-    if (!res) return page;
-    page.status = res->status;
-    page.type = res->get_header_value("Content-Type");
-    page.body = res->body;
-    page.location = res->get_header_value("Location");
-    page.policy = res->get_header_value("Content-Security-Policy");
-    return page;
-}
 
 // Each row's first cell, in order: the ranks of a board page, the dates of a name's page.
 std::vector<std::string> FirstCells(const std::string& html) {
@@ -40,16 +23,6 @@ std::vector<std::string> Ranks(int from, int to) {
     std::vector<std::string> ranks;
     for (int r = from; r <= to; ++r) ranks.push_back(std::to_string(r));
     return ranks;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-
-// A folder standing in for the web build: the board serves it under /play/.
-std::string WebDir() {
-    const std::string dir = TempDir() + "/web";
-    fs::create_directories(dir);
-    WriteFile(dir + "/glowchain.html", "<!DOCTYPE html><title>game</title>\n");
-    return dir;
 }
 
 TEST_P(BoardTest, TheBoardPageGoesByPagesOfFiftyNamesInEachPeriod) {

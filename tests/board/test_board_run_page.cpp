@@ -7,37 +7,12 @@
 
 #include "saves/course.h"
 #include "tests/board/board_fixture.h"
+#include "tests/board/board_pages.h"
 #include "tests/board/curve_svg.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct sPage {
-    int status = 0;
-    std::string type, body, policy;
-};
-
-sPage Fetch(const Board& board, const std::string& path) {
-    sPage page;
-    auto res = board.Client().Get(path.c_str());
-    EXPECT_TRUE(res) << path;
-    if (!res) return page;
-    page.status = res->status;
-    page.type = res->get_header_value("Content-Type");
-    page.body = res->body;
-    page.policy = res->get_header_value("Content-Security-Policy");
-    return page;
-}
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-
-std::string WebDir() {
-    const std::string dir = TempDir() + "/web";
-    fs::create_directories(dir);
-    WriteFile(dir + "/glowchain.html", "<!DOCTYPE html><title>game</title>\n");
-    return dir;
-}
 
 // The game's own course of the replay, from a check of it here.
 sCourse CourseOf(const std::string& bytes) {

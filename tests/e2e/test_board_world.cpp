@@ -5,10 +5,16 @@
 #include "render/glyph_text.h"
 #include "tests/support/fifo_lines.h"
 #include "tests/support/frame_gaps.h"
+#include "tests/support/play_checks.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
+
+// Quitting while a read hangs: at once, as quitting goes on a loaded machine
+// (a second or two); a quit held by the read would wait out the rest of its 15 s.
+constexpr std::chrono::milliseconds kQuitAtOnce{5000};
 
 // The world page of the records against the real board: W on the splash
 // opens it, its three periods read in the background, Left and Right move
@@ -248,7 +254,7 @@ TEST_F(BoardTest, AHangingBoardNeverHoldsThePageOrQuitting) {
     EXPECT_EQ(game->Output().find("world: "), std::string::npos) << game->Output();
     game->TapKey("Escape", 60ms);
     std::this_thread::sleep_for(500ms);
-    EXPECT_LT(Escape(*game), 1500ms) << game->Output();
+    EXPECT_LT(Escape(*game), kQuitAtOnce) << game->Output();
 }
 
 // With the board stopped the world page says so at once; with one that takes
@@ -276,14 +282,16 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
         auto game = StartGame({"--board", b.url, "--name", "Steady Frames"}, env);
         std::this_thread::sleep_for(800ms);
         game->MouseMove(1000, 20);
-        gaps.Take();
-        // Counted over frames, not a length of time: a loaded machine may show
-        // only a few a second.
-        const sFrameGaps before = gaps.AtLeast(20);
-        ASSERT_GE(before.frames, 20) << game->Output();
         const std::string line = "world: " + b.url + " not reached (";
         for (int round = 0; round < b.rounds; ++round) {
             SCOPED_TRACE(round);
+            // The frames before and after each read, beside those while it
+            // runs: a loaded machine's frames change from one minute to the
+            // next. Counted over frames, not a length of time: such a machine
+            // may show only a few a second.
+            gaps.Take();
+            const sFrameGaps before = gaps.AtLeast(20);
+            ASSERT_GE(before.frames, 20) << game->Output();
             const int seen = Count(game->Output(), line);
             gaps.Take();
             const auto start = std::chrono::steady_clock::now();
@@ -292,32 +300,36 @@ TEST_F(BoardTest, TheWorldPageKeepsTheGamesFrameTimeWhileTheBoardIsStoppedOrHang
                 std::this_thread::sleep_for(10ms);
             const auto waited = std::chrono::steady_clock::now() - start;
             ASSERT_GT(Count(game->Output(), line), seen) << game->Output();
-            sFrameGaps during = gaps.Take();
-            const long framesWaited = during.frames;
-            during += gaps.AtLeast(20);  // the page showing that, a while
+            const sFrameGaps during = gaps.Take();
+            const sFrameGaps after = gaps.AtLeast(20);  // the page showing that, a while
             const double waitedMs = std::chrono::duration<double, std::milli>(waited).count();
-            std::cout << b.what << " board, round " << round << ": not reached after " << waitedMs << " ms ("
-                      << framesWaited << " frames); frames " << before.frames << " before (mean " << before.meanMs
-                      << " ms, longest " << before.longestMs << " ms), " << during.frames
-                      << " over the wait and after (mean " << during.meanMs << " ms, longest " << during.longestMs
-                      << " ms)" << std::endl;
+            std::cout << b.what << " board, round " << round << ": not reached after " << waitedMs << " ms; frames "
+                      << before.frames << " before (mean " << before.meanMs << " ms, longest " << before.longestMs
+                      << " ms), " << during.frames << " over the wait (mean " << during.meanMs << " ms, longest "
+                      << during.longestMs << " ms), " << after.frames << " after (mean " << after.meanMs
+                      << " ms, longest " << after.longestMs << " ms)" << std::endl;
             if (b.url == url_) {
                 // At once: within 2 s, or within a few of the game's frames where
                 // a loaded machine's frames are long.
-                EXPECT_TRUE(waited < 2s || framesWaited <= 5)
-                    << "a stopped board is said so at once: " << waitedMs << " ms, " << framesWaited << " frames";
+                EXPECT_TRUE(waited < 2s || during.frames <= 5)
+                    << "a stopped board is said so at once: " << waitedMs << " ms, " << during.frames << " frames";
             } else {
                 EXPECT_GT(waited, 5s) << "the hanging read was given up before its time";
             }
             // Generous for a loaded machine (at twice the cores one frame took 557 ms); a frame held by
             // the read would be seconds long.
-            EXPECT_LT(during.longestMs, std::max(1500.0, 5 * before.longestMs));
-            EXPECT_LT(during.meanMs, 2 * before.meanMs + 10);
-            EXPECT_GE(during.frames, 20);
+            const double longest = std::max(before.longestMs, after.longestMs);
+            const double mean = std::max(before.meanMs, after.meanMs);
+            EXPECT_LT(during.longestMs, std::max(1500.0, 5 * longest));
+            // A read holding a little of every frame: seen over a wait of many frames.
+            if (during.frames >= 20) {
+                EXPECT_LT(during.meanMs, 2 * mean + 10);
+            }
+            EXPECT_GE(after.frames, 20);
         }
         game->TapKey("Escape", 100ms);
         std::this_thread::sleep_for(500ms);
-        EXPECT_LT(Escape(*game), 1500ms) << game->Output();
+        EXPECT_LT(Escape(*game), kQuitAtOnce) << game->Output();
     }
 }
 
@@ -348,4 +360,138 @@ TEST_F(BoardTest, AWorldRunRacedFromItsRowIsTheNextGamesGhost) {
     const std::string line = "ghost: " + id + " (World Seer, total " + std::to_string(board) + ")";
     EXPECT_TRUE(game->WaitForOutput(line, 20s)) << game->Output();
     Escape(*game);
+}
+
+namespace {
+
+// An image of the built game as drawn centred at playfield (x, y) (y up), w by
+// h units, in a 1024 by 768 window: its pixels there.
+std::vector<CaptionPixel> DrawnAt(const std::string& image, float x, float y, float w, float h) {
+    return ImagePixels(std::string(GLOWCHAIN_GAME_DIR) + "/data/" + image, static_cast<int>(x - w / 2),
+                       static_cast<int>(768 - y - h / 2), static_cast<int>(w), static_cast<int>(h));
+}
+
+// The rank under the end caption as the screen shows it: its one digit, 0
+// for "not ranked", -1 while neither shows. Drawn adding its light over the
+// game, so a digit shows where all of its pixels are lit; of the digits that
+// do, the one with the most pixels is the one drawn (2 lights most of 8's).
+int EndRankShown(const Image& shot) {
+    static const std::vector<CaptionPixel> notRanked = DrawnAt("Label not ranked.png", 512, 170, 512, 64);
+    static const std::vector<CaptionPixel> label = DrawnAt("Label rank.png", 528 - 32 * 1.1f - 128, 170, 256, 64);
+    if (ShareShown(shot, notRanked) > 0.9) return 0;
+    if (ShareShown(shot, label) < 0.9) return -1;
+    int shown = -1;
+    std::size_t most = 0;
+    for (int d = 1; d <= 9; ++d) {
+        const std::vector<CaptionPixel> digit = DrawnAt("0-9/" + std::to_string(d) + ".png", 528, 170, 32, 64);
+        if (ShareShown(shot, digit) > 0.9 && digit.size() > most) {
+            shown = d;
+            most = digit.size();
+        }
+    }
+    return shown;
+}
+
+// Screenshots until the end caption's rank shows, for at most longest.
+int WaitForEndRank(GameProcess& game, std::chrono::milliseconds longest) {
+    const auto until = std::chrono::steady_clock::now() + longest;
+    while (std::chrono::steady_clock::now() < until && game.Running()) {
+        const int rank = EndRankShown(game.Screenshot());
+        if (rank >= 0) return rank;
+        std::this_thread::sleep_for(100ms);
+    }
+    return -1;
+}
+
+// The seconds of the last "watch: at S s" line, -1 before any.
+int LastWatchSecond(const std::string& output) {
+    const auto at = output.rfind("watch: at ");
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + 10);
+}
+
+// The rank of the last result line, -1 when there is none.
+int LastResultRank(const std::string& output) {
+    const auto at = output.rfind("result: level ");
+    if (at == std::string::npos) return -1;
+    const auto rank = output.find(" rank ", at);
+    return rank == std::string::npos ? -1 : std::atoi(output.c_str() + rank + 6);
+}
+
+}  // namespace
+
+// A world run watched from the world page: its end caption gives its rank on
+// the board, not the local table's (empty here: "not ranked"). The game played
+// next is the player's own: its end caption gives its rank in their table.
+// Two whole scripted games are the board's two rows; the clock is moved on
+// (a library preloaded into the game) so that the next game ends in moments.
+TEST_F(BoardTest, AWatchedWorldRunShowsItsBoardRankAndTheNextGameItsOwn) {
+    const std::string bots = MakeGameDir(true);
+    const struct {
+        const char* who;
+        const char* name;
+        const char* key;
+    } players[] = {{"steady", "Steady One", "0123456789abcdef0123456789abcdef"},
+                   {"casual", "Casual Two", "fedcba9876543210fedcba9876543210"}};
+    std::vector<std::string> ids;
+    std::vector<int> totals;
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(30, 0);
+    for (const auto& p : players) {
+        const std::string path = bots + "/" + p.who + ".glowchain-replay";
+        {
+            GameProcess autoplay(bots, {}, {AUTOPLAY_BINARY, p.who, "--unseen", "--record", path});
+            ASSERT_EQ(autoplay.WaitExit(300s), 0) << autoplay.Output();
+        }
+        const httplib::Headers headers = {{"X-Glowchain-Name", p.name}, {"X-Glowchain-Key", p.key}};
+        auto res = client.Post("/api/runs", headers, ReadWholeFile(path), "application/octet-stream");
+        ASSERT_TRUE(res) << board_->Output();
+        const json answer = json::parse(res->body, nullptr, false);
+        ASSERT_TRUE(answer.is_object() && answer.contains("id")) << res->status << " " << res->body;
+        ids.push_back(answer.value("id", ""));
+        const json run = Checked(ids.back());
+        ASSERT_EQ(run.value("status", ""), "listed") << run.dump() << board_->Output();
+        totals.push_back(run.value("total", -99999));
+    }
+    // The casual player's run is the board's second.
+    ASSERT_GT(totals[0], totals[1]);
+    std::this_thread::sleep_for(2000ms);  // the board's pages are shared for a second
+
+    FifoLines clock(root_, "clock");
+    std::vector<std::string> env = player_;
+    for (const std::string& e : {std::string("LD_PRELOAD=" GLOWCHAIN_CLOCK_JUMP), "CLOCK_JUMP_FIFO=" + clock.fifo(),
+                                 "CLOCK_JUMP_DONE=" + clock.done()})
+        env.push_back(e);
+    auto game = StartGame({"--board", url_, "--name", "Onlooker"}, env);
+    std::this_thread::sleep_for(800ms);
+    game->MouseMove(1000, 20);
+    game->TapKey("w", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: 2 rows from " + url_ + " (all)", 20s)) << game->Output();
+    game->TapKey("Down", 100ms);
+    game->TapKey("Return", 100ms);
+    ASSERT_TRUE(game->WaitForOutput("world: watching " + ids[1] + " (Casual Two, rank 2)", 20s)) << game->Output();
+    // On to 280 s of its play, some 20 s before its end caption, watched from there as it goes.
+    for (int i = 0; i < 28; ++i) game->TapKey("Right", 30ms);
+    for (int i = 0; i < 200 && LastWatchSecond(game->Output()) < 280; ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_GE(LastWatchSecond(game->Output()), 280) << game->Output();
+    ASSERT_LT(LastWatchSecond(game->Output()), 295) << game->Output();
+    EXPECT_EQ(WaitForEndRank(*game, 90s), 2) << "the world run's end caption gives its rank on the board";
+    const std::string watched = "result: level ";
+    for (int i = 0; i < 600 && Count(game->Output(), watched) < 1; ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(Count(game->Output(), watched), 1) << game->Output();
+
+    // Back on the splash screen: a game of the player's own, on to its end.
+    std::this_thread::sleep_for(500ms);
+    game->TapKey("Escape", 100ms);
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_NO_FATAL_FAILURE(StartPlay(*game));
+    clock.Send("jump 290000 1000", 120s);
+    const int next = WaitForEndRank(*game, 60s);
+    EXPECT_EQ(game->WaitExit(60s), 0) << game->Output();
+    const std::string out = game->Output();
+    ASSERT_EQ(Count(out, watched), 2) << out;
+    // The player's table was empty: this game is its first row, or none.
+    const int own = LastResultRank(out);
+    EXPECT_LE(own, 1) << out;
+    EXPECT_GE(own, 0) << out;
+    EXPECT_EQ(next, own) << "the next game's end caption gives its rank in the player's table\n" << out;
 }

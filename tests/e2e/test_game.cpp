@@ -31,32 +31,37 @@ TEST_F(GameTest, AClickStartsPlayWithTheTutorialAndDMovesTheShip) {
     game->MouseMove(900, 700);
     game->Click();
 
+    // Play replaces the splash, and the hints follow each other: about 1.5 s
+    // after the click the first shows (0.5 to 4 s), about 5 s after it the second
+    // (4.5 to 8 s), by the game's clock: each is looked for until it shows.
+    const std::vector<CaptionPixel> wasd = CaptionImage("Text TutorialWASD.png");
+    const std::vector<CaptionPixel> drag = CaptionImage("Text TutorialDrag.png");
+    Image first;
+    EXPECT_TRUE(HoldUntilShown(
+        *game, [] {}, [] {},
+        [&](const Image& shot) {
+            first = shot;
+            return ShareShown(shot, wasd) > 0.9;
+        },
+        30s))
+        << "the first hint should show";
+    EXPECT_GT(MeanDifference(splash, first, 0, 0, 1024, 768), 10.0);
+    EXPECT_LT(ShareShown(first, drag), 0.5);
+
     // The ship starts at (500, 500): window row 268. Hold D and it travels right,
     // past x 660. Counted there by its mint colour, right of the first hint's
     // key caps, which come and go over its starting place; a spawn's glow is
-    // blue, not mint.
-    // D is held until the ship shows there, however few frames a loaded machine
-    // gives the game, and 2.5 s at most, so that the first hint still shows.
-    std::this_thread::sleep_for(300ms);
-    Image before = game->Screenshot();
+    // blue, not mint. D is held until the ship shows there, however few frames
+    // a loaded machine gives the game.
     auto shipPixels = [](const Image& shot) { return ShipPixels(shot, 660, 240, 1024, 296); };
-    const int wasThere = shipPixels(before);
+    const int wasThere = shipPixels(game->Screenshot());
     EXPECT_TRUE(HoldUntilShown(
         *game, [&] { game->KeyDown("d"); }, [&] { game->KeyUp("d"); },
-        [&](const Image& shot) { return shipPixels(shot) - wasThere > 150; }, 2500ms))
+        [&](const Image& shot) { return shipPixels(shot) - wasThere > 150; }, 10s))
         << "the ship should have moved right";
     std::this_thread::sleep_for(200ms);
     Image after = game->Screenshot();
     EXPECT_GT(shipPixels(after) - wasThere, 150) << "the ship should stay where D took it";
-
-    // Play has replaced the splash, and the hints follow each other: about 1.5 s
-    // after the click the first shows (0.5 to 4 s), about 5 s after it the second
-    // (4.5 to 8 s), by the game's clock: the second is looked for until it shows.
-    EXPECT_GT(MeanDifference(splash, after, 0, 0, 1024, 768), 10.0);
-    const std::vector<CaptionPixel> wasd = CaptionImage("Text TutorialWASD.png");
-    const std::vector<CaptionPixel> drag = CaptionImage("Text TutorialDrag.png");
-    EXPECT_GT(ShareShown(after, wasd), 0.9);
-    EXPECT_LT(ShareShown(after, drag), 0.5);
     Image second;
     EXPECT_TRUE(HoldUntilShown(
         *game, [] {}, [] {},

@@ -39,7 +39,9 @@ TEST_F(GameTest, EscapeWhilePausedExitsCleanly) {
         auto game = run % 2 ? Prepare({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir_ + "/out.raw"}) : Prepare();
         StartPlay(*game);
         game->HoldKey("p", 200ms);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300 + 400 * run));
+        // Escape comes only once the pause is seen, at a different moment of it each time.
+        ASSERT_TRUE(WaitForPausedPanel(*game)) << "P should pause";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 400 * run));
         QuitGame(*game);
     }
 }

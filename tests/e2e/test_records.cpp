@@ -229,12 +229,22 @@ TEST(Records, NoLastGameRowBeforeAGameAndThePausedPanelSaysWhatEscapeDoes) {
             30s);
         return shown;
     };
+    // The replay's mark in the top left corner, over a watched game only: the
+    // pause after watching shows the game's own picture, not the replay's.
+    const std::vector<CaptionPixel> replayMark = DrawnAt("Label replay.png", 120, 736, 192, 48);
+    EXPECT_GT(replayMark.size(), 50u);
     auto pauseAndExpectPanel = [&](GameProcess& game, const std::vector<CaptionPixel>& shown,
                                    const std::vector<CaptionPixel>& notShown, const char* where) {
         game.HoldKey("p", 200ms);
         const Image paused = waitFor(game, shown);
         EXPECT_GT(ShareShown(paused, shown), 0.9) << where;
         EXPECT_LT(ShareShown(paused, notShown), 0.5) << where;
+        const bool watching = std::string(where).rfind("watching", 0) == 0;
+        if (watching) {
+            EXPECT_GT(ShareShown(paused, replayMark), 0.9) << where;
+        } else {
+            EXPECT_LT(ShareShown(paused, replayMark), 0.5) << where;
+        }
     };
     // A game of a few seconds started on the splash screen, paused, and ended by Escape.
     auto playPauseAndQuit = [&](GameProcess& game, const char* where) {

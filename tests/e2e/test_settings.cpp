@@ -3,9 +3,12 @@
 // plays back the same with the default keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <thread>
 
 #include "render/glyph_text.h"
@@ -248,41 +251,82 @@ void OneHitLevel(const std::string& dir) {
               "Level 2 goal score:100000\n");
 }
 
-// Sweeps until the first hit, then takes pictures of the level's clear: the
-// HUD's level number, which the clear's shake moves with the arena (window
-// rows 76 to 140 at rest). How many of the later pictures show it elsewhere
-// than the first does.
+// A picture written by tests/support/frame_shots.c (rows bottom first).
+Image ReadShot(const std::string& path) {
+    Image image;
+    const std::string bytes = ReadWholeFile(path);
+    int w = 0, h = 0, used = 0;
+    // The one line end after 255 ends the head: the pixels may begin with more white space.
+    if (std::sscanf(bytes.c_str(), "P6\n%d %d\n255%n", &w, &h, &used) != 2 || used == 0) return image;
+    ++used;
+    if (bytes.size() != static_cast<std::size_t>(used) + static_cast<std::size_t>(w) * h * 3) return image;
+    image.width = w;
+    image.height = h;
+    image.rgb.assign(bytes.begin() + used, bytes.end());
+    return image;
+}
+
+// Sweeps until the first hit, which clears the level, and takes pictures of
+// the frames the game shows from the one after its hit line on, each as it
+// swaps it in (so that a slow machine's frames are all there and none comes
+// late): the HUD's level number, which the clear's shake moves with the arena
+// (window rows 76 to 140 at rest). How many of them show it elsewhere than
+// the one before.
 int HudMovesInTheClear(const std::string& settings) {
+    constexpr int kFrames = 40;
     const std::string dir = MakeGameDir(true);
     OneHitLevel(dir);
     WriteSettings(dir, settings);
-    GameProcess game(dir, PlayerFolders(dir));
+    FifoLines shots(dir, "shots");
+    std::vector<std::string> env = PlayerFolders(dir);
+    for (const std::string& e : std::vector<std::string>(
+             {std::string("LD_PRELOAD=" GLOWCHAIN_FRAME_SHOTS), "FRAME_SHOTS_FIFO=" + shots.fifo(),
+              "FRAME_SHOTS_DONE=" + shots.done(), "FRAME_SHOTS_DIR=" + dir, std::string("FRAME_SHOTS_WINDOW_HEIGHT=768"),
+              std::string("FRAME_SHOTS_AFTER=enemy colliding with outsent projectile")}))
+        env.push_back(e);
+    GameProcess game(dir, env);
     EXPECT_NE(game.WaitForWindow(30s), "") << game.Output();
     std::this_thread::sleep_for(800ms);
+    shots.Send("take " + std::to_string(kFrames) + " 0 40 160 140");
     game.MouseMove(512, 384);
     game.Click();
     EXPECT_TRUE(SweepUntil(game, "enemy colliding with outsent projectile", 0ms)) << game.Output();
     game.MouseUp();
-    // The shake lasts while the shield dots fly out, about a second and a
-    // half: pictures as fast as they come, each against the one before.
-    std::vector<Image> shots;
-    for (auto end = std::chrono::steady_clock::now() + 1200ms; std::chrono::steady_clock::now() < end;)
-        shots.push_back(game.Screenshot());
+    const std::string last = dir + "/" + std::to_string(kFrames - 1) + ".ppm";
+    for (auto end = std::chrono::steady_clock::now() + 180s;
+         !fs::exists(last) && std::chrono::steady_clock::now() < end && game.Running();)
+        std::this_thread::sleep_for(50ms);
     QuitGame(game);
-    int moved = 0;
-    for (std::size_t i = 1; i < shots.size(); ++i) moved += MeanDifference(shots[i - 1], shots[i], 30, 60, 100, 156) > 8.0;
-    return moved;
+    std::vector<Image> frames;
+    for (int i = 0; i < kFrames; ++i) {
+        frames.push_back(ReadShot(dir + "/" + std::to_string(i) + ".ppm"));
+        EXPECT_EQ(frames.back().width, 160) << i << "\n" << game.Output();
+        if (frames.back().width != 160) return -1;
+    }
+    // At rest the number is the level's, 1 and then 2 in its place: a frame
+    // far from both the first and the last picture has it thrown elsewhere.
+    // However long a loaded machine's frames, the clear's first is shaken.
+    int thrown = 0;
+    double most = 0;
+    for (const Image& frame : frames) {
+        const double away = std::min(MeanDifference(frame, frames.front(), 30, 20, 100, 116),
+                                     MeanDifference(frame, frames.back(), 30, 20, 100, 116));
+        most = std::max(most, away);
+        thrown += away > 12.0;
+    }
+    std::cout << (settings.empty() ? "full" : settings.substr(0, settings.size() - 1)) << ": " << thrown << " of "
+              << kFrames << " frames thrown, the farthest by " << most << std::endl;
+    return thrown;
 }
 
-// The level's clear shakes the view; with motion reduced it stays put (a
-// shield dot flying out may cross the number once). The shake lasts as long as
-// the dots take to leave, a second or less: on a busy machine the pictures may
-// miss it, so a game without the setting shows first that they catch it.
+// The level's clear shakes the view; with motion reduced it stays put (the
+// number turns from 1 to 2 in its place; a shield dot flying out over it
+// changes it far less than the shake throws it).
+// A game without the setting shows first that the pictures catch the shake.
 TEST(Settings, ReducedMotionHoldsTheViewStillThroughALevelClear) {
-    int shaken = 0;
-    for (int attempt = 0; attempt < 3 && shaken < 2; ++attempt) shaken = HudMovesInTheClear("");
-    ASSERT_GE(shaken, 2) << "the clear should shake the view";
-    EXPECT_LE(HudMovesInTheClear("motion reduced\n"), 1) << "motion reduced: the HUD should stay put";
+    ASSERT_GE(HudMovesInTheClear(""), 1) << "the clear should shake the view";
+    const int still = HudMovesInTheClear("motion reduced\n");
+    EXPECT_EQ(still, 0) << "motion reduced: the HUD should stay put";
 }
 
 // A 2:1 window keeps the playfield 4:3 between black bars, and the pointer
@@ -338,6 +382,44 @@ TEST(Settings, MusicAtZeroLeavesTheEffects) {
     ASSERT_GT(frames, restFrames);
     EXPECT_GT(MeasureLevels(pcm.data() + restFrames * 2, frames - restFrames, 2, 32768.0).peak, -30.0)
         << "the chain's notes should be heard";
+}
+
+// Flashes counted in whole games of the bot, each frame drawn read back
+// (autoplay --flashes): the level clears' shake flashes the arena five times a
+// second; with flashes reduced it swings slower and flashes at most three
+// times, and with the shake gone nothing else in a busy game flashes more.
+// The bot plays at a fixed step of the game's clock: the figures do not
+// depend on the machine's speed.
+TEST(Settings, ReducedFlashesHoldTheLevelClearsToThreeFlashesASecond) {
+    struct sGame {
+        const char* settings;
+        std::string dir;
+        std::unique_ptr<GameProcess> bot;
+    } games[] = {{"", "", nullptr}, {"flashes reduced\n", "", nullptr}, {"motion reduced\n", "", nullptr}};
+    for (sGame& g : games) {
+        g.dir = MakeGameDir(true);
+        WriteSettings(g.dir, g.settings);
+        g.bot = std::make_unique<GameProcess>(g.dir, PlayerFolders(g.dir),
+                                              std::vector<std::string>{AUTOPLAY_BINARY, "steady", "--flashes"});
+    }
+    // The most in a second by the brighter side's tenth and by white's.
+    auto most = [](GameProcess& bot) {
+        EXPECT_EQ(bot.WaitExit(600s), 0) << bot.Output();
+        const std::string out = bot.Output();
+        EXPECT_NE(out.find("level 5 cleared"), std::string::npos) << "the bot's game clears every level\n" << out;
+        int brighter = -1, white = -1;
+        const std::size_t at = out.find("flashes: most ");
+        if (at != std::string::npos)
+            std::sscanf(out.c_str() + at, "flashes: most %d in a second (at %*f s), %d by a tenth", &brighter, &white);
+        EXPECT_GE(brighter, 0) << out;
+        return std::make_pair(brighter, white);
+    };
+    const auto full = most(*games[0].bot), reduced = most(*games[1].bot), still = most(*games[2].bot);
+    EXPECT_GE(full.first, 4) << "the shake flashes as it always did";
+    EXPECT_LE(reduced.first, 3);
+    EXPECT_LE(reduced.second, 3);
+    EXPECT_LE(still.first, 3) << "nothing but the shake flashes";
+    EXPECT_LE(still.second, 3);
 }
 
 }  // namespace

@@ -68,4 +68,19 @@ TEST(WorldLines, ALetterOfTwoBytesTakesOnePlace) {
     EXPECT_FLOAT_EQ(GlyphTextWidth("a\xC3", 10), (GlyphAdvance('a') + GlyphAdvance(0xFFFD)) * 10);
 }
 
+TEST(WorldLines, EachFixedLineKeepsItsOwnSqueeze) {
+    // Two help lines of one length once shared the measure of whichever was drawn first.
+    static const char wide[] = "WWWWWWWWWWWWWWWWWWWW", narrow[] = "iiiiiiiiiiiiiiiiiiii";
+    const float h = 28, width = GlyphTextWidth(narrow, h);
+    ASSERT_LT(width, GlyphTextWidth(wide, h));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(FixedLineSqueeze(narrow, h, width), 1.0f);
+        EXPECT_FLOAT_EQ(FixedLineSqueeze(wide, h, width), width / GlyphTextWidth(wide, h));
+        // The same words at another size or in another room are measured again.
+        EXPECT_EQ(FixedLineSqueeze(wide, h, 2 * GlyphTextWidth(wide, h)), 1.0f);
+        EXPECT_FLOAT_EQ(FixedLineSqueeze(wide, 2 * h, width), width / GlyphTextWidth(wide, 2 * h));
+    }
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 // worker finds before the click; the game prints the ghost's line and a pace
 // line at 30 s that is the difference of the two games' totals at that second,
 // as the desktop's checks of both replays find them; the pace shows in the
-// corner; the end panel draws this game's curve beside the ghost's.
+// corner; the end panel draws this game's curve beside the ghost's, and a
+// game after it without a ghost beside the best game's.
 // Usage: node race.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -57,17 +58,18 @@ const curvePoints = (page, kind) => page.evaluate((k) => {
   return line.getAttribute('points').split(' ').map((p) => p.split(',').map(Number)).map(([s, y]) => [s, -y]);
 }, kind);
 
-// Pixels of the ghost's pink (the ghost's level, under the pace) in the corner
-// where the pace shows, in two pictures a moment apart: text that stands, not
-// an enemy passing.
-function cornerPink([a, b]) {
-  const pink = (shot, x, y) => {
-    const [r, g, bl] = shot.at(x, y);
-    return r > 200 && bl > 170 && g < 190 && r - g > 50;
-  };
+// Bright pixels in the corner where the pace and the ghost's level show, the
+// same in two pictures a moment apart: text that stands, not an enemy
+// passing. (Their colours change with the world's state; the backdrop's few
+// stars stand too.)
+function cornerText([a, b]) {
+  const bright = (shot, x, y) => Math.max(...shot.at(x, y)) > 110;
   let n = 0;
   for (let y = 768 - 80; y < 768 - 8; ++y)
-    for (let x = 820; x < 1020; ++x) if (pink(a, x, y) && pink(b, x, y)) ++n;
+    for (let x = 820; x < 1020; ++x) {
+      const p = a.at(x, y), q = b.at(x, y);
+      if (bright(a, x, y) && Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]) < 30) ++n;
+    }
   return n;
 }
 const twoShots = async (page) => [await screenshot(page), await frames(page, 20, 1000).then(() => screenshot(page))];
@@ -123,6 +125,7 @@ await runTest('web race', { folder }, async ({ browser, server }) => {
   await page.keyboard.press('Escape');
   await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
   await page.waitForFunction(() => Module.playerFilesSaved > 0, { timeout: 20000 });
+  await waitForLine(log, 'result: ', 10000);
   const firstTotal = resultTotal(log.lines);
   const firstCurve = await curvePoints(page, 'game');
   const firstLast = firstCurve[firstCurve.length - 1] || [];
@@ -161,10 +164,14 @@ await runTest('web race', { folder }, async ({ browser, server }) => {
   await sweepWhile(page, () => raced.lines.some((l) => l.startsWith('pace: ')), 90000, []);
   check(await waitForLine(raced, 'pace: ', 60000), 'a pace line after 30 s of play');
   const racedShot = await twoShots(page);
-  check(cornerPink(racedShot) > 20 && cornerPink(racedShot) > 2 * cornerPink(plainShot) + 10,
-    'the corner shows the ghost\'s pace and level in its colour', `${cornerPink(racedShot)} pixels, ${cornerPink(plainShot)} without a ghost`);
+  check(cornerText(racedShot) > 2 * cornerText(plainShot) + 60,
+    'the corner shows the ghost\'s pace and level', `${cornerText(racedShot)} pixels, ${cornerText(plainShot)} without a ghost`);
   await page.keyboard.press('Escape');
   await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
+  // The files are written in the page's save, after the panel shows; the
+  // console's lines reach the test a moment after the page printed them.
+  await page.waitForFunction(() => Module.playerFilesSaved > 0, { timeout: 20000 });
+  await waitForLine(raced, 'result: ', 10000);
   const secondTotal = resultTotal(raced.lines);
 
   // Both replays out of the page, checked by the desktop's game.
@@ -189,5 +196,21 @@ await runTest('web race', { folder }, async ({ browser, server }) => {
     'beside it the ghost\'s curve over the whole game, ending at the ghost\'s total', `${theirs.length} points, last ${theirs[theirs.length - 1]}`);
   const label = await page.$eval('#curve figcaption .other', (e) => (e.hidden ? '' : e.textContent));
   check(label === 'ghost', 'named as the ghost\'s', label);
+
+  // A game without a ghost: beside its curve the best game's, found at the click.
+  await startPage(page);
+  const plainFrom = log.lines.length;
+  await page.mouse.click(900, 700);
+  await frames(page, 10, 6000);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#end:not([hidden])', { timeout: 20000 });
+  await waitForLine({ get lines() { return log.lines.slice(plainFrom); } }, 'result: ', 10000);
+  const bestTotal = Math.max(firstTotal, secondTotal);
+  const plain = log.lines.slice(plainFrom);
+  const bestCurve = await curvePoints(page, 'other');
+  const bestLabel = await page.$eval('#curve figcaption .other', (e) => (e.hidden ? '' : e.textContent));
+  check(!plain.some((l) => l.startsWith('ghost: ') || l.startsWith('pace: ')) && bestLabel === 'best' &&
+    bestCurve.length === 307 && bestCurve[306][1] === bestTotal,
+    'without a ghost the best game\'s curve is beside the game\'s', `${bestLabel}, ${bestCurve.length} points, last ${bestCurve[bestCurve.length - 1]} / ${bestTotal}`);
   check(log.errors.length === 0, 'no console error', log.errors.slice(0, 5).join(' | '));
 });

@@ -1,15 +1,15 @@
 // Replays in the page: a replay file of a scripted game (the desktop build's
 // autoplayer) dropped onto the page is watched on the click; the viewer's
 // keys work there as on the desktop (Space pauses, Home starts again, Left
-// and Right seek 10 s, Up speeds up), each seek and speed change with its
-// line, and the watching ends with the result line the desktop's check of
+// and Right seek 10 s, "." steps a frame while paused, Up and Down change
+// the speed), each seek and speed change with its line, and the watching ends with the result line the desktop's check of
 // the same file prints.
 // Usage: node replays.mjs BUILD_WEB_FOLDER HOST_BUILD_FOLDER
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { captureConsole, check, countFrames, frames, runTest, waitForLine } from './harness.mjs';
+import { captureConsole, check, countFrames, frames, meanDifference, runTest, screenshot, waitForLine } from './harness.mjs';
 
 const [folder, host] = process.argv.slice(2);
 if (!folder || !host) {
@@ -63,7 +63,19 @@ await runTest('web replays', { folder }, async ({ browser, server }) => {
   await key('ArrowRight', 'watch: at 10 s, speed 1');
   await key('ArrowRight', 'watch: at 20 s, speed 1');
   await key('ArrowLeft', 'watch: at 10 s, speed 1');
+  // Paused, the picture stands; "." plays one frame of it.
+  const still = await screenshot(page);
+  await frames(page, 10, 500);
+  const stillLater = await screenshot(page);
+  await page.keyboard.press('Period');
+  await frames(page, 5, 500);
+  const stepped = await screenshot(page);
+  check(meanDifference(still, stillLater) < 0.05 && meanDifference(still, stepped) > 0.1,
+    'paused, the picture stands and "." steps one frame',
+    `${meanDifference(still, stillLater).toFixed(2)} standing, ${meanDifference(still, stepped).toFixed(2)} after "."`);
+  check(watchLines().length === 4, 'a frame stepped is no seek', watchLines().slice(4).join(' | '));
   for (const speed of ['2', '4', '8']) await key('ArrowUp', `watch: at 10 s, speed ${speed}`);
+  await key('ArrowDown', 'watch: at 10 s, speed 4');
   await page.keyboard.press('Space');
   check(await waitForLine(log, 'result: ', 120000), 'the watching ends');
   const result = log.lines.filter((l) => l.startsWith('result: ')).pop() || '';

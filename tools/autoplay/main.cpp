@@ -6,7 +6,9 @@
 // --splash-ms N (the click comes after N ms on the splash screen, whose glow
 // draws from the random sequence: another start), --frame-ms N (the frame
 // step, 16 by default), --reaction N (the casual player's reaction in ms) and
-// --unseen (the world runs as in a check: nothing drawn, no window).
+// --unseen (the world runs as in a check: nothing drawn, no window) and
+// --flashes (each frame drawn is read back and its flashes counted on the
+// game's clock: the most in any second is printed at the end).
 #include <GL/glew.h>
 #include <SDL.h>
 #include <malloc.h>
@@ -18,6 +20,7 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "base/constants.h"
@@ -29,6 +32,7 @@
 #include "replay/playback.h"
 #include "replay/recording.h"
 #include "saves/daily_start.h"
+#include "tools/autoplay/flashes.h"
 #include "tools/autoplay/players.h"
 
 namespace {
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
     long frameMs = 16;
     long reactionMs = -1;
     bool unseen = false;
+    bool flashes = false;
     bool usage = who != "steady" && who != "casual";
     // A whole number from min to max.
     auto whole = [&](const char* text, long min, long max, long& value) {
@@ -91,6 +96,9 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc && !usage; i += 2) {
         if (std::strcmp(argv[i], "--unseen") == 0) {
             unseen = true;
+            --i;
+        } else if (std::strcmp(argv[i], "--flashes") == 0) {
+            flashes = true;
             --i;
         } else if (i + 1 >= argc) {
             usage = true;
@@ -118,7 +126,7 @@ int main(int argc, char** argv) {
     if (usage) {
         std::fprintf(stderr,
                      "usage: autoplay steady|casual [--record FILE] [--seconds N] [--start STATE] [--splash-ms N] "
-                     "[--frame-ms N] [--reaction MS] [--unseen] (started in the game's folder)\n");
+                     "[--frame-ms N] [--reaction MS] [--unseen] [--flashes] (started in the game's folder)\n");
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -147,6 +155,10 @@ int main(int argc, char** argv) {
     sSteadyPlayer steady;
     sCasualPlayer casual;
     if (reactionMs >= 0) InitCasual(casual, static_cast<int>(reactionMs), kFrameMs);
+    flashes = flashes && !unseen;
+    cFlashCounter brighter(kWindowWidth, kWindowHeight), white(kWindowWidth, kWindowHeight, true);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWindowWidth * kWindowHeight * 3));
+    if (flashes) glPixelStorei(GL_PACK_ALIGNMENT, 1);
     unsigned ticks = 0;
     int level = gWorld.levelIndex;
     int lastScore = 0;
@@ -175,6 +187,12 @@ int main(int argc, char** argv) {
         RunFrame(ticks);
         RecordFrameEnd();
         ticks += kFrameMs;
+        if (flashes) {
+            // The frame as drawn, before the next one clears it.
+            glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+            brighter.Feed(pixels.data(), ticks);
+            white.Feed(pixels.data(), ticks);
+        }
 
         if (gWorld.levelIndex != level) {
             std::printf("level %d cleared at %.1f s score %d hits %d longest chain %d\n", level + 1,
@@ -188,6 +206,10 @@ int main(int argc, char** argv) {
         if (gWorld.aim.selectCount > longestChain) longestChain = gWorld.aim.selectCount;
     }
     std::printf("reached level %d score %d\n", gWorld.levelIndex + 1, gWorld.score);
+    if (flashes)
+        std::printf("flashes: most %d in a second (at %.1f s), %d by a tenth of white (at %.1f s), in %ld frames\n",
+                    brighter.Most(), static_cast<double>(brighter.MostAtMs()) / 1000, white.Most(),
+                    static_cast<double>(white.MostAtMs()) / 1000, brighter.Frames());
     std::fflush(stdout);
     if (!record.empty() && !SaveRecording(record)) {
         std::fprintf(stderr, "autoplay: could not write the replay to %s\n", record.c_str());
