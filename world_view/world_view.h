@@ -4,9 +4,6 @@
 // for all time, this week and today.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 struct sPadState;
 struct sReplay;
 
@@ -40,7 +37,3 @@ void NoteWorldTyping(int sym, bool shift, char32_t typed);
 // on: 0 the records, 1 the world, -1 neither.
 void DrawRecordsTabs(bool world);
 int TabUnderPointer();
-
-// Text in the game's letters (UTF-8: printable ASCII and the letters of
-// names), the pen starting at x, centred on y (render/glyph_text.h).
-void DrawWorldText(std::string_view text, float x, float y, float height, float squeeze = 1);

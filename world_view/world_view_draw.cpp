@@ -50,13 +50,13 @@ const sMadeLine& MadeLine(sMadeLine& made, const char* prefix, std::string_view 
     return made;
 }
 void DrawMadeLine(const sMadeLine& made, float x, float y, float height) {
-    DrawWorldText(made.line, x, y, height, made.squeeze);
+    DrawGlyphText(made.line, x, y, height, made.squeeze);
 }
 
 // Text known when the game is built, squeezed into width; the squeeze is
 // measured at its first drawing.
 void DrawFixedLine(const char* text, float x, float y, float height, float width) {
-    DrawWorldText(text, x, y, height, FixedLineSqueeze(text, height, width));
+    DrawGlyphText(text, x, y, height, FixedLineSqueeze(text, height, width));
 }
 
 // A long line over at most two lines of width, broken at the last space
@@ -90,16 +90,16 @@ void BreakTwoLines(sTwoLines& two, float height, float width) {
 }
 void DrawTwoLines(const sTwoLines& two, float x, float y, float height) {
     const std::string_view text = two.text;
-    DrawWorldText(text.substr(0, two.cut), x, y, height);
-    if (two.rest < text.size()) DrawWorldText(text.substr(two.rest), x, y - height - 4, height, two.squeeze);
+    DrawGlyphText(text.substr(0, two.cut), x, y, height);
+    if (two.rest < text.size()) DrawGlyphText(text.substr(two.rest), x, y - height - 4, height, two.squeeze);
 }
 
 // A row of the top ten or of the names around the player, at column left.
 void DrawWorldLine(const sWorldLine& line, float left, float y) {
     const float h = kWorldRowStep;
-    DrawWorldText(line.rank, left + line.rankAt, y, h);
-    DrawWorldText(line.name, left + line.nameAt, y, h, line.squeeze);
-    DrawWorldText(line.total, left + line.totalAt, y, h);
+    DrawGlyphText(line.rank, left + line.rankAt, y, h);
+    DrawGlyphText(line.name, left + line.nameAt, y, h, line.squeeze);
+    DrawGlyphText(line.total, left + line.totalAt, y, h);
 }
 
 // The right column: the player's rank with the names around it, then the
@@ -152,10 +152,6 @@ void DrawPlayerColumn() {
 
 }  // namespace
 
-void DrawWorldText(std::string_view text, float x, float y, float height, float squeeze) {
-    DrawGlyphText(text, x, y, height, squeeze);
-}
-
 void DrawRecordsPanel() {
     BeginPlayfieldFrame();
     QuadDisableBlend();
@@ -191,18 +187,18 @@ int TabUnderPointer() {
 // What is typed, every space marked by a faint dot at mid-height so that none
 // goes unseen, and a bar where the next letter goes (steady: the picture holds).
 void DrawTypedText(std::string_view typed, float x, float y, float height) {
-    DrawWorldText(typed, x, y, height);
+    DrawGlyphText(typed, x, y, height);
     QuadColor(1, 0.85f, 0.4f, 0.45f);
     float pen = x;
     for (std::size_t i = 0; i < typed.size();) {
         const bool space = typed[i] == ' ';
         const float advance = GlyphAdvance(NextGlyphCharacter(typed, i)) * height;
-        if (space) DrawWorldText(".", pen + (advance - GlyphAdvance('.') * height) / 2, y + height * 0.18f, height);
+        if (space) DrawGlyphText(".", pen + (advance - GlyphAdvance('.') * height) / 2, y + height * 0.18f, height);
         pen += advance;
     }
     QuadColor(1, 0.85f, 0.4f, 1);
     // A little past the pen, clear of an underscore's end.
-    DrawWorldText("|", pen + (0.06f - GlyphAdvance('|') / 2) * height, y, height);
+    DrawGlyphText("|", pen + (0.06f - GlyphAdvance('|') / 2) * height, y, height);
 }
 
 void DrawWorldEntry() {
@@ -214,7 +210,7 @@ void DrawWorldEntry() {
         // Hex digits and spaces: 60 of them to a line.
         const std::string_view typed = v.typed;
         if (typed.size() > 60) {
-            DrawWorldText(typed.substr(0, 60), 40, 510, 28);
+            DrawGlyphText(typed.substr(0, 60), 40, 510, 28);
             DrawTypedText(typed.substr(60), 40, 478, 28);
         } else {
             DrawTypedText(typed, 40, 510, 28);
@@ -261,10 +257,10 @@ void DrawWorldView() {
     }
     for (int p = 0; p < kWorldPeriods; ++p) {
         QuadColor(1, 1, 1, p == static_cast<int>(v.period) ? 1.0f : 0.35f);
-        DrawWorldText(kPeriodWords[p], periodX[p], 676, kPeriodHeight);
+        DrawGlyphText(kPeriodWords[p], periodX[p], 676, kPeriodHeight);
     }
     QuadColor(1, 1, 1, 1);
-    if (!gSettings.board.empty()) DrawWorldText(gSettings.board, kWorldBoardLeft, 676, kWorldBoardHeight, v.boardSqueeze);
+    if (!gSettings.board.empty()) DrawGlyphText(gSettings.board, kWorldBoardLeft, 676, kWorldBoardHeight, v.boardSqueeze);
 
     const float top = kWorldRowsTop, step = kWorldRowStep, h = kWorldRowStep;
     // Why the rows are not there, in words, made again when that changes.

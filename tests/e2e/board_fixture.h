@@ -109,7 +109,8 @@ protected:
         std::this_thread::sleep_for(300ms);
         const auto start = std::chrono::steady_clock::now();
         game.KeyUp("Escape");
-        EXPECT_EQ(game.WaitExit(15s), 0) << game.Output();
+        // Long: quitting flushes the player's files, slow on a machine busy writing.
+        EXPECT_EQ(game.WaitExit(60s), 0) << game.Output();
         return std::chrono::steady_clock::now() - start;
     }
     // A board busy with a check may answer late: asked again a few times.

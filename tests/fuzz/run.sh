@@ -134,8 +134,8 @@ prepare() {
       args=(-max_len=32768)
       ;;
     world)
-      build fuzz_world "net/world_rows.cpp net/world_read.cpp $basics $names tests/fuzz/fuzz_world_rows.cpp" \
-        "net/world_rows.h net/world_read.h saves/board_identity.h io/*.h names/*.h" \
+      build fuzz_world "net/world_rows.cpp net/world_read.cpp net/board_answer.cpp $basics $names tests/fuzz/fuzz_world_rows.cpp" \
+        "net/world_rows.h net/world_read.h net/board_answer.h saves/board_identity.h io/*.h names/*.h" \
         "${sanitize[@]}" $icu
       seeds=$PWD/tests/fuzz/world_corpus
       args=(-max_len=65536)

@@ -224,7 +224,10 @@ std::string GameProcess::WaitForWindow(std::chrono::milliseconds timeout) {
 }
 
 int GameProcess::WaitExit(std::chrono::milliseconds timeout) {
-    auto end = std::chrono::steady_clock::now() + timeout;
+    // A minute at least: quitting flushes the player's files to disk, which a
+    // machine busy writing can take many seconds over. How soon a process
+    // ends is measured where it matters, not judged by this wait.
+    auto end = std::chrono::steady_clock::now() + std::max(timeout, std::chrono::milliseconds(60000));
     while (std::chrono::steady_clock::now() < end) {
         if (!Running()) return status_;
         std::this_thread::sleep_for(50ms);

@@ -93,7 +93,8 @@ public:
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout);
     // Waits for the game's window to be mapped; its id, or "" on timeout.
     std::string WaitForWindow(std::chrono::milliseconds timeout);
-    // Waits for the process to end; its exit status, or -1 on timeout (then it is killed).
+    // Waits for the process to end, for timeout and a minute at least; its exit
+    // status, or -1 on timeout (then it is killed).
     int WaitExit(std::chrono::milliseconds timeout);
     bool Running();
 

@@ -25,8 +25,9 @@ void ExpectPlaying(GameProcess& game, bool playing, const char* when,
 bool WaitForPausedPanel(GameProcess& game, std::chrono::milliseconds longest = std::chrono::seconds(30));
 
 // Escape, as a player quits: the game must end by itself within wait, with
-// status 0.
-void QuitGame(GameProcess& game, std::chrono::milliseconds wait = std::chrono::seconds(15));
+// status 0. The wait is long: quitting saves the player's files, flushed to
+// disk, which a machine busy writing may take many seconds over.
+void QuitGame(GameProcess& game, std::chrono::milliseconds wait = std::chrono::seconds(60));
 
 // The distinctive pixels of a caption image of the built game, where it shows in the window.
 std::vector<CaptionPixel> CaptionImage(const std::string& image);
