@@ -213,18 +213,27 @@ await runTest('web world', {}, async ({ browser: other }) => {
   page = await device.newPage();
   log = await openGame(page, play);
   await clickPlay(page, log);
+  check(await page.evaluate(() => Module.board.present()), 'the other device knows the board that served it');
   await page.setRequestInterception(true);
-  const held = [];
-  const hold = (r) => (r.isInterceptResolutionHandled() ? null
-    : r.url().includes('/api/board?') ? held.push(r) : r.continue());
+  const held = [], passed = [];
+  const hold = (r) => {
+    if (r.isInterceptResolutionHandled()) return;
+    if (r.url().includes('/api/board?')) return held.push(r);
+    passed.push(r.url());
+    r.continue();
+  };
   page.on('request', hold);
   from = log.lines.length;
   await key(page, 'KeyW');
+  // The read goes out in the frame that takes W, but a loaded machine can
+  // bring the browser's word of it late: the frames are counted once it is held.
+  for (let i = 0; i < 200 && held.length === 0; ++i) await sleep(50);
   const before = await page.evaluate(() => window.__frames);
   await sleep(2000);
   const drawn = await page.evaluate(() => window.__frames) - before;
   check(held.length === 1 && drawn >= 10 && !log.lines.slice(from).some((l) => l.startsWith('world: ')),
-    'a board that does not answer holds no frame', `${held.length} reads held, ${drawn} frames in 2 s`);
+    'a board that does not answer holds no frame', `${held.length} reads held, ${drawn} frames in 2 s; ` +
+    `let through: ${passed.join(' ') || 'none'}; ${log.lines.slice(from).join(' | ')}`);
   check(await waitForLine(since(log, from), `world: ${origin} not reached (no answer within 15 s)`, 20000),
     'and the World page says so after 15 s', log.lines.slice(from).join(' | '));
   page.off('request', hold);
