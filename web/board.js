@@ -192,11 +192,7 @@ Module.board = (function () {
       return r.ok ? r.json() : null;
     }).then(function (json) {
       if (json && Array.isArray(json.runs) && !present) found();
-    }).catch(function (err) {
-      // Said, so that a page that lost its board to a slow answer says why it sends nothing.
-      if (err && err.name === 'AbortError')
-        console.log('board: ' + origin + ' did not answer within 5 s; this page sends nothing');
-    });
+    }).catch(function () { /* not a board */ });
   }
   return {
     origin: origin,

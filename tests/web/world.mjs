@@ -214,6 +214,9 @@ await runTest('web world', {}, async ({ browser: other }) => {
   log = await openGame(page, play);
   await clickPlay(page, log);
   check(await page.evaluate(() => Module.board.present()), 'the other device knows the board that served it');
+  // Once the offline worker takes the page (as soon as its cache is whole), the
+  // page's requests go through it and this page's interception never sees them.
+  await page.setBypassServiceWorker(true);
   await page.setRequestInterception(true);
   const held = [], passed = [];
   const hold = (r) => {
@@ -238,6 +241,7 @@ await runTest('web world', {}, async ({ browser: other }) => {
     'and the World page says so after 15 s', log.lines.slice(from).join(' | '));
   page.off('request', hold);
   await page.setRequestInterception(false);
+  await page.setBypassServiceWorker(false);
   await key(page, 'Escape');
   await key(page, 'Escape');
   // A game without a name is not sent, and says so.
