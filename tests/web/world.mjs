@@ -234,9 +234,10 @@ await runTest('web world', {}, async ({ browser: other }) => {
   const before = await page.evaluate(() => window.__frames);
   await sleep(2000);
   const drawn = await page.evaluate(() => window.__frames) - before;
+  const worker = await page.evaluate(() => (navigator.serviceWorker.controller ? 'the offline worker\'s' : 'no worker\'s'));
   check(held.length === 1 && drawn >= 10 && !log.lines.slice(from).some((l) => l.startsWith('world: ')),
     'a board that does not answer holds no frame', `${held.length} reads held, ${drawn} frames in 2 s; ` +
-    `let through: ${passed.join(' ') || 'none'}; ${log.lines.slice(from).join(' | ')}`);
+    `a page of ${worker}; let through: ${passed.join(' ') || 'none'}; ${log.lines.slice(from).join(' | ')}`);
   check(await waitForLine(since(log, from), `world: ${origin} not reached (no answer within 15 s)`, 20000),
     'and the World page says so after 15 s', log.lines.slice(from).join(' | '));
   page.off('request', hold);
