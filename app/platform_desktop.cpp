@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -88,6 +89,14 @@ bool Button(int button, int count) { return button < count && SDL_JoystickGetBut
 // not have a joinable thread torn down under it.
 std::atomic<bool>& gAsideStop = *new std::atomic<bool>(false);
 std::vector<std::thread>& gAside = *new std::vector<std::thread>;
+// A course's thread, joined once done when the next is asked: a player who
+// races many runs keeps no finished thread for each. Only the main thread
+// starts and joins them.
+struct sCourseThread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
+std::vector<sCourseThread>& gCourseThreads = *new std::vector<sCourseThread>;
 
 }  // namespace
 
@@ -189,17 +198,30 @@ bool CourseOf(const std::string& replayPath, std::string& course) {
 
 void PlatformFindCourse(const std::string& replayPath, unsigned ticket, CourseFound found) {
     if (gAsideStop) return;
-    gAside.emplace_back([replayPath, ticket, found] {
+    for (auto it = gCourseThreads.begin(); it != gCourseThreads.end();) {
+        if (!*it->done) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = gCourseThreads.erase(it);
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([replayPath, ticket, found, done] {
         std::string course;
         const bool ok = CourseOf(replayPath, course);
         found(ticket, ok, course);
+        *done = true;
     });
+    gCourseThreads.push_back(sCourseThread{std::move(thread), done});
 }
 
 void PlatformStopAside() {
     gAsideStop = true;
     for (std::thread& thread : gAside)
         if (thread.joinable()) thread.join();
+    for (sCourseThread& course : gCourseThreads)
+        if (course.thread.joinable()) course.thread.join();
 }
 
 namespace {

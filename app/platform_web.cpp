@@ -192,8 +192,13 @@ void PlatformFindCourse(const std::string& replayPath, unsigned ticket, CourseFo
 }
 
 // The page writes the worker's answer here, then calls glowchain_course_found.
+// A size past the bound gets no buffer (0): the page then answers with no course.
 extern "C" EMSCRIPTEN_KEEPALIVE char* glowchain_course_buffer(int size) {
-    gCourseAnswer.assign(size > 0 && size <= (64 << 20) ? static_cast<std::size_t>(size) : 0, '\0');
+    if (size <= 0 || size > (64 << 20)) {
+        gCourseAnswer.clear();
+        return nullptr;
+    }
+    gCourseAnswer.assign(static_cast<std::size_t>(size), '\0');
     return gCourseAnswer.data();
 }
 

@@ -337,7 +337,7 @@ TEST(Settings, AKeptShapeHasBarsInAWideWindow) {
     WriteSettings(dir, "shape keep\n");
     GameProcess game(dir, PlayerFolders(dir));
     ASSERT_NE(game.WaitForWindow(30s), "") << game.Output();
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(WaitForSplash(game));
     const Image splash = game.Screenshot();
     ASSERT_EQ(splash.width, 1200);
     ASSERT_EQ(splash.height, 600);
@@ -348,8 +348,11 @@ TEST(Settings, AKeptShapeHasBarsInAWideWindow) {
     // The records' label at playfield (120, 736): a click there opens them.
     game.MouseMove(200 + 120 * 800 / 1024, (768 - 736) * 600 / 768);
     game.Click();
-    std::this_thread::sleep_for(600ms);
-    EXPECT_GT(MeanDifference(splash, game.Screenshot(), 200, 100, 1000, 500), 10.0) << "the records should open";
+    // Looked for until drawn: a loaded machine may be a while at it.
+    EXPECT_TRUE(HoldUntilShown(
+        game, [] {}, [] {},
+        [&](const Image& shot) { return MeanDifference(splash, shot, 200, 100, 1000, 500) > 10.0; }, 30s))
+        << "the records should open";
     game.TapKey("Escape", 30ms);
     std::this_thread::sleep_for(300ms);
     QuitGame(game);
