@@ -232,6 +232,13 @@ int GameProcess::WaitExit(std::chrono::milliseconds timeout) {
         if (!Running()) return status_;
         std::this_thread::sleep_for(50ms);
     }
+    // Where X sent the keys tells a key the game dropped from one that never reached it.
+    std::string focus = Shell("xdotool getwindowfocus 2>&1"), pointer = Shell("xdotool getmouselocation 2>&1");
+    focus.erase(std::remove(focus.begin(), focus.end(), '\n'), focus.end());
+    pointer.erase(std::remove(pointer.begin(), pointer.end(), '\n'), pointer.end());
+    std::fprintf(stderr, "the game did not end: its window %s, the focus on %s, the pointer at %s\n",
+                 std::to_string(std::strtoul(window_.c_str(), nullptr, 0)).c_str(), focus.c_str(),
+                 pointer.c_str());
     kill(pid_, SIGKILL);
     Ended(pid_, nullptr, 0);
     status_ = -2;
@@ -341,12 +348,15 @@ double ShareShown(const Image& shot, const std::vector<CaptionPixel>& pixels) {
 
 bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain) {
     for (int row = 0; row < 8; ++row) {
+        // The top row runs below the splash screen's labels: with the run over, a press on
+        // "Records" would open them, and the Escape that follows would close them, not the game.
+        const int y = row == 0 ? 64 : 40 + row * 96;
         if (row % rowsPerChain == 0) {
-            game.MouseMove(row % 2 ? 1000 : 24, 40 + row * 96);
+            game.MouseMove(row % 2 ? 1000 : 24, y);
             game.MouseDown();
         }
         for (int col = 0; col <= 10; ++col) {
-            game.MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, 40 + row * 96);
+            game.MouseMove(row % 2 ? 1000 - col * 96 : 24 + col * 96, y);
             if (stop()) return true;
         }
         if (row % rowsPerChain == rowsPerChain - 1 || row == 7) game.MouseUp();
