@@ -56,7 +56,10 @@ TEST_F(GameTest, BrokenImagesAndSoundsDoNotStopTheGame) {
     auto game = Prepare();
     game->MouseMove(500, 400);
     game->Click();
-    std::this_thread::sleep_for(2000ms);
+    // The ship's image is read with the first frame of play, which a loaded
+    // machine may be a while at drawing.
+    EXPECT_TRUE(game->WaitForOutput("OH SHIT. the devil fails:SHIP.DDS\n", 60s)) << game->Output();
+    std::this_thread::sleep_for(1000ms);
     EXPECT_TRUE(game->Running()) << game->Output();
     std::string out = game->Output();
     EXPECT_EQ(Count(out, "OH SHIT. the devil fails:BACKDROP.PNG\n"), 1) << out;

@@ -290,7 +290,9 @@ int HudMovesInTheClear(const std::string& settings) {
     shots.Send("take " + std::to_string(kFrames) + " 0 40 160 140");
     game.MouseMove(512, 384);
     game.Click();
-    EXPECT_TRUE(SweepUntil(game, "enemy colliding with outsent projectile", 0ms)) << game.Output();
+    // The aim stays below the pictures' rows (window rows 40 to 180): its cross
+    // drawn over the number in some frames and not in others would read as a move.
+    EXPECT_TRUE(SweepUntil(game, "enemy colliding with outsent projectile", 0ms, 2)) << game.Output();
     game.MouseUp();
     const std::string last = dir + "/" + std::to_string(kFrames - 1) + ".ppm";
     for (auto end = std::chrono::steady_clock::now() + 180s;

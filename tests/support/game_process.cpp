@@ -346,12 +346,12 @@ double ShareShown(const Image& shot, const std::vector<CaptionPixel>& pixels) {
     return static_cast<double>(shown) / pixels.size();
 }
 
-bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain) {
-    for (int row = 0; row < 8; ++row) {
+bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain, int firstRow) {
+    for (int row = firstRow; row < 8; ++row) {
         // The top row runs below the splash screen's labels: with the run over, a press on
         // "Records" would open them, and the Escape that follows would close them, not the game.
         const int y = row == 0 ? 64 : 40 + row * 96;
-        if (row % rowsPerChain == 0) {
+        if (row % rowsPerChain == 0 || row == firstRow) {
             game.MouseMove(row % 2 ? 1000 : 24, y);
             game.MouseDown();
         }

@@ -127,8 +127,9 @@ private:
 // Sweeps the aim over the arena once, row by row, with the button held over
 // rowsPerChain rows at a time, asking stop() after every move. Returns true as
 // soon as it says so, with the button still down; otherwise the button is up
-// at the end of the pass.
-bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain = 8);
+// at the end of the pass. Rows above firstRow are left out (the aim's cross
+// over the HUD would be in a picture of it).
+bool SweepArena(GameProcess& game, const std::function<bool()>& stop, int rowsPerChain = 8, int firstRow = 0);
 
 // A small window of the test's own, mapped on the test X server for as long as
 // it lives: something else to give the focus to.

@@ -86,11 +86,11 @@ void StartPlay(GameProcess& game) {
     ADD_FAILURE() << "play did not start\n" << game.Output();
 }
 
-bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::milliseconds holdAfter) {
+bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::milliseconds holdAfter, int firstRow) {
     auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(1000ms);
-        if (SweepArena(game, [&] { return game.Output().find(text) != std::string::npos; })) {
+        if (SweepArena(game, [&] { return game.Output().find(text) != std::string::npos; }, 8, firstRow)) {
             std::this_thread::sleep_for(holdAfter);
             game.MouseUp();
             return true;

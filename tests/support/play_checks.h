@@ -43,8 +43,9 @@ void StartPlay(GameProcess& game);
 
 // Holds the button and sweeps the aim over the arena row by row, checking the
 // output after every move, until it shows text (up to a minute of sweeps). Once it
-// does, the button stays down for holdAfter before it is let go.
-bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::milliseconds holdAfter);
+// does, the button stays down for holdAfter before it is let go. Rows above
+// firstRow are left out.
+bool SweepUntil(GameProcess& game, const std::string& text, std::chrono::milliseconds holdAfter, int firstRow = 0);
 
 // Holds a control (press) until the game's own picture shows what it should
 // (shown), then lets go (release); shown is asked of a fresh screenshot over
