@@ -247,8 +247,10 @@ TEST_F(DailyTest, TheDailyPageWatchesTheDaysRunsOnlyAfterTheAttempt) {
     watchFirstRow(*bob);
     EXPECT_TRUE(bob->WaitForOutput("world: " + id + " cannot be watched (", 10s)) << bob->Output();
     bob->TapKey("Escape", 100ms);
-    bob->TapKey("Escape", 100ms);
-    EXPECT_EQ(bob->WaitExit(15s), 0);
+    // Apart by more than a loaded frame: an Escape that comes in the frame that
+    // closes the world view counts as the same press, held over.
+    std::this_thread::sleep_for(1000ms);
+    Escape(*bob);
 
     auto ann = StartGame({}, Player("ann"));
     watchFirstRow(*ann);
