@@ -222,6 +222,21 @@ export async function frames(page, count, ms = 0) {
   await page.waitForFunction((n) => window.__frames >= n, { timeout: 30000, polling: 20 }, start + count);
 }
 
+// The page loaded again and its game started: the first frame drawn and a few more.
+export async function startPage(page) {
+  await page.goto(page.url());
+  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
+  await page.click('#play');
+  await page.waitForFunction(() => window.__firstFrameAt > 0, { timeout: 20000 });
+  await frames(page, 3, 500);
+}
+
+// A key pressed, and frames enough for the game to have read it.
+export async function key(page, name) {
+  await page.keyboard.press(name);
+  await frames(page, 3, 300);
+}
+
 // A scripted pad in the standard mapping in place of the browser's (none here):
 // the test sets window.__pad's axes and buttons. Runs before the page's scripts.
 export function scriptedPad() {

@@ -11,7 +11,9 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { captureConsole, check, countFrames, frames, runTest, screenshot, sleep, waitForLine } from './harness.mjs';
+import {
+  captureConsole, check, countFrames, frames, key, runTest, screenshot, sleep, startPage, waitForLine,
+} from './harness.mjs';
 
 const [folder, hostArg] = process.argv.slice(2);
 const host = hostArg ? resolve(hostArg) : '';
@@ -94,19 +96,6 @@ async function sweepWhile(page, done, ms, fly = ['KeyD', 'KeyW', 'KeyA', 'KeyS']
   return done();
 }
 const hits = (lines) => lines.filter((l) => l === 'enemy colliding with outsent projectile').length;
-
-async function startPage(page) {
-  await page.goto(page.url());
-  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
-  await page.click('#play');
-  await page.waitForFunction(() => window.__firstFrameAt > 0, { timeout: 20000 });
-  await frames(page, 3, 500);
-}
-
-async function key(page, name) {
-  await page.keyboard.press(name);
-  await frames(page, 3, 300);
-}
 
 await runTest('web race', { folder }, async ({ browser, server }) => {
   const page = await browser.newPage();

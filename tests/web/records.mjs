@@ -9,8 +9,8 @@
 // the pad's Y and B open and leave the records.
 // Usage: node records.mjs BUILD_WEB_FOLDER
 import {
-  captureConsole, check, countFrames, frames, meanDifference, pressPadButton, runTest, screenshot, scriptedPad,
-  sleep, sweepUntil, waitForLine,
+  captureConsole, check, countFrames, frames, key, meanDifference, pressPadButton, runTest, screenshot, scriptedPad,
+  sleep, startPage, sweepUntil, waitForLine,
 } from './harness.mjs';
 
 const [folder] = process.argv.slice(2);
@@ -22,20 +22,6 @@ if (!folder) {
 const kData = '/home/web_user/.local/share/glowchain';
 const playLine = (l) => /^(enemy nr:|collision$|enemy colliding)/.test(l);
 const resultOf = (lines) => lines.filter((l) => l.startsWith('result: ')).pop() || '';
-
-// A fresh page (each game is one) with the game started on "Click to play".
-async function startPage(page) {
-  await page.goto(page.url());
-  await page.waitForSelector('#play:not([hidden])', { timeout: 60000 });
-  await page.click('#play');
-  await page.waitForFunction(() => window.__firstFrameAt > 0, { timeout: 20000 });
-  await frames(page, 3, 500);
-}
-
-async function key(page, name) {
-  await page.keyboard.press(name);
-  await frames(page, 3, 300);
-}
 
 // The page as a hidden tab (the game stops its passes), or shown again.
 const setHidden = (page, hidden) => page.evaluate((h) => {
